@@ -1,0 +1,46 @@
+#include "lib/progstart.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <error.h>
+
+#include "config.h"
+#include "lib/closeout.h"
+#include "lib/error-progname.h"
+#include "lib/progname.h"
+#include "libmoro/libmoro.h"
+
+void program_start(char **argv, const char *domain, int flags) {
+  set_program_name(argv[0]);
+  if (flags & PROGSTART_PROGNAME_HOOK) error_print_progname = maybe_print_progname;
+  setlocale(LC_ALL, "");
+  libmoro_bindtextdomain(domain, LOCALEDIR);
+  if (flags & PROGSTART_PARSNIK) libmoro_bindtextdomain("parsnik-runtime", LOCALEDIR);
+  libmoro_textdomain(domain);
+  atexit(close_stdout);
+}
+
+void print_version_notice(const char *package, const char *years, const char *author_format,
+                          std::initializer_list<const char *> authors) {
+  printf("%s (KVO %s) %s\n", kvo_basename(program_name), package, VERSION);
+  printf(_("Copyright (C) %s The tralato-tools authors.\n"
+           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n"),
+         years);
+  const char *names[4] = {"", "", "", ""};
+  int i = 0;
+  for (const char *a : authors)
+    if (i < 4) names[i++] = a;
+  printf(_(author_format), names[0], names[1], names[2], names[3]);
+}
+
+void usage_hint(int status) {
+  fprintf(stderr, _("Try '%s --help' for more information.\n"), program_name);
+  exit(status);
+}
+
+void print_bug_report_line() {
+  printf(_("Report bugs to <%s>.\n"), PACKAGE_BUGREPORT);
+}

@@ -1,0 +1,30 @@
+// The start every program shares, and the --help/--version conventions.
+#ifndef TRALATOLIB_PROGSTART_H
+#define TRALATOLIB_PROGSTART_H
+
+#include <initializer_list>
+
+enum {
+  PROGSTART_PROGNAME_HOOK = 1,  // install maybe_print_progname as error hook
+  PROGSTART_PARSNIK = 2         // also bind "parsnik-runtime"
+};
+
+// set_program_name (argv[0]), locale from the environment, bind DOMAIN to
+// the locale directory and select it, atexit (close_stdout).
+void program_start(char **argv, const char *domain, int flags);
+
+// The version notice: "%s (KVO %s) %s\n" with the program's base name,
+// PACKAGE and the version, then the translated copyright line for YEARS and
+// licence, then AUTHOR_FORMAT (translated; e.g. "Written by %s.\n") filled
+// with the names (already through proper_name).
+void print_version_notice(const char *package, const char *years, const char *author_format,
+                          std::initializer_list<const char *> authors);
+
+// "Try '%s --help' for more information.\n" on standard error, then exit
+// with STATUS.
+[[noreturn]] void usage_hint(int status = 1);
+
+// The translated bug-report line ending the usage text, on standard output.
+void print_bug_report_line();
+
+#endif

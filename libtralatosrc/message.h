@@ -1,0 +1,193 @@
+// The in-memory catalog model: entries, lists of entries, domains.
+#ifndef TRALATOSRC_MESSAGE_H
+#define TRALATOSRC_MESSAGE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libtralatosrc/str-list.h"
+#include "libtralatosrc/pos.h"
+
+// The per-kind format decision of a message.
+enum format_flag : unsigned char {
+  format_undecided = 0,
+  format_yes = 1,
+  format_no = 2,
+  format_yes_according_to_context = 3,  // from a flag specification without prefix
+  format_possible = 4,
+  format_impossible = 5
+};
+
+// The fixed order of the format kinds.
+enum format_index {
+  format_c, format_objc, format_sh, format_python, format_python_brace,
+  format_lisp, format_qlisp, format_librep, format_scheme, format_smalltalk,
+  format_java, format_csharp, format_awk, format_pascal, format_ycp,
+  format_tcl, format_perl, format_perl_brace, format_php,
+  format_zorc_internal, format_zorf_internal, format_qt, format_qt_plural,
+  format_kde, format_boost, format_lua, format_javascript
+};
+constexpr int NFORMATS = 27;
+
+// "c", "objc", ... as in the "KIND-format" flag words.
+extern const char *const format_language[NFORMATS];
+// "C", "Objective C", ... for diagnostics.
+extern const char *const format_language_pretty[NFORMATS];
+
+// true for yes, yes by context and possible.
+bool possible_format_p(format_flag f);
+
+// Range of the plural argument; both negative when unset.
+struct argument_range {
+  int min = -1;
+  int max = -1;
+};
+inline bool has_range_p(const argument_range &r) { return r.min >= 0 && r.max >= 0; }
+
+enum wrap_flag : unsigned char { wrap_undecided = 0, wrap_yes = 1, wrap_no = 2 };
+
+struct message {
+  std::optional<std::string> msgctxt;
+  std::string msgid;
+  std::optional<std::string> msgid_plural;
+  // The translations, each NUL-terminated, back to back; msgstr.size() is
+  // the spec'd msgstr_len (bytes including every NUL).
+  std::string msgstr;
+  source_position pos;
+  string_list comment;      // translator comments (empty: none)
+  string_list comment_dot;  // extracted comments (empty: none)
+  std::vector<source_position> filepos;
+  bool is_fuzzy = false;
+  format_flag is_format[NFORMATS] = {};
+  argument_range range;
+  wrap_flag do_wrap = wrap_undecided;
+  std::optional<std::string> prev_msgctxt;
+  std::optional<std::string> prev_msgid;
+  std::optional<std::string> prev_msgid_plural;
+  bool obsolete = false;
+  int used = 0;
+  // Internal: speeds up duplicate detection of file positions.
+  std::unique_ptr<struct filepos_set> filepos_index;
+
+  size_t msgstr_len() const { return msgstr.size(); }
+  size_t filepos_count() const { return filepos.size(); }
+  bool is_header() const { return !msgctxt && msgid.empty(); }
+
+  message();
+  ~message();
+  message(const message &) = delete;
+  message &operator=(const message &) = delete;
+};
+
+// msgstr holds msgstr_len bytes (NULs included); the message owns copies.
+message *message_alloc(const std::optional<std::string> &msgctxt,
+                       const std::string &msgid,
+                       const std::optional<std::string> &msgid_plural,
+                       const char *msgstr, size_t msgstr_len,
+                       const source_position &pos);
+message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
+                       std::optional<std::string> msgid_plural,
+                       std::string msgstr, const source_position &pos);
+void message_free(message *mp);
+message *message_copy(const message *mp);
+void message_comment_append(message *mp, const std::string &comment);
+void message_comment_dot_append(message *mp, const std::string &comment);
+// Adds a file position unless the same one is already there.
+void message_comment_filepos(message *mp, const std::string &file_name, size_t line);
+// Splits msgstr into its plural forms.
+std::vector<std::string> message_msgstr_forms(const message *mp);
+
+struct message_list_index;
+
+struct message_list {
+  std::vector<message *> items;
+  bool use_hashtable = false;
+  std::unique_ptr<message_list_index> index;  // (msgctxt, msgid) -> first such message
+
+  size_t count() const { return items.size(); }
+  message_list();
+  ~message_list();
+};
+
+message_list *message_list_alloc(bool use_hashtable);
+// free_level 0: the messages too; 1: the list alone.
+void message_list_free(message_list *mlp, int free_level);
+void message_list_append(message_list *mlp, message *mp);
+void message_list_prepend(message_list *mlp, message *mp);
+void message_list_insert_at(message_list *mlp, size_t n, message *mp);
+void message_list_delete_nth(message_list *mlp, size_t n);
+// Keeps the messages for which the predicate holds (one pass); the others are
+// taken out of the list, not freed.
+void message_list_remove_if_not(message_list *mlp,
+                                const std::function<bool(const message *)> &predicate);
+// Rebuilds the index after the strings of the messages were changed.
+bool message_list_msgids_changed(message_list *mlp);
+message *message_list_search(const message_list *mlp,
+                             const char *msgctxt /* or nullptr */,
+                             const char *msgid);
+message *message_list_search(const message_list *mlp,
+                             const std::optional<std::string> &msgctxt,
+                             const std::string &msgid);
+// Copies the list; copy_level 0 copies the messages, 1 shares them.
+message_list *message_list_copy(const message_list *mlp, int copy_level);
+
+struct message_list_list {
+  std::vector<message_list *> items;
+  size_t count() const { return items.size(); }
+};
+message_list_list *message_list_list_alloc();
+void message_list_list_free(message_list_list *mllp, int free_level);
+void message_list_list_append(message_list_list *mllp, message_list *mlp);
+void message_list_list_append_list(message_list_list *mllp, const message_list_list *other);
+message *message_list_list_search(const message_list_list *mllp,
+                                  const std::optional<std::string> &msgctxt,
+                                  const std::string &msgid);
+
+struct msgdomain {
+  std::string domain_name;
+  message_list *messages = nullptr;
+};
+msgdomain *msgdomain_alloc(const std::string &domain, bool use_hashtable);
+void msgdomain_free(msgdomain *mdp);
+
+#define MESSAGE_DOMAIN_DEFAULT "messages"
+
+struct msgdomain_list {
+  std::vector<msgdomain *> items;
+  const char *encoding = nullptr;  // canonical charset name, or null
+  bool use_hashtable = false;
+  size_t count() const { return items.size(); }
+};
+msgdomain_list *msgdomain_list_alloc(bool use_hashtable);
+void msgdomain_list_free(msgdomain_list *mdlp);
+void msgdomain_list_append(msgdomain_list *mdlp, msgdomain *mdp);
+void msgdomain_list_append_list(msgdomain_list *mdlp, msgdomain_list *other);
+message_list *msgdomain_list_sublist(msgdomain_list *mdlp, const std::string &domain, bool create);
+msgdomain_list *msgdomain_list_copy(const msgdomain_list *mdlp, int copy_level);
+
+// Positional equality, optionally ignoring the POT-Creation-Date header line.
+bool msgdomain_list_equal(const msgdomain_list *a, const msgdomain_list *b,
+                          bool ignore_potcdate);
+// Fills every untranslated message with its original (msgid / msgid_plural).
+msgdomain_list *msgdomain_list_english(msgdomain_list *mdlp);
+
+// Stable sorts; the header entry stays first.
+void msgdomain_list_sort_by_msgid(msgdomain_list *mdlp);
+void msgdomain_list_sort_by_filepos(msgdomain_list *mdlp);
+
+// Header fields.  The header is the message with no context and msgid "".
+// Returns the value of FIELD ("Content-Type" etc., without colon) or nullopt.
+std::optional<std::string> message_header_field(const message *header, const char *field);
+// Replaces the value of FIELD in every domain's header, appending the field
+// when it is missing.
+void msgdomain_list_set_header_field(msgdomain_list *mdlp, const char *field, const char *value);
+std::string header_set_field(const std::string &header, const char *field, const char *value);
+// Removes a field line from a header text.
+std::string header_remove_field(const std::string &header, const char *field);
+
+#endif

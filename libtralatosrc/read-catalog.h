@@ -1,0 +1,165 @@
+// Reading catalogs: the reader classes, the PO/properties/strings syntaxes.
+#ifndef TRALATOSRC_READ_CATALOG_H
+#define TRALATOSRC_READ_CATALOG_H
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "libtralatosrc/message.h"
+
+// A catalog syntax.  Chosen and compared by identity.
+struct catalog_input_format {
+  // Parses the whole stream, calling the reader's methods per item.
+  void (*parse)(struct catalog_reader *reader, FILE *fp, const char *real_filename,
+                const char *logical_filename);
+  bool produces_utf8;  // the syntax always yields UTF-8 strings
+};
+typedef const catalog_input_format *catalog_input_format_ty;
+extern const catalog_input_format input_format_po_obj;
+extern const catalog_input_format input_format_properties_obj;
+extern const catalog_input_format input_format_stringtable_obj;
+#define input_format_po (&input_format_po_obj)
+#define input_format_properties (&input_format_properties_obj)
+#define input_format_stringtable (&input_format_stringtable_obj)
+
+// The plain reader: one method per syntactic item, in the slot order
+// constructor, destructor, parse start, parse end, domain directive, message
+// directive, translator comment, extracted comment, file-position comment,
+// special comment.  Strings passed to the directives are owned by the callee.
+struct catalog_reader {
+  catalog_reader();
+  virtual ~catalog_reader();
+  virtual void parse_brief() {}
+  virtual void parse_debrief() {}
+  virtual void directive_domain(std::string name) {}
+  virtual void directive_message(std::optional<std::string> msgctxt, std::string msgid,
+                                 source_position msgid_pos,
+                                 std::optional<std::string> msgid_plural,
+                                 std::string msgstr, source_position msgstr_pos,
+                                 std::optional<std::string> prev_msgctxt,
+                                 std::optional<std::string> prev_msgid,
+                                 std::optional<std::string> prev_msgid_plural,
+                                 bool force_fuzzy, bool obsolete) {}
+  virtual void comment(const char *s) {}
+  virtual void comment_dot(const char *s) {}
+  virtual void comment_filepos(const char *file_name, size_t line_number) {}
+  virtual void comment_special(const char *s) {}
+};
+
+// The default reader builds a msgdomain_list; it adds three slots: set
+// domain, add message, and a hook run on each newly stored message.
+struct default_catalog_reader : catalog_reader {
+  // Settings.
+  bool handle_comments = false;            // collect comments ("collect_comments")
+  bool handle_filepos_comments = true;
+  bool allow_domain_directives = true;     // "accept_domain_directives"
+  bool allow_duplicates = false;           // "accept_duplicates"
+  bool allow_duplicates_if_same_msgstr = false;  // "accept_duplicates_same_msgstr"
+  std::string file_name;
+  msgdomain_list *mdlp = nullptr;
+  std::string domain = MESSAGE_DOMAIN_DEFAULT;
+  message_list *mlp = nullptr;
+
+  // Pending comments and flags for the next message.
+  string_list *comment_list = nullptr;
+  string_list *comment_dot_list = nullptr;
+  std::vector<source_position> filepos;
+  bool is_fuzzy = false;
+  format_flag is_format[NFORMATS] = {};
+  argument_range range;
+  wrap_flag do_wrap = wrap_undecided;
+
+  default_catalog_reader();
+  ~default_catalog_reader() override;
+
+  void parse_brief() override;
+  void parse_debrief() override;
+  void directive_domain(std::string name) override;
+  void directive_message(std::optional<std::string> msgctxt, std::string msgid,
+                         source_position msgid_pos, std::optional<std::string> msgid_plural,
+                         std::string msgstr, source_position msgstr_pos,
+                         std::optional<std::string> prev_msgctxt,
+                         std::optional<std::string> prev_msgid,
+                         std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
+                         bool obsolete) override;
+  void comment(const char *s) override;
+  void comment_dot(const char *s) override;
+  void comment_filepos(const char *file_name, size_t line_number) override;
+  void comment_special(const char *s) override;
+
+  virtual void set_domain(std::string name);
+  virtual void add_message(std::optional<std::string> msgctxt, std::string msgid,
+                           source_position msgid_pos, std::optional<std::string> msgid_plural,
+                           std::string msgstr, source_position msgstr_pos,
+                           std::optional<std::string> prev_msgctxt,
+                           std::optional<std::string> prev_msgid,
+                           std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
+                           bool obsolete);
+  virtual void frob_new_message(message *mp, const source_position &msgid_pos,
+                                const source_position &msgstr_pos) {}
+
+  // Drops the pending comments and flags.
+  void reset_pending();
+};
+
+// Parses STREAM with the syntax, calling the reader's methods.
+void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
+                          const char *logical_filename, catalog_input_format_ty input_syntax);
+
+// Whole-file readers.  "-" is standard input; errors are reported inside and a
+// catalog with errors ends the program with status 1.
+msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
+                                    const char *logical_filename,
+                                    catalog_input_format_ty input_syntax);
+msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty input_syntax);
+
+// Opens a catalog, searching relative names in the directory list and trying
+// the suffixes ".po" and ".pot".  On failure: fatal when exit_on_error, else
+// nullptr with errno set.
+FILE *open_catalog_file(const char *input_name, std::string *real_file_name, bool exit_on_error);
+
+// Whether the PO lexer hands "#~" entries to the parser as obsolete messages
+// (true) or treats them as comments.
+void po_lex_pass_obsolete_entries(bool pass);
+
+// Position of the item being parsed (valid inside the reader methods).
+extern source_position gram_pos;
+// Syntax errors tolerated before giving up.
+extern unsigned int gram_max_allowed_errors;
+// Count of diagnostics reported through po_gram_error_at_line/po_xerror.
+extern unsigned int error_count;
+
+// A counted diagnostic headed by "FILE:LINE: ".
+void po_gram_error_at_line(const source_position *pos, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// The replaceable diagnostic handler.  severity: 0 warning, 1 error, 2 fatal.
+enum { PO_SEVERITY_WARNING = 0, PO_SEVERITY_ERROR = 1, PO_SEVERITY_FATAL_ERROR = 2 };
+extern void (*po_xerror)(int severity, const message *mp, const char *filename,
+                         size_t lineno, size_t column, int multiline_p,
+                         const char *message_text);
+extern void (*po_xerror2)(int severity, const message *mp1, const char *filename1,
+                          size_t lineno1, size_t column1, int multiline_p1,
+                          const char *message_text1, const message *mp2,
+                          const char *filename2, size_t lineno2, size_t column2,
+                          int multiline_p2, const char *message_text2);
+
+// The words of a "#," line: fuzzy, [no-|possible-|impossible-]KIND-format,
+// range: MIN..MAX, wrap/no-wrap.
+void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[NFORMATS],
+                              argument_range *rangep, wrap_flag *wrapp);
+
+// Directory search list for relative input names; empty searches ".".
+void dir_list_append(const char *directory);
+const char *dir_list_nth(int n);
+void *dir_list_save_reset();
+void dir_list_restore(void *saved);
+
+// Lines of a file as a list of names (blank lines and '#' comments skipped).
+string_list *read_names_from_file(const char *file_name);
+
+// "YYYY-MM-DD HH:MM+ZZZZ" of a time.
+std::string po_strftime(const time_t *tp);
+
+#endif
