@@ -1,0 +1,29 @@
+// A 4-gram index over the translated messages of a list, for finding the
+// message whose msgid is most similar to a given string.
+#ifndef SRC_MSGL_FSEARCH_H
+#define SRC_MSGL_FSEARCH_H
+
+#include "libtralatosrc/message.h"
+
+struct message_fuzzy_index;
+
+// Indexes the translated messages of LIST (a non-empty first translation);
+// CANON_CHARSET (canonical, or null for single bytes) tells how characters
+// are delimited.  The list must stay unchanged while the index lives.
+message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
+                                               const char *canon_charset);
+
+// The indexed message with the highest similarity strictly above
+// LOWER_BOUND, or null.  Among equally similar messages the one sharing more
+// 4-grams with MSGID wins, then the one earlier in the list.  With HEURISTIC
+// only the most promising candidates are tried.  Several threads may search
+// one index at once.
+message *message_fuzzy_index_search(const message_fuzzy_index *findex, const char *msgctxt,
+                                    const char *msgid, double lower_bound, bool heuristic);
+
+void message_fuzzy_index_free(message_fuzzy_index *findex);
+
+// The number of candidates tried with the heuristic (for tests).
+size_t message_fuzzy_index_candidate_limit(const message_fuzzy_index *findex);
+
+#endif
