@@ -1,5 +1,6 @@
 #include "lib/progname.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,17 +19,7 @@ void set_program_name(const char *argv0) {
     if (strncmp(base, "qv-", 3) == 0) argv0 = base + 3;
   }
   program_name = argv0;
-}
-
-const char *kvo_basename(const char *name) {
-  const char *base = name;
-  bool all_slashes = true;
-  for (const char *p = name; *p != '\0'; p++) {
-    if (*p == '/')
-      base = p + 1;
-    else
-      all_slashes = false;
-  }
-  if (*base == '\0' && *name == '/' && all_slashes) base--;
-  return base;
+  // Programs without the name-printing hook get their prefix from the C
+  // library; let it print the same name.
+  program_invocation_name = const_cast<char *>(argv0);
 }
