@@ -1,23 +1,376 @@
-// Placeholder lookup: no catalogs are read yet, so nothing is translated.
+// The run-time message lookup.
+//
+// Where a lookup looks: the domain's bound directory (or the locale
+// directory of the build), then LOCALE/LC_MESSAGES/DOMAIN.mo for each
+// locale name to try.  The names to try come from the LC_MESSAGES locale the
+// program has set (setlocale): when that is "C" or "POSIX" nothing is
+// translated and LANGUAGE is ignored; otherwise LANGUAGE, when set and not
+// empty, is a colon-separated list of names tried in order, else the locale's
+// own name is tried.  "C.UTF-8" is not the C locale: with it, LANGUAGE
+// applies.  Each name is tried as language_territory.codeset@modifier and then
+// with fewer parts, down to the bare language.
+//
+// Translations are converted to OUTPUT_CHARSET when it is set, else to the
+// character set of the locale (LC_CTYPE).  A translation that cannot be
+// converted is not returned: the caller gets its own message back.
+//
+// Threads: one mutex guards the bindings and every cache, and is held for
+// the whole lookup.  Loaded files and converted strings are never freed, so
+// a returned pointer stays valid for the life of the process.
 #include "libmoro/libmoro.h"
 
+#include <dirent.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
-static std::string current_domain = "messages";
+#include "config.h"
+#include "libmoro/mo-file.h"
+#include "libmoro/plural-exp.h"
 
-const char *libmoro_bindtextdomain(const char *domain, const char *dirname) { return dirname; }
+namespace {
+
+// A catalog together with its conversions to the charsets asked for.
+struct loaded_file {
+  std::unique_ptr<moro::mo_catalog> catalog;
+  struct conversion {
+    bool identity = false;
+    bool unusable = false;
+    iconv_t cd = (iconv_t)-1;
+    // Translation index -> converted bytes (all plural forms), and the
+    // indexes whose conversion failed.
+    std::unordered_map<size_t, std::unique_ptr<std::string>> converted;
+    std::unordered_map<size_t, bool> failed;
+  };
+  std::map<std::string, std::unique_ptr<conversion>> conversions;
+};
+
+struct state {
+  std::mutex mu;
+  std::string current_domain = "messages";
+  std::map<std::string, std::string> bindings;  // domain -> directory
+  std::set<std::string> interned;               // returned strings stay valid
+  std::unordered_map<std::string, std::unique_ptr<loaded_file>> files;  // path -> file or null
+  // Lookup context (directory, domain, locale, LANGUAGE) -> the files to search.
+  std::unordered_map<std::string, std::vector<loaded_file *>> search_lists;
+};
+
+// Never destroyed: lookups may run from exit handlers or other threads
+// while static destructors run.
+state &st() {
+  static state *s = new state;
+  return *s;
+}
+
+const char *intern(state &s, const std::string &v) { return s.interned.insert(v).first->c_str(); }
+
+std::string normalize_codeset(const std::string &codeset) {
+  std::string r;
+  bool digits_only = true;
+  for (unsigned char c : codeset) {
+    if (isalnum(c)) {
+      r += char(tolower(c));
+      if (!isdigit(c)) digits_only = false;
+    }
+  }
+  if (digits_only && !r.empty()) r = "iso" + r;
+  return r;
+}
+
+// The names to try for one locale name, from the most specific to the
+// bare language.
+void locale_variants(const std::string &name, std::vector<std::string> *out) {
+  size_t end_lang = name.find_first_of("_.@");
+  std::string language = name.substr(0, end_lang);
+  if (language.empty()) return;
+  std::string territory, codeset, modifier;
+  size_t at = name.find('@');
+  if (at != std::string::npos) modifier = name.substr(at);  // with '@'
+  std::string rest = name.substr(language.size(), (at == std::string::npos ? name.size() : at) -
+                                                      language.size());
+  size_t dot = rest.find('.');
+  if (dot != std::string::npos) {
+    codeset = rest.substr(dot);  // with '.'
+    rest = rest.substr(0, dot);
+  }
+  territory = rest;  // with '_' or empty
+  std::vector<std::string> codesets;
+  if (!codeset.empty()) {
+    codesets.push_back(codeset);
+    std::string norm = "." + normalize_codeset(codeset.substr(1));
+    if (norm != codeset && norm.size() > 1) codesets.push_back(norm);
+  }
+  auto add = [&](const std::string &v) {
+    for (const std::string &o : *out)
+      if (o == v) return;
+    out->push_back(v);
+  };
+  // The modifier is the most significant part, then the territory, then the
+  // codeset.
+  for (int mask = 7; mask >= 0; mask--) {
+    bool with_mod = mask & 4, with_terr = mask & 2, with_cs = mask & 1;
+    if ((with_mod && modifier.empty()) || (with_terr && territory.empty()) ||
+        (with_cs && codeset.empty()))
+      continue;
+    std::string base = language + (with_terr ? territory : "");
+    std::string mod = with_mod ? modifier : "";
+    if (with_cs)
+      for (const std::string &c : codesets) add(base + c + mod);
+    else
+      add(base + mod);
+  }
+}
+
+std::vector<loaded_file *> &search_list(state &s, const std::string &dir,
+                                        const std::string &domain, const char *locale,
+                                        const char *language) {
+  std::string key = dir;
+  key += '\0';
+  key += domain;
+  key += '\0';
+  key += locale;
+  key += '\0';
+  if (language != nullptr) key += language;
+  auto it = s.search_lists.find(key);
+  if (it != s.search_lists.end()) return it->second;
+
+  std::vector<std::string> names;
+  if (language != nullptr && *language != '\0') {
+    std::string list = language;
+    size_t p = 0;
+    while (p <= list.size()) {
+      size_t e = list.find(':', p);
+      if (e == std::string::npos) e = list.size();
+      std::string item = list.substr(p, e - p);
+      p = e + 1;
+      if (item.empty()) continue;
+      // An explicit C in the list means: untranslated from here on.
+      if (item == "C" || item == "POSIX") break;
+      locale_variants(item, &names);
+    }
+  } else {
+    locale_variants(locale, &names);
+  }
+  std::vector<loaded_file *> files;
+  for (const std::string &n : names) {
+    // A name with a '/' would leave the catalog directory.
+    if (n.find('/') != std::string::npos || n == "." || n == "..") continue;
+    std::string path = dir + "/" + n + "/LC_MESSAGES/" + domain + ".mo";
+    auto f = s.files.find(path);
+    if (f == s.files.end()) {
+      std::unique_ptr<loaded_file> lf;
+      if (auto cat = moro::mo_catalog_open(path.c_str())) {
+        lf = std::make_unique<loaded_file>();
+        lf->catalog = std::move(cat);
+      }
+      f = s.files.emplace(path, std::move(lf)).first;
+    }
+    if (f->second) files.push_back(f->second.get());
+  }
+  return s.search_lists.emplace(std::move(key), std::move(files)).first->second;
+}
+
+bool same_charset(const std::string &a, const std::string &b) {
+  return normalize_codeset(a) == normalize_codeset(b);
+}
+
+// The translation in the target charset, or null when it cannot be
+// converted.
+const std::string *converted(loaded_file *f, const std::string &target, size_t index,
+                             const char *trans, size_t len, bool *identity) {
+  auto &slot = f->conversions[target];
+  if (!slot) {
+    slot = std::make_unique<loaded_file::conversion>();
+    const std::string &from = f->catalog->charset;
+    if (from.empty() || target.empty() || same_charset(from, target)) {
+      slot->identity = true;
+    } else {
+      slot->cd = iconv_open((target + "//TRANSLIT").c_str(), from.c_str());
+      if (slot->cd == (iconv_t)-1) slot->cd = iconv_open(target.c_str(), from.c_str());
+      // A conversion iconv does not know: the catalog's own bytes are the
+      // best there is.
+      if (slot->cd == (iconv_t)-1) slot->identity = true;
+    }
+  }
+  loaded_file::conversion &c = *slot;
+  if (c.identity) {
+    *identity = true;
+    return nullptr;
+  }
+  *identity = false;
+  auto it = c.converted.find(index);
+  if (it != c.converted.end()) return it->second.get();
+  if (c.failed.count(index)) return nullptr;
+  iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+  std::string out;
+  // Convert the final NUL too, so the forms' NULs all come through.
+  char *in = const_cast<char *>(trans);
+  size_t inleft = len + 1;
+  std::vector<char> buf(4 * (len + 1) + 16);
+  bool ok = true;
+  while (inleft > 0) {
+    char *o = buf.data();
+    size_t oleft = buf.size();
+    size_t r = iconv(c.cd, &in, &inleft, &o, &oleft);
+    out.append(buf.data(), o - buf.data());
+    if (r == (size_t)-1 && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    char *o = buf.data();
+    size_t oleft = buf.size();
+    if (iconv(c.cd, nullptr, nullptr, &o, &oleft) == (size_t)-1)
+      ok = false;
+    else
+      out.append(buf.data(), o - buf.data());
+  }
+  if (!ok || out.empty() || out.back() != '\0') {
+    c.failed[index] = true;
+    return nullptr;
+  }
+  out.pop_back();
+  auto p = std::make_unique<std::string>(std::move(out));
+  const std::string *r = p.get();
+  c.converted.emplace(index, std::move(p));
+  return r;
+}
+
+// Selects form K of the NUL-separated forms in [p, p + len]; null when the
+// translation has fewer forms.
+const char *nth_form(const char *p, size_t len, unsigned long k) {
+  const char *end = p + len;
+  while (k-- > 0) {
+    p += strlen(p) + 1;
+    if (p > end) return nullptr;
+  }
+  return p;
+}
+
+// The translation, or null.
+const char *lookup(const char *domainname, const char *msgid, bool plural, unsigned long n) {
+  const char *locale = setlocale(LC_MESSAGES, nullptr);
+  if (locale == nullptr || strcmp(locale, "C") == 0 || strcmp(locale, "POSIX") == 0)
+    return nullptr;
+  const char *language = getenv("LANGUAGE");
+  const char *output_charset = getenv("OUTPUT_CHARSET");
+  std::string target = output_charset != nullptr && *output_charset != '\0'
+                           ? std::string(output_charset)
+                           : std::string(nl_langinfo(CODESET));
+
+  state &s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  std::string domain =
+      domainname != nullptr && *domainname != '\0' ? std::string(domainname) : s.current_domain;
+  // A domain name is a file name: no directory parts.
+  if (domain.find('/') != std::string::npos) return nullptr;
+  auto b = s.bindings.find(domain);
+  std::string dir = b != s.bindings.end() ? b->second : std::string(LOCALEDIR);
+  for (loaded_file *f : search_list(s, dir, domain, locale, language)) {
+    const char *trans;
+    size_t len, index;
+    if (!moro::mo_catalog_find(f->catalog.get(), msgid, &trans, &len, &index)) continue;
+    // An empty translation stands for none.
+    if (len == 0) continue;
+    bool identity;
+    const std::string *conv = converted(f, target, index, trans, len, &identity);
+    if (!identity) {
+      if (conv == nullptr) return nullptr;
+      trans = conv->c_str();
+      len = conv->size();
+    }
+    if (!plural) return trans;
+    bool error = false;
+    unsigned long k = plural_eval(f->catalog->plural, n, &error);
+    if (error || k >= f->catalog->nplurals) k = 0;
+    const char *form = nth_form(trans, len, k);
+    if (form == nullptr || *form == '\0') return nullptr;
+    return form;
+  }
+  return nullptr;
+}
+
+std::atomic<bool> threads_seen{false};
+
+}  // namespace
+
+const char *libmoro_bindtextdomain(const char *domain, const char *dirname) {
+  if (domain == nullptr || *domain == '\0') return nullptr;
+  state &s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (dirname != nullptr) {
+    std::string dir = dirname;
+    // Bound directories are absolute, so that a later chdir changes nothing.
+    if (!dir.empty() && dir[0] != '/') {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd) != nullptr) dir = std::string(cwd) + "/" + dir;
+    }
+    s.bindings[domain] = dir;
+    return intern(s, dir);
+  }
+  auto b = s.bindings.find(domain);
+  return b != s.bindings.end() ? intern(s, b->second) : LOCALEDIR;
+}
+
 const char *libmoro_textdomain(const char *domain) {
-  if (domain != nullptr && *domain != '\0') current_domain = domain;
-  return current_domain.c_str();
+  state &s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (domain != nullptr) s.current_domain = *domain != '\0' ? domain : "messages";
+  return intern(s, s.current_domain);
 }
-const char *libmoro_tralato(const char *msgid) { return msgid; }
-const char *libmoro_ntralato(const char *msgid, const char *msgid_plural, unsigned long n) {
-  return n == 1 ? msgid : msgid_plural;
+
+const char *libmoro_dtralato(const char *domain, const char *msgid) {
+  if (msgid == nullptr) return nullptr;
+  int saved_errno = errno;
+  const char *r = lookup(domain, msgid, false, 0);
+  errno = saved_errno;
+  return r != nullptr ? r : msgid;
 }
-const char *libmoro_dtralato(const char *domain, const char *msgid) { return msgid; }
+
 const char *libmoro_dntralato(const char *domain, const char *msgid, const char *msgid_plural,
                               unsigned long n) {
-  return n == 1 ? msgid : msgid_plural;
+  if (msgid == nullptr) return nullptr;
+  int saved_errno = errno;
+  const char *r = lookup(domain, msgid, true, n);
+  errno = saved_errno;
+  if (r != nullptr) return r;
+  return n == 1 || msgid_plural == nullptr ? msgid : msgid_plural;
 }
-bool libmoro_thread_in_use() { return false; }
+
+const char *libmoro_tralato(const char *msgid) { return libmoro_dtralato(nullptr, msgid); }
+
+const char *libmoro_ntralato(const char *msgid, const char *msgid_plural, unsigned long n) {
+  return libmoro_dntralato(nullptr, msgid, msgid_plural, n);
+}
+
+// Whether the process runs more than one thread.  Linux lists a process's
+// threads in /proc/self/task; once more than one was seen the answer stays
+// true (threads that ended may have left shared state behind).  Where that
+// directory cannot be read the answer is false: callers that must be safe
+// regardless take their locks anyway.
+bool libmoro_thread_in_use() {
+  if (threads_seen.load(std::memory_order_relaxed)) return true;
+  DIR *d = opendir("/proc/self/task");
+  if (d == nullptr) return false;
+  int count = 0;
+  while (struct dirent *e = readdir(d))
+    if (e->d_name[0] != '.') count++;
+  closedir(d);
+  if (count > 1) threads_seen.store(true, std::memory_order_relaxed);
+  return count > 1;
+}

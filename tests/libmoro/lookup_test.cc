@@ -1,0 +1,182 @@
+// The lookup through bound directories, locale names, plural rules and
+// character sets.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libmoro/libmoro.h"
+#include "tests/harness/harness.h"
+#include "tests/libmoro/mo_builder.h"
+
+namespace {
+
+void mkdirs(const std::string &path) {
+  for (size_t p = 1; p <= path.size(); p++)
+    if (p == path.size() || path[p] == '/') mkdir(path.substr(0, p).c_str(), 0755);
+}
+
+// Writes DIR/LOCALE/LC_MESSAGES/DOMAIN.mo.
+void install(const std::string &dir, const std::string &locale, const std::string &domain,
+             const std::string &image) {
+  std::string d = dir + "/" + locale + "/LC_MESSAGES";
+  mkdirs(d);
+  harness::write_file(d + "/" + domain + ".mo", image);
+}
+
+std::string catalog(const std::string &charset, const std::string &plural_forms,
+                    std::vector<std::pair<std::string, std::string>> entries) {
+  mo_test::builder b;
+  std::string header = "Content-Type: text/plain; charset=" + charset + "\n";
+  if (!plural_forms.empty()) header += "Plural-Forms: " + plural_forms + "\n";
+  b.entries = std::move(entries);
+  b.entries.push_back({"", header});
+  return b.build();
+}
+
+class Lookup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (setlocale(LC_ALL, "C.UTF-8") == nullptr && setlocale(LC_ALL, "C.utf8") == nullptr)
+      GTEST_SKIP() << "no C.UTF-8 locale";
+    unsetenv("OUTPUT_CHARSET");
+    setenv("LANGUAGE", "de", 1);
+  }
+  void TearDown() override {
+    setlocale(LC_ALL, "C");
+    unsetenv("LANGUAGE");
+    unsetenv("OUTPUT_CHARSET");
+  }
+  harness::temp_dir dir;
+};
+
+TEST_F(Lookup, TranslatesAndReturnsTheSamePointerOtherwise) {
+  install(dir.path(), "de", "d1", catalog("UTF-8", "", {{"Hello", "Hallo"}, {"Empty", ""}}));
+  libmoro_bindtextdomain("d1", dir.path().c_str());
+  EXPECT_STREQ(libmoro_dtralato("d1", "Hello"), "Hallo");
+  const char *missing = "Goodbye";
+  EXPECT_EQ(libmoro_dtralato("d1", missing), missing);
+  // An empty translation is no translation.
+  const char *empty = "Empty";
+  EXPECT_EQ(libmoro_dtralato("d1", empty), empty);
+  // Another domain, and a domain whose catalog is missing.
+  const char *hello = "Hello";
+  EXPECT_EQ(libmoro_dtralato("nosuchdomain", hello), hello);
+  // The current domain serves the plain lookup.
+  libmoro_textdomain("d1");
+  EXPECT_STREQ(libmoro_tralato("Hello"), "Hallo");
+  EXPECT_STREQ(libmoro_textdomain(nullptr), "d1");
+  libmoro_textdomain("");
+  EXPECT_STREQ(libmoro_textdomain(nullptr), "messages");
+}
+
+TEST_F(Lookup, TheCLocaleTranslatesNothingWhateverLanguageSays) {
+  install(dir.path(), "de", "d2", catalog("UTF-8", "", {{"Hello", "Hallo"}}));
+  libmoro_bindtextdomain("d2", dir.path().c_str());
+  setlocale(LC_ALL, "C");
+  const char *hello = "Hello";
+  EXPECT_EQ(libmoro_dtralato("d2", hello), hello);
+  setlocale(LC_ALL, "POSIX");
+  EXPECT_EQ(libmoro_dtralato("d2", hello), hello);
+  ASSERT_TRUE(setlocale(LC_ALL, "C.UTF-8") != nullptr || setlocale(LC_ALL, "C.utf8") != nullptr);
+  EXPECT_STREQ(libmoro_dtralato("d2", hello), "Hallo");
+}
+
+TEST_F(Lookup, LanguageListAndLocaleNameFallbacks) {
+  install(dir.path(), "de", "d3", catalog("UTF-8", "", {{"Hello", "Hallo"}, {"Car", "Auto"}}));
+  install(dir.path(), "fr_CA", "d3", catalog("UTF-8", "", {{"Car", "Char"}}));
+  libmoro_bindtextdomain("d3", dir.path().c_str());
+  struct {
+    const char *language, *msgid, *expected;
+  } cases[] = {
+      {"de_AT.UTF-8@euro", "Hello", "Hallo"},  // down to the bare language
+      {"it:de", "Hello", "Hallo"},             // the first list item has no catalog
+      {"fr_CA:de", "Car", "Char"},             // the first catalog that has it wins
+      {"fr_CA:de", "Hello", "Hallo"},          // ...and the next one fills gaps
+      {"fr_CA.utf8", "Car", "Char"},
+      {"C:de", "Hello", "Hello"},              // C in the list stops the search
+      {"../de", "Hello", "Hello"},             // names never leave the directory
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.language);
+    setenv("LANGUAGE", c.language, 1);
+    EXPECT_STREQ(libmoro_dtralato("d3", c.msgid), c.expected);
+  }
+}
+
+TEST_F(Lookup, PluralFormsFollowTheCatalogsRule) {
+  install(dir.path(), "de", "d4",
+          catalog("UTF-8", "nplurals=3; plural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2;",
+                  {{std::string("file\0files", 10), std::string("plik\0pliki\0plikow", 18)}}));
+  install(dir.path(), "de", "d5",
+          catalog("UTF-8", "", {{std::string("file\0files", 10), std::string("Datei\0Dateien", 13)}}));
+  libmoro_bindtextdomain("d4", dir.path().c_str());
+  libmoro_bindtextdomain("d5", dir.path().c_str());
+  EXPECT_STREQ(libmoro_dntralato("d4", "file", "files", 1), "plik");
+  EXPECT_STREQ(libmoro_dntralato("d4", "file", "files", 3), "pliki");
+  EXPECT_STREQ(libmoro_dntralato("d4", "file", "files", 7), "plikow");
+  // Without Plural-Forms: one form for 1, the other for everything else.
+  EXPECT_STREQ(libmoro_dntralato("d5", "file", "files", 1), "Datei");
+  EXPECT_STREQ(libmoro_dntralato("d5", "file", "files", 0), "Dateien");
+  const char *one = "dir", *many = "dirs";
+  EXPECT_EQ(libmoro_dntralato("d5", one, many, 1), one);
+  EXPECT_EQ(libmoro_dntralato("d5", one, many, 2), many);
+}
+
+TEST_F(Lookup, ConvertsToTheLocaleOrOutputCharset) {
+  install(dir.path(), "de", "d6", catalog("ISO-8859-1", "", {{"Mayor", "B\xfcrgermeister"}}));
+  install(dir.path(), "de", "d7", catalog("UTF-8", "", {{"Mayor", "B\xc3\xbcrgermeister"}}));
+  libmoro_bindtextdomain("d6", dir.path().c_str());
+  libmoro_bindtextdomain("d7", dir.path().c_str());
+  EXPECT_STREQ(libmoro_dtralato("d6", "Mayor"), "B\xc3\xbcrgermeister");
+  EXPECT_STREQ(libmoro_dtralato("d7", "Mayor"), "B\xc3\xbcrgermeister");
+  setenv("OUTPUT_CHARSET", "ISO-8859-1", 1);
+  EXPECT_STREQ(libmoro_dtralato("d7", "Mayor"), "B\xfcrgermeister");
+}
+
+TEST_F(Lookup, CorruptFileIsTreatedAsAbsent) {
+  std::string img = catalog("UTF-8", "", {{"Hello", "Hallo"}});
+  img.resize(img.size() - 4);  // cuts into the strings
+  install(dir.path(), "de", "d8", img);
+  libmoro_bindtextdomain("d8", dir.path().c_str());
+  const char *hello = "Hello";
+  EXPECT_EQ(libmoro_dtralato("d8", hello), hello);
+}
+
+TEST_F(Lookup, BindingsAreAbsoluteAndReported) {
+  EXPECT_STREQ(libmoro_bindtextdomain("d9", "/some/where"), "/some/where");
+  EXPECT_STREQ(libmoro_bindtextdomain("d9", nullptr), "/some/where");
+  std::string rel = libmoro_bindtextdomain("d9", "rel/dir");
+  EXPECT_EQ(rel[0], '/');
+  EXPECT_EQ(rel.substr(rel.size() - 8), "/rel/dir");
+}
+
+TEST_F(Lookup, ConcurrentLookupsAgree) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 200; i++) entries.push_back({"m" + std::to_string(i), "t" + std::to_string(i)});
+  install(dir.path(), "de", "d10", catalog("ISO-8859-1", "", entries));
+  libmoro_bindtextdomain("d10", dir.path().c_str());
+  std::atomic<int> wrong{0};
+  std::atomic<bool> seen_threads{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&] {
+      // Asked from a thread that is running, so there are two at least.
+      if (libmoro_thread_in_use()) seen_threads = true;
+      for (int round = 0; round < 20; round++)
+        for (int i = 0; i < 200; i++) {
+          std::string id = "m" + std::to_string(i);
+          if (libmoro_dtralato("d10", id.c_str()) != "t" + std::to_string(i)) wrong++;
+        }
+    });
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_TRUE(seen_threads.load());
+}
+
+}  // namespace
