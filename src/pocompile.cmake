@@ -1,0 +1,3 @@
+tralato_program(pocompile
+  SOURCES pocompile.cc write-mo.cc hash-string.cc
+  LIBS tralatosrc tralatolib)

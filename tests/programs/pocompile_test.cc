@@ -1,0 +1,428 @@
+// pocompile end to end: the MO bytes it writes, its intake of catalogs and
+// its diagnostics.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+using harness::run;
+using harness::run_options;
+
+// Expected file images, word by word (little-endian unless asked).
+struct image {
+  std::string bytes;
+  bool big = false;
+  image &w(uint32_t v) {
+    for (int i = 0; i < 4; i++) {
+      int shift = big ? 24 - 8 * i : 8 * i;
+      bytes += char((v >> shift) & 0xff);
+    }
+    return *this;
+  }
+  image &s(const std::string &str) {
+    bytes += str;
+    return *this;
+  }
+};
+
+uint32_t hash_string(const std::string &s) {
+  uint32_t h = 0;
+  for (unsigned char c : s) {
+    if (c == 0) break;
+    h = (h << 4) + c;
+    uint32_t g = h & 0xF0000000u;
+    if (g) {
+      h ^= g >> 24;
+      h ^= g;
+    }
+  }
+  return h;
+}
+
+std::string hexdump(const std::string &s) {
+  static const char *d = "0123456789abcdef";
+  std::string r;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (i % 16 == 0) r += "\n";
+    r += d[(unsigned char)s[i] >> 4];
+    r += d[(unsigned char)s[i] & 15];
+    r += ' ';
+  }
+  return r;
+}
+
+const char header_po[] =
+    "msgid \"\"\n"
+    "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+const std::string header_text = "Content-Type: text/plain; charset=UTF-8\n";
+
+struct compiled {
+  harness::run_result r;
+  std::string mo;
+};
+
+compiled compile(const std::string &po, std::vector<std::string> extra_args) {
+  harness::temp_dir dir;
+  std::string in = dir.write("in.po", po);
+  std::vector<std::string> args = {"--endianness=little", "-o", dir.file("out.mo")};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  args.push_back(in);
+  compiled c;
+  c.r = run("pocompile", args);
+  if (harness::file_exists(dir.file("out.mo"))) c.mo = harness::read_file(dir.file("out.mo"));
+  return c;
+}
+
+TEST(PocompileMo, HeaderOnlyCatalog) {
+  compiled c = compile(header_po, {});
+  ASSERT_EQ(c.r.status, 0) << c.r.err;
+  // One string, and a hash table of three slots (the smallest).
+  image e;
+  e.w(0x950412de).w(0).w(1).w(28).w(36).w(3).w(44);
+  e.w(0).w(56);                      // the header's empty original
+  e.w(header_text.size()).w(57);     // its translation
+  e.w(1).w(0).w(0);                  // hash("") = 0: slot 0
+  e.s(std::string(1, '\0')).s(header_text).s(std::string(1, '\0'));
+  EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
+
+  // The other byte order swaps every word, never a string byte.
+  compiled big = compile(header_po, {"--endianness=big"});
+  image b;
+  b.big = true;
+  b.w(0x950412de).w(0).w(1).w(28).w(36).w(3).w(44).w(0).w(56).w(header_text.size()).w(57);
+  b.w(1).w(0).w(0);
+  b.s(std::string(1, '\0')).s(header_text).s(std::string(1, '\0'));
+  EXPECT_EQ(hexdump(big.mo), hexdump(b.bytes));
+}
+
+TEST(PocompileMo, NoHashAndAlignment) {
+  const char po[] = "msgid \"b\"\nmsgstr \"y\"\n\nmsgid \"a\"\nmsgstr \"x\"\n";
+  struct {
+    std::vector<std::string> args;
+    std::vector<uint32_t> positions;  // a, b, x, y
+  } cases[] = {
+      {{"--no-hash"}, {60, 62, 64, 66}},
+      {{"--no-hash", "-a", "4"}, {60, 64, 68, 72}},
+      {{"--no-hash", "-a", "3"}, {60, 63, 66, 69}},
+      {{"--no-hash", "--alignment=0x10"}, {64, 80, 96, 112}},
+  };
+  for (const auto &tc : cases) {
+    SCOPED_TRACE(tc.args.back());
+    compiled c = compile(po, tc.args);
+    ASSERT_EQ(c.r.status, 0) << c.r.err;
+    const auto &p = tc.positions;
+    image e;
+    e.w(0x950412de).w(0).w(2).w(28).w(44).w(0).w(60);
+    // Sorted originals: "a" before "b", translations in the same order.
+    e.w(1).w(p[0]).w(1).w(p[1]).w(1).w(p[2]).w(1).w(p[3]);
+    const char *strs[] = {"a", "b", "x", "y"};
+    for (int i = 0; i < 4; i++) {
+      e.bytes.resize(p[i], '\0');
+      e.s(strs[i]).s(std::string(1, '\0'));
+    }
+    EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
+  }
+}
+
+TEST(PocompileMo, ContextKeysArePartOfTheSortAndTheHash) {
+  const char po[] =
+      "msgctxt \"ctx\"\nmsgid \"a\"\nmsgstr \"b\"\n\n"
+      "msgid \"a\"\nmsgstr \"c\"\n";
+  compiled c = compile(po, {});
+  ASSERT_EQ(c.r.status, 0) << c.r.err;
+  // Keys "a" and "ctx\4a"; three slots.
+  const std::string k0 = "a", k1 = std::string("ctx\x04" "a");
+  uint32_t slots[3] = {0, 0, 0};
+  uint32_t keys_hash[2] = {hash_string(k0), hash_string(k1)};
+  for (uint32_t j = 0; j < 2; j++) {
+    uint32_t idx = keys_hash[j] % 3;
+    uint32_t incr = 1 + keys_hash[j] % (3 - 2);
+    while (slots[idx] != 0) idx = (idx + incr) % 3;
+    slots[idx] = j + 1;
+  }
+  image e;
+  e.w(0x950412de).w(0).w(2).w(28).w(44).w(3).w(60);
+  uint32_t p = 72;
+  e.w(1).w(p).w(5).w(p + 2).w(1).w(p + 8).w(1).w(p + 10);
+  e.w(slots[0]).w(slots[1]).w(slots[2]);
+  e.s(std::string("a\0ctx\x04" "a\0c\0b\0", 12));
+  EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
+}
+
+TEST(PocompileMo, SystemDependentSegment) {
+  const char po[] =
+      "#, c-format\n"
+      "msgid \"%<PRId64> bytes\"\n"
+      "msgstr \"%<PRId64> Bytes\"\n";
+  // --no-hash does not leave the table out when there are such strings.
+  compiled c = compile(po, {"--no-hash"});
+  ASSERT_EQ(c.r.status, 0) << c.r.err;
+  image e;
+  e.w(0x950412de).w(1).w(0).w(48).w(48).w(3).w(48);
+  e.w(1).w(60).w(1).w(68).w(72);
+  e.w(0).w(0).w(0);                          // hash table: static strings only
+  e.w(7).w(116);                             // segment "PRId64" and its NUL
+  e.w(76).w(96);                             // descriptor offsets
+  e.w(123).w(1).w(0).w(7).w(0xffffffff);     // "%" PRId64 " bytes\0"
+  e.w(131).w(1).w(0).w(7).w(0xffffffff);     // "%" PRId64 " Bytes\0"
+  e.s(std::string("PRId64\0% bytes\0% Bytes\0", 23));
+  EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
+}
+
+TEST(PocompileIntake, CountsSetsAsideAndKeepsTheFuzzyHeader) {
+  harness::temp_dir dir;
+  std::string po =
+      "#, fuzzy\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+      "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"B\"\n\nmsgid \"c\"\nmsgstr \"C\"\n\n"
+      "msgid \"d\"\nmsgstr \"D\"\n\nmsgid \"e\"\nmsgstr \"E\"\n\n"
+      "#, fuzzy\nmsgid \"f\"\nmsgstr \"F\"\n\n"
+      "#~ msgid \"old\"\n#~ msgstr \"alt\"\n";
+  dir.write("x.po", po);
+  run_options o;
+  o.cwd = dir.path();
+  auto r = run("pocompile", {"--statistics", "x.po"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "5 translated messages, 1 fuzzy translation.\n");
+  // The default domain names the file; the fuzzy header is in it.
+  ASSERT_TRUE(harness::file_exists(dir.file("messages.mo")));
+  std::string mo = harness::read_file(dir.file("messages.mo"));
+  EXPECT_EQ(mo.substr(8, 4), std::string("\x06\0\0\0", 4));
+
+  // An entry whose first form is empty is untranslated, whatever follows.
+  dir.write("p.po",
+            "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+            "msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"\"\nmsgstr[1] \"Fs\"\n");
+  r = run("pocompile", {"--statistics", "-o", "p.mo", "p.po"}, o);
+  EXPECT_EQ(r.err, "0 translated messages, 1 untranslated message.\n");
+  r = run("pocompile", {"-v", "--statistics", "-o", "p.mo", "p.po"}, o);
+  EXPECT_EQ(r.err, "p.po: 0 translated messages, 1 untranslated message.\n");
+}
+
+TEST(PocompileIntake, Domains) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  dir.write("one.po", std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"A\"\n");
+  dir.write("two.po", "msgid \"b\"\nmsgstr \"B\"\n");
+  // Files without domain directives share the domain "messages".
+  auto r = run("pocompile", {"one.po", "two.po"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string mo = harness::read_file(dir.file("messages.mo"));
+  EXPECT_EQ(mo.substr(8, 4), std::string("\x03\0\0\0", 4));
+
+  // A name unfit for a file: its prefix is used and the run fails.
+  dir.write("d.po", "domain \"a/b\"\nmsgid \"x\"\nmsgstr \"X\"\n");
+  r = run("pocompile", {"d.po"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "pocompile: domain name \"a/b\" not suitable as file name: will use prefix\n");
+  EXPECT_TRUE(harness::file_exists(dir.file("a.mo")));
+  dir.write("e.po", "domain \"/b\"\nmsgid \"x\"\nmsgstr \"X\"\n");
+  r = run("pocompile", {"e.po"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "pocompile: domain name \"/b\" not suitable as file name\n");
+
+  // With -o the directive is ignored; --check-domain makes that an error.
+  r = run("pocompile", {"-o", "f.mo", "d.po"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(harness::file_exists(dir.file("f.mo")));
+  r = run("pocompile", {"--check-domain", "-o", "g.mo", "d.po"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("d.po:1: 'domain a/b' directive ignored"), std::string::npos) << r.err;
+
+  // "-" is standard output, also with --strict.
+  for (auto args : std::vector<std::vector<std::string>>{{"-o", "-", "one.po"},
+                                                         {"--strict", "-o", "-", "one.po"}}) {
+    r = run("pocompile", args, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 4), std::string("\xde\x12\x04\x95", 4));
+  }
+  EXPECT_FALSE(harness::file_exists(dir.file("-.mo")));
+  // --strict adds the suffix to a named output.
+  r = run("pocompile", {"--strict", "-o", "plain", "one.po"}, o);
+  EXPECT_TRUE(harness::file_exists(dir.file("plain.mo")));
+}
+
+TEST(PocompileOutput, NeverHalfWrittenNorOverAnInput) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  std::string po = std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"A\"\n";
+  dir.write("x.po", po);
+  // An output that is one of the inputs is refused and the input kept.
+  auto r = run("pocompile", {"-o", "x.po", "x.po"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "pocompile: output file \"x.po\" is also an input file; it is not overwritten\n");
+  EXPECT_EQ(harness::read_file(dir.file("x.po")), po);
+  // A file that cannot be created.
+  r = run("pocompile", {"-o", "no/such/dir/x.mo", "x.po"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "pocompile: error while opening \"no/such/dir/x.mo\" for writing: "
+            "No such file or directory\n");
+  // An existing output is replaced whole, and no temporary file remains.
+  dir.write("out.mo", "old contents");
+  r = run("pocompile", {"-o", "out.mo", "x.po"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(harness::read_file(dir.file("out.mo")).substr(0, 4), std::string("\xde\x12\x04\x95", 4));
+  DIR *d = opendir(dir.path().c_str());
+  std::vector<std::string> names;
+  while (struct dirent *e = readdir(d))
+    if (e->d_name[0] != '.' || std::string(e->d_name).find("tmp") != std::string::npos)
+      names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.mo", "x.po"}));
+}
+
+TEST(PocompileOptions, UsageErrorsAndExclusions) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  dir.write("x.po", header_po);
+  const std::string hint = "Try 'pocompile --help' for more information.\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "pocompile: no input file given\n" + hint},
+      {{"--desktop", "-d", "d", "--template", "t", "-o", "o", "x.po"},
+       "pocompile: no input file should be given if --desktop and -d are specified\n" + hint},
+      {{"--java", "--qt", "x.po"}, "pocompile: --java and --qt are mutually exclusive\n"},
+      {{"--tcl", "--csharp-resources", "--desktop", "x.po"},
+       "pocompile: --csharp-resources and --tcl are mutually exclusive\n"},
+      {{"--java", "-o", "f", "x.po"}, "pocompile: --java and --output-file are mutually exclusive\n"},
+      {{"--java2", "x.po"}, "pocompile: --java requires a \"-d directory\" specification\n" + hint},
+      {{"--csharp", "-d", "d", "x.po"},
+       "pocompile: --csharp requires a \"-l locale\" specification\n" + hint},
+      {{"--tcl", "-l", "de", "x.po"},
+       "pocompile: --tcl requires a \"-d directory\" specification\n" + hint},
+      {{"--tcl", "-o", "f", "x.po"}, "pocompile: --tcl and --output-file are mutually exclusive\n"},
+      {{"--desktop", "-o", "f", "x.po"},
+       "pocompile: --desktop requires a \"--template template\" specification\n" + hint},
+      {{"--desktop", "--template", "t", "x.po"},
+       "pocompile: --desktop requires a \"-o file\" specification\n" + hint},
+      {{"--desktop", "--template", "t", "-o", "f", "x.po"},
+       "pocompile: --desktop requires a \"-l locale\" specification\n" + hint},
+      {{"-r", "R", "x.po"}, "pocompile: --resource is only valid with --java or --csharp\n" + hint},
+      {{"--qt", "-l", "de", "x.po"},
+       "pocompile: --locale is only valid with --java, --csharp or --tcl\n" + hint},
+      {{"-d", "dir", "x.po"}, "pocompile: -d is only valid with --java, --csharp or --tcl\n" + hint},
+      {{"--endianness=middle", "x.po"}, "pocompile: invalid endianness: middle\n"},
+      {{"--check-accelerators=ab", "x.po"},
+       "pocompile: the argument to --check-accelerators should be a single punctuation character\n"},
+      {{"--check-accelerators=x", "x.po"},
+       "pocompile: the argument to --check-accelerators should be a single punctuation character\n"},
+      {{"--bogus", "x.po"}, "pocompile: unrecognized option '--bogus'\n" + hint},
+  };
+  for (const auto &tc : cases) {
+    SCOPED_TRACE(testing::PrintToString(tc.args));
+    auto r = run("pocompile", tc.args, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, tc.err);
+  }
+  auto r = run("pocompile", {"--check-accelerators=_", "-o", "y.mo", "x.po"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(PocompileOptions, AlignmentMustBeACleanPositiveNumber) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  dir.write("x.po", header_po);
+  for (const char *bad : {"0", "-4", "+4", " 4", "4x", "foo", "", "0x", "99999999999999999999",
+                          "4294967296", "0x80000001"}) {
+    SCOPED_TRACE(bad);
+    auto r = run("pocompile", {"-a", bad, "-o", "y.mo", "x.po"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("pocompile: invalid alignment: ") + bad + "\n");
+    EXPECT_FALSE(harness::file_exists(dir.file("y.mo")));
+  }
+  for (const char *good : {"1", "8", "010", "0x10"}) {
+    SCOPED_TRACE(good);
+    auto r = run("pocompile", {"-a", good, "-o", "y.mo", "x.po"}, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
+TEST(PocompileOptions, OtherModesSayTheyAreNotSupportedYet) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  dir.write("x.po", std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"A\"\n");
+  struct {
+    std::vector<std::string> args;
+    const char *mode;
+  } cases[] = {
+      {{"--qt", "-o", "x.qm", "x.po"}, "--qt"},
+      {{"--java", "-d", "j", "x.po"}, "--java"},
+      {{"--tcl", "-l", "de", "-d", "t", "x.po"}, "--tcl"},
+      {{"--csharp-resources", "-o", "x.resources", "x.po"}, "--csharp-resources"},
+      {{"--desktop", "--template", "t.desktop", "-d", "pos", "-o", "o.desktop"}, "--desktop"},
+  };
+  for (const auto &tc : cases) {
+    SCOPED_TRACE(tc.mode);
+    auto r = run("pocompile", tc.args, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("pocompile: the output mode ") + tc.mode +
+                         " is not supported yet\n");
+  }
+}
+
+TEST(PocompileInput, BadCatalogsFail) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  struct {
+    const char *what;
+    std::string po;
+    std::vector<std::string> args;
+    const char *needle;
+  } cases[] = {
+      {"syntax error", "msgid \"a\"\nmsgstr \"A\"\nmsgid \"b\n", {}, "bad.po:3"},
+      {"mismatched directives",
+       std::string(header_po) + "\n#, c-format\nmsgid \"%d files\"\nmsgstr \"%s Dateien\"\n",
+       {"-c"}, "bad.po:"},
+      {"duplicate", "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"a\"\nmsgstr \"B\"\n", {}, "bad.po:"},
+  };
+  for (const auto &tc : cases) {
+    SCOPED_TRACE(tc.what);
+    dir.write("bad.po", tc.po);
+    std::vector<std::string> args = tc.args;
+    args.insert(args.end(), {"-o", "bad.mo", "bad.po"});
+    auto r = run("pocompile", args, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(tc.needle), std::string::npos) << r.err;
+  }
+  // A header check without a header.
+  dir.write("nohdr.po", "msgid \"a\"\nmsgstr \"A\"\n");
+  auto r = run("pocompile", {"--check-header", "-o", "n.mo", "nohdr.po"}, o);
+  EXPECT_NE(r.err.find("nohdr.po: warning: PO file header missing or invalid\n"
+                       "warning: charset conversion will not work\n"),
+            std::string::npos)
+      << r.err;
+  // -C names the set-aside entries at their position.
+  dir.write("c.po", std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"\"\n");
+  r = run("pocompile", {"-C", "-o", "c.mo", "c.po"}, o);
+  EXPECT_EQ(r.err, "c.po:4: empty 'msgstr' entry ignored\n");
+}
+
+TEST(PocompileInfo, HelpAndVersion) {
+  auto r = run("pocompile", {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: pocompile [OPTION] filename.po ...\n", 0), 0u);
+  EXPECT_NE(r.out.find("  -a, --alignment=NUMBER      align strings to NUMBER bytes (default: 1)\n"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("--use-untranslated"), std::string::npos);
+  r = run("pocompile", {"--help", "--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("pocompile (KVO tralato-tools) ", 0), 0u);
+}
+
+}  // namespace
