@@ -11,7 +11,6 @@
 #include <cwchar>
 
 #include "lib/mbchar.h"
-#include "lib/strnlen1.h"
 
 struct mbuiter {
   bool shifted;      // the state may differ from the initial one
@@ -22,14 +21,25 @@ struct mbuiter {
 
 inline void mbuiter_multi_next(mbuiter *iter) {
   if (iter->decoded) return;
-  if (!iter->shifted && is_basic(*iter->cur.ptr)) {
+  if (*iter->cur.ptr == '\0') {
+    // The terminating NUL, whatever state an invalid or incomplete sequence
+    // before it left behind: the iteration never steps past it.
+    iter->cur.length = 1;
+    iter->cur.wc = 0;
+    iter->cur.valid = true;
+    memset(&iter->state, 0, sizeof iter->state);
+    iter->shifted = false;
+  } else if (!iter->shifted && is_basic(*iter->cur.ptr)) {
     iter->cur.length = 1;
     iter->cur.wc = (unsigned char)*iter->cur.ptr;
     iter->cur.valid = true;
   } else {
     iter->shifted = true;
-    size_t n = mbrtowc(&iter->cur.wc, iter->cur.ptr, strnlen1(iter->cur.ptr, MB_CUR_MAX),
-                       &iter->state);
+    // Offer the bytes before the terminating NUL only: with the NUL the
+    // converter would call an incomplete tail invalid and split it into
+    // bytes, while the tail is one (invalid) character.
+    size_t avail = strnlen(iter->cur.ptr, MB_CUR_MAX);
+    size_t n = mbrtowc(&iter->cur.wc, iter->cur.ptr, avail, &iter->state);
     if (n == (size_t)-1) {
       iter->cur.length = 1;
       iter->cur.valid = false;
@@ -37,11 +47,7 @@ inline void mbuiter_multi_next(mbuiter *iter) {
       iter->cur.length = strlen(iter->cur.ptr);
       iter->cur.valid = false;
     } else {
-      if (n == 0) {
-        iter->cur.length = 1;
-      } else {
-        iter->cur.length = n;
-      }
+      iter->cur.length = n;
       iter->cur.valid = true;
       if (mbsinit(&iter->state)) iter->shifted = false;
     }

@@ -81,6 +81,15 @@ run_result run_path(const std::string &path, const std::vector<std::string> &arg
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (!options.stdout_path.empty()) {
+      int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0) _exit(126);
+      dup2(fd, 1);
+      close(fd);
+    }
+    if (options.stdout_closed) close(1);
+    // The program gets SIGPIPE at its default, as from a shell.
+    signal(SIGPIPE, SIG_DFL);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -89,6 +98,10 @@ run_result run_path(const std::string &path, const std::vector<std::string> &arg
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
+  if (options.stdout_reader_quits) {
+    close(out[0]);
+    out[0] = -1;
+  }
   run_result r;
   size_t written = 0;
   const std::string &data = options.stdin_data;
@@ -98,7 +111,7 @@ run_result run_path(const std::string &path, const std::vector<std::string> &arg
   } else {
     fcntl(in[1], F_SETFL, O_NONBLOCK);
   }
-  bool out_open = true, err_open = true;
+  bool out_open = out[0] >= 0, err_open = true;
   char buf[65536];
   while (out_open || err_open || in[1] >= 0) {
     struct pollfd fds[3];
@@ -127,7 +140,7 @@ run_result run_path(const std::string &path, const std::vector<std::string> &arg
     }
     if (!out_open && !err_open && in[1] >= 0) { close(in[1]); in[1] = -1; }
   }
-  close(out[0]);
+  if (out[0] >= 0) close(out[0]);
   close(err[0]);
   int st = 0;
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {}

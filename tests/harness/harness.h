@@ -21,6 +21,11 @@ struct run_options {
   std::vector<std::pair<std::string, std::string>> env;  // set on top of the base
   std::vector<std::string> unset_env;
   std::string cwd;                    // default: the test's working directory
+  std::string stdout_path;            // when set, standard output is this file
+                                      // (e.g. "/dev/full"); out stays empty
+  bool stdout_closed = false;         // the program starts with descriptor 1 closed
+  bool stdout_reader_quits = false;   // the reader of standard output goes away
+                                      // at once (the program sees a broken pipe)
   // The base environment is the test's own minus locale variables, with
   // LC_ALL=C unless env sets a locale variable.
 };
