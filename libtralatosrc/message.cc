@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 
 // The set of (file, line) pairs of a message, for constant-time duplicate
@@ -19,33 +20,133 @@ struct filepos_set {
 message::message() = default;
 message::~message() = default;
 
-// Key of the (msgctxt, msgid) index.  The context length goes first, so that
-// no pair of strings can collide with another pair.
-static std::string index_key(const char *msgctxt, size_t ctxt_len, const char *msgid,
-                             size_t msgid_len) {
-  std::string key;
-  key.reserve(ctxt_len + msgid_len + 12);
-  if (msgctxt == nullptr)
-    key += '-';
-  else {
-    key += std::to_string(ctxt_len);
-    key += ':';
-    key.append(msgctxt, ctxt_len);
-  }
-  key += '|';
-  key.append(msgid, msgid_len);
-  return key;
+// The (msgctxt, msgid) index: open addressing over (hash, message) slots.
+// Keys are compared against the messages' own strings, so the index holds
+// no copies of them.
+namespace {
+inline uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
 }
-
-static std::string index_key(const message *mp) {
-  return mp->msgctxt ? index_key(mp->msgctxt->data(), mp->msgctxt->size(), mp->msgid.data(),
-                                 mp->msgid.size())
-                     : index_key(nullptr, 0, mp->msgid.data(), mp->msgid.size());
+inline uint64_t key_hash(const char *ctxt, size_t ctxt_len, const char *id, size_t id_len) {
+  std::hash<std::string_view> hs;
+  uint64_t h = hs(std::string_view(id, id_len));
+  if (ctxt != nullptr) h ^= mix(hs(std::string_view(ctxt, ctxt_len)) + 0x9e3779b97f4a7c15ULL);
+  return h;
 }
+inline uint64_t key_hash(const message *mp) {
+  return mp->msgctxt ? key_hash(mp->msgctxt->data(), mp->msgctxt->size(), mp->msgid.data(),
+                                mp->msgid.size())
+                     : key_hash(nullptr, 0, mp->msgid.data(), mp->msgid.size());
+}
+inline bool key_equal(const message *mp, const char *ctxt, size_t ctxt_len, const char *id,
+                      size_t id_len) {
+  if (mp->msgid.size() != id_len || memcmp(mp->msgid.data(), id, id_len) != 0) return false;
+  if (ctxt == nullptr) return !mp->msgctxt;
+  return mp->msgctxt && mp->msgctxt->size() == ctxt_len &&
+         memcmp(mp->msgctxt->data(), ctxt, ctxt_len) == 0;
+}
+inline bool same_key(const message *a, const message *b) {
+  return a->msgctxt ? key_equal(b, a->msgctxt->data(), a->msgctxt->size(), a->msgid.data(),
+                                a->msgid.size())
+                    : key_equal(b, nullptr, 0, a->msgid.data(), a->msgid.size());
+}
+}  // namespace
 
+// Maps each key to the first live message with it, or to the first obsolete
+// one when no live message has it: lookups want the entry in use.
 struct message_list_index {
-  std::unordered_map<std::string, message *> map;
+  struct slot {
+    uint64_t hash;
+    message *mp;  // null: empty
+  };
+  std::vector<slot> slots;
+  size_t used = 0;
+
+  size_t size() const { return used; }
+
+  void grow() {
+    std::vector<slot> old = std::move(slots);
+    slots.assign(old.empty() ? 64 : old.size() * 2, slot{0, nullptr});
+    used = 0;
+    for (const slot &s : old)
+      if (s.mp != nullptr) place(s.hash, s.mp);
+  }
+  void place(uint64_t h, message *mp) {
+    size_t mask = slots.size() - 1;
+    size_t i = h & mask;
+    while (slots[i].mp != nullptr) i = (i + 1) & mask;
+    slots[i] = slot{h, mp};
+    used++;
+  }
+  // The slot holding the key, or null.
+  slot *find(uint64_t h, const char *ctxt, size_t ctxt_len, const char *id, size_t id_len) {
+    if (slots.empty()) return nullptr;
+    size_t mask = slots.size() - 1;
+    for (size_t i = h & mask; slots[i].mp != nullptr; i = (i + 1) & mask)
+      if (slots[i].hash == h && key_equal(slots[i].mp, ctxt, ctxt_len, id, id_len))
+        return &slots[i];
+    return nullptr;
+  }
+  slot *find(const message *mp, uint64_t h) {
+    return mp->msgctxt ? find(h, mp->msgctxt->data(), mp->msgctxt->size(), mp->msgid.data(),
+                              mp->msgid.size())
+                       : find(h, nullptr, 0, mp->msgid.data(), mp->msgid.size());
+  }
+  // Adds MP unless its key is present; returns the slot of the key.
+  slot *insert(message *mp, bool *inserted) {
+    uint64_t h = key_hash(mp);
+    if (slot *s = find(mp, h)) {
+      *inserted = false;
+      return s;
+    }
+    if ((used + 1) * 2 > slots.size()) grow();
+    place(h, mp);
+    *inserted = true;
+    return find(mp, h);
+  }
+  // Removes the slot (backward-shift deletion keeps probe chains intact).
+  void erase(slot *s) {
+    size_t mask = slots.size() - 1;
+    size_t i = s - slots.data();
+    slots[i].mp = nullptr;
+    used--;
+    for (size_t j = (i + 1) & mask; slots[j].mp != nullptr; j = (j + 1) & mask) {
+      size_t home = slots[j].hash & mask;
+      // Move slot j back to i when its home is not within (i, j].
+      bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+      if (!between) {
+        slots[i] = slots[j];
+        slots[j].mp = nullptr;
+        i = j;
+      }
+    }
+  }
+  void reserve(size_t n) {
+    size_t want = 64;
+    while (want < n * 2) want *= 2;
+    if (want > slots.size()) {
+      std::vector<slot> old = std::move(slots);
+      slots.assign(want, slot{0, nullptr});
+      used = 0;
+      for (const slot &s : old)
+        if (s.mp != nullptr) place(s.hash, s.mp);
+    }
+  }
 };
+
+// Whether CANDIDATE should replace INDEXED for a key, CANDIDATE coming later.
+static bool index_prefers_later(const message *indexed, const message *candidate) {
+  return indexed->obsolete && !candidate->obsolete;
+}
+
+static void index_add_later(message_list_index *index, message *mp) {
+  bool inserted;
+  message_list_index::slot *s = index->insert(mp, &inserted);
+  if (!inserted && index_prefers_later(s->mp, mp)) s->mp = mp;
+}
 
 message_list::message_list() = default;
 message_list::~message_list() = default;
@@ -101,8 +202,17 @@ void message_comment_dot_append(message *mp, const std::string &comment) {
   string_list_append(&mp->comment_dot, comment);
 }
 
+// Up to this many references a linear check is as fast as a hash lookup.
+constexpr size_t filepos_linear_limit = 8;
+
 void message_comment_filepos(message *mp, const std::string &file_name, size_t line) {
   source_position pos{file_name, line};
+  if (mp->filepos.size() < filepos_linear_limit) {
+    for (const source_position &p : mp->filepos)
+      if (p == pos) return;
+    mp->filepos.push_back(std::move(pos));
+    return;
+  }
   // The set may be stale when a caller edited the vector directly; it is
   // rebuilt whenever its size disagrees.
   if (!mp->filepos_index || mp->filepos_index->set.size() != mp->filepos.size()) {
@@ -110,10 +220,8 @@ void message_comment_filepos(message *mp, const std::string &file_name, size_t l
     mp->filepos_index->set.insert(mp->filepos.begin(), mp->filepos.end());
     if (mp->filepos_index->set.size() != mp->filepos.size()) {
       // Duplicates were pushed directly; fall back to a linear check.
-      if (std::find(mp->filepos.begin(), mp->filepos.end(), pos) == mp->filepos.end()) {
+      if (std::find(mp->filepos.begin(), mp->filepos.end(), pos) == mp->filepos.end())
         mp->filepos.push_back(pos);
-        mp->filepos_index->set.insert(pos);
-      }
       mp->filepos_index.reset();
       return;
     }
@@ -153,27 +261,30 @@ void message_list_free(message_list *mlp, int free_level) {
 
 void message_list_append(message_list *mlp, message *mp) {
   mlp->items.push_back(mp);
-  if (mlp->index) mlp->index->map.emplace(index_key(mp), mp);
+  if (mlp->index) index_add_later(mlp->index.get(), mp);
 }
 
 void message_list_prepend(message_list *mlp, message *mp) {
   mlp->items.insert(mlp->items.begin(), mp);
-  if (mlp->index) mlp->index->map[index_key(mp)] = mp;
+  if (mlp->index) {
+    bool inserted;
+    message_list_index::slot *s = mlp->index->insert(mp, &inserted);
+    if (!inserted && !index_prefers_later(mp, s->mp)) s->mp = mp;
+  }
 }
 
 void message_list_insert_at(message_list *mlp, size_t n, message *mp) {
   if (n > mlp->items.size()) n = mlp->items.size();
   mlp->items.insert(mlp->items.begin() + n, mp);
   if (mlp->index) {
-    std::string key = index_key(mp);
-    auto it = mlp->index->map.find(key);
-    if (it == mlp->index->map.end())
-      mlp->index->map.emplace(std::move(key), mp);
-    else {
-      // The new message wins when it now comes before the indexed one.
+    bool inserted;
+    message_list_index::slot *s = mlp->index->insert(mp, &inserted);
+    if (!inserted) {
+      bool indexed_before = false;
       for (size_t i = 0; i < n; i++)
-        if (mlp->items[i] == it->second) return;
-      it->second = mp;
+        if (mlp->items[i] == s->mp) indexed_before = true;
+      if (indexed_before ? index_prefers_later(s->mp, mp) : !index_prefers_later(mp, s->mp))
+        s->mp = mp;
     }
   }
 }
@@ -183,20 +294,19 @@ void message_list_delete_nth(message_list *mlp, size_t n) {
   message *mp = mlp->items[n];
   mlp->items.erase(mlp->items.begin() + n);
   if (mlp->index) {
-    std::string key = index_key(mp);
-    auto it = mlp->index->map.find(key);
-    if (it != mlp->index->map.end() && it->second == mp) {
-      // Another message with the same key may follow.
+    message_list_index::slot *s = mlp->index->find(mp, key_hash(mp));
+    if (s != nullptr && s->mp == mp) {
+      // Another message with the same key may remain.
       message *next = nullptr;
-      for (size_t i = n; i < mlp->items.size(); i++)
-        if (index_key(mlp->items[i]) == key) {
-          next = mlp->items[i];
-          break;
+      for (message *other : mlp->items)
+        if (same_key(mp, other) && (next == nullptr || index_prefers_later(next, other))) {
+          next = other;
+          if (!next->obsolete) break;
         }
       if (next)
-        it->second = next;
+        s->mp = next;
       else
-        mlp->index->map.erase(it);
+        mlp->index->erase(s);
     }
   }
   message_free(mp);
@@ -205,8 +315,8 @@ void message_list_delete_nth(message_list *mlp, size_t n) {
 static void rebuild_index(message_list *mlp) {
   if (!mlp->use_hashtable) return;
   mlp->index = std::make_unique<message_list_index>();
-  mlp->index->map.reserve(mlp->items.size());
-  for (message *mp : mlp->items) mlp->index->map.emplace(index_key(mp), mp);
+  mlp->index->reserve(mlp->items.size());
+  for (message *mp : mlp->items) index_add_later(mlp->index.get(), mp);
 }
 
 void message_list_remove_if_not(message_list *mlp,
@@ -227,7 +337,7 @@ bool message_list_msgids_changed(message_list *mlp) {
   if (!mlp->use_hashtable) return false;
   rebuild_index(mlp);
   // Report whether two messages now share a key.
-  return mlp->index->map.size() != mlp->items.size();
+  return mlp->index->size() != mlp->items.size();
 }
 
 message *message_list_search(const message_list *mlp, const char *msgctxt, const char *msgid) {
@@ -235,31 +345,41 @@ message *message_list_search(const message_list *mlp, const char *msgctxt, const
   size_t ctxt_len = msgctxt ? strlen(msgctxt) : 0;
   size_t id_len = strlen(msgid);
   if (mlp->index) {
-    auto it = mlp->index->map.find(index_key(msgctxt, ctxt_len, msgid, id_len));
-    return it == mlp->index->map.end() ? nullptr : it->second;
+    message_list_index::slot *s = mlp->index->find(key_hash(msgctxt, ctxt_len, msgid, id_len),
+                                                   msgctxt, ctxt_len, msgid, id_len);
+    return s ? s->mp : nullptr;
   }
+  message *found = nullptr;
   for (message *mp : mlp->items) {
     if (mp->msgid.size() != id_len || memcmp(mp->msgid.data(), msgid, id_len) != 0) continue;
     if (msgctxt == nullptr ? !mp->msgctxt
                            : (mp->msgctxt && mp->msgctxt->size() == ctxt_len &&
-                              memcmp(mp->msgctxt->data(), msgctxt, ctxt_len) == 0))
-      return mp;
+                              memcmp(mp->msgctxt->data(), msgctxt, ctxt_len) == 0)) {
+      if (!mp->obsolete) return mp;
+      if (found == nullptr) found = mp;
+    }
   }
-  return nullptr;
+  return found;
 }
 
 message *message_list_search(const message_list *mlp, const std::optional<std::string> &msgctxt,
                              const std::string &msgid) {
   if (mlp == nullptr) return nullptr;
   if (mlp->index) {
-    auto it = mlp->index->map.find(index_key(msgctxt ? msgctxt->data() : nullptr,
-                                             msgctxt ? msgctxt->size() : 0, msgid.data(),
-                                             msgid.size()));
-    return it == mlp->index->map.end() ? nullptr : it->second;
+    const char *c = msgctxt ? msgctxt->data() : nullptr;
+    size_t cl = msgctxt ? msgctxt->size() : 0;
+    message_list_index::slot *s =
+        mlp->index->find(key_hash(c, cl, msgid.data(), msgid.size()), c, cl, msgid.data(),
+                         msgid.size());
+    return s ? s->mp : nullptr;
   }
+  message *found = nullptr;
   for (message *mp : mlp->items)
-    if (mp->msgid == msgid && mp->msgctxt == msgctxt) return mp;
-  return nullptr;
+    if (mp->msgid == msgid && mp->msgctxt == msgctxt) {
+      if (!mp->obsolete) return mp;
+      if (found == nullptr) found = mp;
+    }
+  return found;
 }
 
 message_list *message_list_copy(const message_list *mlp, int copy_level) {

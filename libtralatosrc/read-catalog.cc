@@ -1,0 +1,507 @@
+#include "libtralatosrc/read-catalog.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <error.h>
+#include <unordered_map>
+
+#include "lib/error-progname.h"
+#include "lib/xalloc.h"
+#include "libmoro/libmoro.h"
+#include "libtralatosrc/po-charset.h"
+
+source_position gram_pos;
+unsigned int gram_max_allowed_errors = 20;
+unsigned int error_count = 0;
+
+// ----------------------------------------------------------------------------
+// Diagnostics.
+
+static void textmode_xerror(int severity, const message *mp, const char *filename, size_t lineno,
+                            size_t column, int multiline_p, const char *message_text) {
+  const char *tail = severity == PO_SEVERITY_WARNING ? _("warning: ") : "";
+  int status = severity == PO_SEVERITY_FATAL_ERROR ? EXIT_FAILURE : 0;
+  if (multiline_p) {
+    bool saved = error_with_progname;
+    char *prefix;
+    if (filename != nullptr) {
+      if (lineno != (size_t)(-1)) {
+        if (column != (size_t)(-1))
+          prefix = xasprintf("%s:%lu:%lu: %s", filename, (unsigned long)lineno,
+                             (unsigned long)column, tail);
+        else
+          prefix = xasprintf("%s:%lu: %s", filename, (unsigned long)lineno, tail);
+      } else
+        prefix = xasprintf("%s: %s", filename, tail);
+      error_with_progname = false;
+    } else
+      prefix = xasprintf("%s", tail);
+    if (severity >= PO_SEVERITY_ERROR)
+      multiline_error(prefix, xstrdup(message_text));
+    else
+      multiline_warning(prefix, xstrdup(message_text));
+    error_with_progname = saved;
+    if (status) exit(status);
+    return;
+  }
+  if (filename != nullptr) {
+    bool saved = error_with_progname;
+    error_with_progname = false;
+    if (lineno != (size_t)(-1))
+      error_at_line(status, 0, filename, (unsigned int)lineno, "%s%s", tail, message_text);
+    else
+      error(status, 0, "%s: %s%s", filename, tail, message_text);
+    error_with_progname = saved;
+  } else
+    error(status, 0, "%s%s", tail, message_text);
+}
+
+static void textmode_xerror2(int severity, const message *mp1, const char *filename1,
+                             size_t lineno1, size_t column1, int multiline_p1,
+                             const char *message_text1, const message *mp2,
+                             const char *filename2, size_t lineno2, size_t column2,
+                             int multiline_p2, const char *message_text2) {
+  int first = severity == PO_SEVERITY_FATAL_ERROR ? PO_SEVERITY_ERROR : severity;
+  textmode_xerror(first, mp1, filename1, lineno1, column1, multiline_p1, message_text1);
+  textmode_xerror(severity, mp2, filename2, lineno2, column2, multiline_p2, message_text2);
+}
+
+void (*po_xerror)(int, const message *, const char *, size_t, size_t, int,
+                  const char *) = textmode_xerror;
+void (*po_xerror2)(int, const message *, const char *, size_t, size_t, int, const char *,
+                   const message *, const char *, size_t, size_t, int,
+                   const char *) = textmode_xerror2;
+
+// Set when a handler returned from a fatal diagnostic: the parser stops.
+bool po_parse_aborted = false;
+
+void po_gram_error_at_line(const source_position *pos, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  char *text = nullptr;
+  if (vasprintf(&text, format, args) < 0) xalloc_die();
+  va_end(args);
+  error_count++;
+  po_xerror(PO_SEVERITY_ERROR, nullptr, pos ? pos->file_name.c_str() : nullptr,
+            pos ? pos->line_number : (size_t)(-1), (size_t)(-1), false, text);
+  free(text);
+  if (error_count >= gram_max_allowed_errors) {
+    po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, nullptr, (size_t)(-1), (size_t)(-1), false,
+              _("too many errors, aborting"));
+    po_parse_aborted = true;
+  }
+}
+
+// ----------------------------------------------------------------------------
+// The "#," words.
+
+static bool parse_format_word(const std::string &w, format_flag formatp[NFORMATS]) {
+  static const char suffix[] = "-format";
+  if (w.size() <= 7 || w.compare(w.size() - 7, 7, suffix) != 0) return false;
+  std::string kind = w.substr(0, w.size() - 7);
+  format_flag value = format_yes;
+  if (kind.compare(0, 3, "no-") == 0) {
+    value = format_no;
+    kind = kind.substr(3);
+  } else if (kind.compare(0, 9, "possible-") == 0) {
+    value = format_possible;
+    kind = kind.substr(9);
+  } else if (kind.compare(0, 11, "impossible-") == 0) {
+    value = format_impossible;
+    kind = kind.substr(11);
+  }
+  for (int i = 0; i < NFORMATS; i++)
+    if (kind == format_language[i]) {
+      formatp[i] = value;
+      return true;
+    }
+  return false;
+}
+
+// "MIN..MAX" with both numbers in range; false otherwise.
+static bool parse_range(const std::string &s, argument_range *rangep) {
+  size_t dots = s.find("..");
+  if (dots == std::string::npos || dots == 0 || dots + 2 >= s.size()) return false;
+  long v[2];
+  std::string parts[2] = {s.substr(0, dots), s.substr(dots + 2)};
+  for (int i = 0; i < 2; i++) {
+    if (parts[i].empty() || parts[i].size() > 9) return false;
+    for (char c : parts[i])
+      if (c < '0' || c > '9') return false;
+    v[i] = strtol(parts[i].c_str(), nullptr, 10);
+  }
+  if (v[0] > v[1]) return false;
+  rangep->min = (int)v[0];
+  rangep->max = (int)v[1];
+  return true;
+}
+
+void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[NFORMATS],
+                              argument_range *rangep, wrap_flag *wrapp) {
+  std::vector<std::string> words;
+  std::string cur;
+  for (const char *p = s;; p++) {
+    if (*p == '\0' || *p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
+      if (!cur.empty()) words.push_back(cur);
+      cur.clear();
+      if (*p == '\0') break;
+    } else
+      cur += *p;
+  }
+  for (size_t i = 0; i < words.size(); i++) {
+    const std::string &w = words[i];
+    if (w == "fuzzy") {
+      if (fuzzyp) *fuzzyp = true;
+    } else if (w == "wrap") {
+      if (wrapp) *wrapp = wrap_yes;
+    } else if (w == "no-wrap") {
+      if (wrapp) *wrapp = wrap_no;
+    } else if (w == "range:") {
+      if (i + 1 < words.size()) {
+        argument_range r;
+        if (parse_range(words[i + 1], &r)) {
+          if (rangep) *rangep = r;
+          i++;
+        }
+      }
+    } else if (w.compare(0, 6, "range:") == 0) {
+      argument_range r;
+      if (parse_range(w.substr(6), &r) && rangep) *rangep = r;
+    } else if (formatp)
+      parse_format_word(w, formatp);
+  }
+}
+
+// ----------------------------------------------------------------------------
+// Readers.
+
+catalog_reader::catalog_reader() = default;
+catalog_reader::~catalog_reader() = default;
+
+default_catalog_reader::default_catalog_reader() = default;
+
+default_catalog_reader::~default_catalog_reader() {
+  string_list_free(comment_list);
+  string_list_free(comment_dot_list);
+}
+
+void default_catalog_reader::reset_pending() {
+  string_list_free(comment_list);
+  comment_list = nullptr;
+  string_list_free(comment_dot_list);
+  comment_dot_list = nullptr;
+  filepos.clear();
+  is_fuzzy = false;
+  for (int i = 0; i < NFORMATS; i++) is_format[i] = format_undecided;
+  range = argument_range();
+  do_wrap = wrap_undecided;
+}
+
+void default_catalog_reader::parse_brief() {}
+
+void default_catalog_reader::parse_debrief() {}
+
+void default_catalog_reader::directive_domain(std::string name) {
+  if (allow_domain_directives)
+    set_domain(std::move(name));
+  else
+    po_gram_error_at_line(&gram_pos, _("this file may not contain domain directives"));
+  reset_pending();
+}
+
+void default_catalog_reader::directive_message(
+    std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
+    std::optional<std::string> msgid_plural, std::string msgstr, source_position msgstr_pos,
+    std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
+    std::optional<std::string> prev_msgid_plural, bool force_fuzzy, bool obsolete) {
+  add_message(std::move(msgctxt), std::move(msgid), std::move(msgid_pos), std::move(msgid_plural),
+              std::move(msgstr), std::move(msgstr_pos), std::move(prev_msgctxt),
+              std::move(prev_msgid), std::move(prev_msgid_plural), force_fuzzy, obsolete);
+  reset_pending();
+}
+
+void default_catalog_reader::comment(const char *s) {
+  if (!handle_comments) return;
+  if (comment_list == nullptr) comment_list = string_list_alloc();
+  string_list_append(comment_list, s);
+}
+
+void default_catalog_reader::comment_dot(const char *s) {
+  if (!handle_comments) return;
+  if (comment_dot_list == nullptr) comment_dot_list = string_list_alloc();
+  string_list_append(comment_dot_list, s);
+}
+
+void default_catalog_reader::comment_filepos(const char *name, size_t line_number) {
+  if (!handle_filepos_comments) return;
+  filepos.push_back(source_position{name, line_number});
+}
+
+void default_catalog_reader::comment_special(const char *s) {
+  po_parse_comment_special(s, &is_fuzzy, is_format, &range, &do_wrap);
+}
+
+void default_catalog_reader::set_domain(std::string name) {
+  domain = std::move(name);
+  if (mdlp != nullptr) mlp = msgdomain_list_sublist(mdlp, domain, true);
+}
+
+// Pending comments and flags go to MP; on a merged duplicate they add up.
+static void copy_comment_state(default_catalog_reader *r, message *mp, bool merging) {
+  if (r->comment_list)
+    for (const std::string &s : r->comment_list->items)
+      if (!merging || !string_list_member(&mp->comment, s)) message_comment_append(mp, s);
+  if (r->comment_dot_list)
+    for (const std::string &s : r->comment_dot_list->items)
+      if (!merging || !string_list_member(&mp->comment_dot, s)) message_comment_dot_append(mp, s);
+  for (const source_position &p : r->filepos) message_comment_filepos(mp, p.file_name, p.line_number);
+  if (r->is_fuzzy) mp->is_fuzzy = true;
+  for (int i = 0; i < NFORMATS; i++)
+    if (r->is_format[i] != format_undecided) mp->is_format[i] = r->is_format[i];
+  if (has_range_p(r->range)) mp->range = r->range;
+  if (r->do_wrap != wrap_undecided) mp->do_wrap = r->do_wrap;
+}
+
+namespace {
+// Keys of the obsolete entries per list, so that an obsolete entry is only
+// a duplicate of another obsolete entry.
+std::string reader_key(const std::optional<std::string> &ctxt, const std::string &id) {
+  std::string k = ctxt ? std::to_string(ctxt->size()) + ":" + *ctxt : "-";
+  k += '|';
+  k += id;
+  return k;
+}
+}  // namespace
+
+// Valid for one parse: reset when a parse starts.
+static struct obsolete_keys {
+  message_list *mlp = nullptr;
+  std::unordered_map<std::string, message *> map;
+} obsolete_cache;
+
+void default_catalog_reader::add_message(
+    std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
+    std::optional<std::string> msgid_plural, std::string msgstr, source_position msgstr_pos,
+    std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
+    std::optional<std::string> prev_msgid_plural, bool force_fuzzy, bool obsolete) {
+  if (mlp == nullptr) {
+    if (mdlp == nullptr) mdlp = msgdomain_list_alloc(true);
+    mlp = msgdomain_list_sublist(mdlp, domain, true);
+  }
+  message *mp = nullptr;
+  if (!allow_duplicates) {
+    if (!obsolete) {
+      mp = message_list_search(mlp, msgctxt, msgid);
+      if (mp && mp->obsolete) mp = nullptr;
+    } else {
+      // Obsolete entries are few: index them on first need.
+      if (obsolete_cache.mlp != mlp) {
+        obsolete_cache.mlp = mlp;
+        obsolete_cache.map.clear();
+        for (message *m : mlp->items)
+          if (m->obsolete) obsolete_cache.map.emplace(reader_key(m->msgctxt, m->msgid), m);
+      }
+      auto it = obsolete_cache.map.find(reader_key(msgctxt, msgid));
+      if (it != obsolete_cache.map.end()) mp = it->second;
+    }
+  }
+  if (mp != nullptr) {
+    if (!(allow_duplicates_if_same_msgstr && mp->msgstr == msgstr)) {
+      // One fault, shown at both places.
+      po_gram_error_at_line(&msgid_pos, _("duplicate message definition"));
+      if (!po_parse_aborted) {
+        po_gram_error_at_line(&mp->pos, _("this is the location of the first definition"));
+        error_count--;
+      }
+      return;
+    }
+    copy_comment_state(this, mp, true);
+    return;
+  }
+  mp = message_alloc(std::move(msgctxt), std::move(msgid), std::move(msgid_plural),
+                     std::move(msgstr), msgid_pos);
+  mp->prev_msgctxt = std::move(prev_msgctxt);
+  mp->prev_msgid = std::move(prev_msgid);
+  mp->prev_msgid_plural = std::move(prev_msgid_plural);
+  mp->obsolete = obsolete;
+  if (force_fuzzy) mp->is_fuzzy = true;
+  message_list_append(mlp, mp);
+  if (obsolete && obsolete_cache.mlp == mlp)
+    obsolete_cache.map.emplace(reader_key(mp->msgctxt, mp->msgid), mp);
+  copy_comment_state(this, mp, false);
+  frob_new_message(mp, msgid_pos, msgstr_pos);
+}
+
+// ----------------------------------------------------------------------------
+// Parsing a stream.
+
+void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
+                          const char *logical_filename, catalog_input_format_ty input_syntax) {
+  unsigned int errors_before = error_count;
+  po_parse_aborted = false;
+  obsolete_cache.mlp = nullptr;
+  obsolete_cache.map.clear();
+  reader->parse_brief();
+  input_syntax->parse(reader, fp, real_filename, logical_filename);
+  reader->parse_debrief();
+  if (error_count > errors_before) {
+    unsigned int n = error_count - errors_before;
+    std::string text = xstringprintf(
+        libmoro_ntralato("found %d fatal error", "found %d fatal errors", n), (int)n);
+    po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, nullptr, (size_t)(-1), (size_t)(-1), false,
+              text.c_str());
+  }
+}
+
+bool po_lex_pass_obsolete_entries_value = false;
+
+void po_lex_pass_obsolete_entries(bool pass) { po_lex_pass_obsolete_entries_value = pass; }
+
+msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
+                                    const char *logical_filename,
+                                    catalog_input_format_ty input_syntax) {
+  default_catalog_reader reader;
+  reader.handle_comments = true;
+  reader.allow_domain_directives = true;
+  reader.allow_duplicates = false;
+  reader.allow_duplicates_if_same_msgstr = false;
+  reader.file_name = real_filename;
+  reader.mdlp = msgdomain_list_alloc(true);
+  reader.mlp = msgdomain_list_sublist(reader.mdlp, reader.domain, true);
+  if (input_syntax->produces_utf8) reader.mdlp->encoding = po_charset_utf8;
+  bool saved = po_lex_pass_obsolete_entries_value;
+  po_lex_pass_obsolete_entries(true);
+  catalog_reader_parse(&reader, fp, real_filename, logical_filename, input_syntax);
+  po_lex_pass_obsolete_entries(saved);
+  return reader.mdlp;
+}
+
+msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty input_syntax) {
+  std::string real_name;
+  FILE *fp = open_catalog_file(filename, &real_name, true);
+  msgdomain_list *result = read_catalog_stream(fp, real_name.c_str(), filename, input_syntax);
+  if (fp != stdin) fclose(fp);
+  return result;
+}
+
+// ----------------------------------------------------------------------------
+// Directory search list.
+
+static std::vector<std::string> dir_list;
+
+void dir_list_append(const char *directory) { dir_list.push_back(directory); }
+
+const char *dir_list_nth(int n) {
+  if (dir_list.empty()) return n == 0 ? "." : nullptr;
+  if (n < 0 || (size_t)n >= dir_list.size()) return nullptr;
+  return dir_list[n].c_str();
+}
+
+void *dir_list_save_reset() {
+  auto *saved = new std::vector<std::string>(std::move(dir_list));
+  dir_list.clear();
+  return saved;
+}
+
+void dir_list_restore(void *saved) {
+  auto *v = static_cast<std::vector<std::string> *>(saved);
+  if (v == nullptr) return;
+  dir_list = std::move(*v);
+  delete v;
+}
+
+static const char *const catalog_suffixes[] = {"", ".po", ".pot"};
+
+static FILE *try_open(const std::string &base, std::string *real_file_name) {
+  for (const char *suffix : catalog_suffixes) {
+    std::string name = base + suffix;
+    FILE *fp = fopen(name.c_str(), "r");
+    if (fp != nullptr) {
+      *real_file_name = name;
+      return fp;
+    }
+    if (errno != ENOENT) {
+      *real_file_name = name;
+      return nullptr;
+    }
+  }
+  errno = ENOENT;
+  return nullptr;
+}
+
+FILE *open_catalog_file(const char *input_name, std::string *real_file_name, bool exit_on_error) {
+  if (strcmp(input_name, "-") == 0 || strcmp(input_name, "/dev/stdin") == 0) {
+    *real_file_name = _("<stdin>");
+    return stdin;
+  }
+  FILE *fp = nullptr;
+  std::string tried = input_name;
+  if (input_name[0] == '/') {
+    fp = try_open(input_name, real_file_name);
+    if (fp == nullptr && errno != ENOENT) tried = *real_file_name;
+  } else {
+    for (int i = 0;; i++) {
+      const char *dir = dir_list_nth(i);
+      if (dir == nullptr) {
+        errno = ENOENT;
+        break;
+      }
+      std::string base = strcmp(dir, ".") == 0 ? std::string(input_name)
+                                               : std::string(xconcatenated_filename(dir, input_name, nullptr));
+      fp = try_open(base, real_file_name);
+      if (fp != nullptr) break;
+      if (errno != ENOENT) {
+        tried = *real_file_name;
+        break;
+      }
+    }
+  }
+  if (fp == nullptr) {
+    int saved_errno = errno;
+    if (exit_on_error)
+      error(EXIT_FAILURE, saved_errno, _("error while opening \"%s\" for reading"), tried.c_str());
+    errno = saved_errno;
+    return nullptr;
+  }
+  return fp;
+}
+
+// ----------------------------------------------------------------------------
+// Names from a file, dates.
+
+string_list *read_names_from_file(const char *file_name) {
+  FILE *fp = strcmp(file_name, "-") == 0 ? stdin : fopen(file_name, "r");
+  if (fp == nullptr)
+    error(EXIT_FAILURE, errno, _("error while opening \"%s\" for reading"), file_name);
+  string_list *result = string_list_alloc();
+  char *line = nullptr;
+  size_t size = 0;
+  ssize_t len;
+  while ((len = getline(&line, &size, fp)) >= 0) {
+    std::string s(line, len);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' ||
+                          s.back() == '\t'))
+      s.pop_back();
+    if (s.empty() || s[0] == '#') continue;
+    string_list_append(result, s);
+  }
+  free(line);
+  bool failed = ferror(fp);
+  if (fp != stdin && fclose(fp) != 0) failed = true;
+  if (failed) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), file_name);
+  return result;
+}
+
+std::string po_strftime(const time_t *tp) {
+  struct tm local;
+  localtime_r(tp, &local);
+  long offset = local.tm_gmtoff / 60;  // minutes east of UTC
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  return xstringprintf("%d-%02d-%02d %02d:%02d%c%02ld%02ld", local.tm_year + 1900,
+                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, sign,
+                       offset / 60, offset % 60);
+}

@@ -1,0 +1,723 @@
+// The PO syntax: a lexer over the whole input and a parser that hands each
+// comment, domain directive and entry to the reader.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <error.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistr.h>
+
+#include "lib/xalloc.h"
+#include "libmoro/libmoro.h"
+#include "libtralatosrc/po-charset.h"
+#include "libtralatosrc/read-catalog.h"
+
+extern bool po_parse_aborted;
+extern bool po_lex_pass_obsolete_entries_value;
+
+namespace {
+
+enum tok_kind {
+  T_EOF,
+  T_COMMENT,
+  T_DOMAIN,
+  T_MSGCTXT,
+  T_MSGID,
+  T_MSGID_PLURAL,
+  T_MSGSTR,
+  T_MSGSTR_IDX,
+  T_STRING,
+  T_PREV_MSGCTXT,
+  T_PREV_MSGID,
+  T_PREV_MSGID_PLURAL,
+  T_PREV_STRING,
+  T_JUNK
+};
+
+struct token {
+  tok_kind kind = T_EOF;
+  std::string text;
+  size_t line = 0;
+  bool obsolete = false;
+  unsigned long index = 0;
+};
+
+const char *keyword_name(tok_kind k) {
+  switch (k) {
+    case T_DOMAIN: return "domain";
+    case T_MSGCTXT: case T_PREV_MSGCTXT: return "msgctxt";
+    case T_MSGID: case T_PREV_MSGID: return "msgid";
+    case T_MSGID_PLURAL: case T_PREV_MSGID_PLURAL: return "msgid_plural";
+    case T_MSGSTR: case T_MSGSTR_IDX: return "msgstr";
+    default: return "";
+  }
+}
+
+struct lexer {
+  std::string data;  // the input, followed by NUL padding
+  size_t len = 0;
+  size_t pos = 0;
+  size_t line = 1;
+  std::string file_name;
+  bool pass_obsolete = false;
+  bool in_obsolete = false;  // the rest of this line belongs to a "#~" entry
+  bool in_prev = false;      // the rest of this line holds previous strings
+  // The declared charset.
+  const char *charset = nullptr;
+  bool check_utf8 = false;
+  bool step_chars = false;  // multibyte characters may contain ASCII bytes
+  character_iterator_t iter = nullptr;
+  iconv_t validator = (iconv_t)(-1);
+
+  ~lexer() {
+    if (validator != (iconv_t)(-1)) iconv_close(validator);
+  }
+
+  source_position here() const { return source_position{file_name, line}; }
+
+  void error_here(const char *fmt, const char *arg = nullptr) {
+    source_position p = here();
+    if (arg)
+      po_gram_error_at_line(&p, fmt, arg);
+    else
+      po_gram_error_at_line(&p, "%s", fmt);
+  }
+
+  void set_charset(const char *canon) {
+    charset = canon;
+    check_utf8 = canon == po_charset_utf8;
+    step_chars = po_is_charset_weird_cjk(canon);
+    iter = po_charset_character_iterator(canon);
+    if (validator != (iconv_t)(-1)) {
+      iconv_close(validator);
+      validator = (iconv_t)(-1);
+    }
+    if (!check_utf8) validator = iconv_open("UTF-8", canon);
+  }
+
+  // Whether RAW is valid text in the declared charset.
+  bool valid_text(const char *raw, size_t n) {
+    bool ascii = true;
+    for (size_t i = 0; i < n; i++)
+      if ((unsigned char)raw[i] >= 0x80) {
+        ascii = false;
+        break;
+      }
+    if (ascii || charset == nullptr) return true;
+    if (check_utf8) return u8_check((const uint8_t *)raw, n) == nullptr;
+    if (charset == po_charset_ascii) return false;
+    if (validator == (iconv_t)(-1)) return true;
+    iconv(validator, nullptr, nullptr, nullptr, nullptr);
+    char *in = const_cast<char *>(raw);
+    size_t inleft = n;
+    char buf[1024];
+    while (inleft > 0) {
+      char *o = buf;
+      size_t oleft = sizeof buf;
+      if (iconv(validator, &in, &inleft, &o, &oleft) == (size_t)(-1) && errno != E2BIG)
+        return false;
+    }
+    return true;
+  }
+
+  void end_line() {
+    in_obsolete = false;
+    in_prev = false;
+  }
+
+  size_t line_end(size_t from) const {
+    const void *nl = memchr(data.data() + from, '\n', len - from);
+    return nl ? (const char *)nl - data.data() : len;
+  }
+
+  token next();
+  void read_string(token *t);
+  void read_word(token *t);
+};
+
+void lexer::read_string(token *t) {
+  t->kind = in_prev ? T_PREV_STRING : T_STRING;
+  pos++;  // the opening quote
+  size_t raw_start = pos;
+  std::string &out = t->text;
+  bool bad_text = false;
+  for (;;) {
+    if (pos >= len) {
+      error_here(_("end-of-file within string"));
+      break;
+    }
+    // Plain bytes in bulk.
+    size_t run = pos;
+    while (run < len) {
+      unsigned char b = data[run];
+      if (b == '"' || b == '\\' || b == '\n' || b == '\0' || (b >= 0x80 && step_chars)) break;
+      run++;
+    }
+    if (run > pos) {
+      out.append(data, pos, run - pos);
+      pos = run;
+      continue;
+    }
+    unsigned char c = data[pos];
+    if (c == '\n') {
+      error_here(_("end-of-line within string"));
+      break;
+    }
+    if (c == '"') {
+      pos++;
+      break;
+    }
+    if (c == '\0') {
+      error_here(_("invalid NUL byte"));
+      pos++;
+      continue;
+    }
+    if (c == '\\') {
+      pos++;
+      if (pos >= len) {
+        error_here(_("end-of-file within string"));
+        break;
+      }
+      unsigned char e = data[pos];
+      switch (e) {
+        case 'n': out += '\n'; pos++; continue;
+        case 't': out += '\t'; pos++; continue;
+        case 'r': out += '\r'; pos++; continue;
+        case 'a': out += '\a'; pos++; continue;
+        case 'b': out += '\b'; pos++; continue;
+        case 'f': out += '\f'; pos++; continue;
+        case 'v': out += '\v'; pos++; continue;
+        case '\\': case '"': case '\'': case '?': out += (char)e; pos++; continue;
+        case 'x': {
+          pos++;
+          unsigned int v = 0;
+          int digits = 0;
+          while (pos < len && isxdigit((unsigned char)data[pos])) {
+            char h = data[pos];
+            // Longer runs are reduced to their last two digits, as C does
+            // with a byte-sized escape.
+            v = ((v << 4) | (unsigned)(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10)) & 0xff;
+            digits++;
+            pos++;
+          }
+          if (digits == 0) {
+            error_here(_("invalid control sequence"));
+            continue;
+          }
+          if (v == 0) {
+            error_here(_("invalid NUL byte"));
+            continue;
+          }
+          out += (char)v;
+          continue;
+        }
+        default:
+          if (e >= '0' && e <= '7') {
+            unsigned int v = 0;
+            for (int i = 0; i < 3 && pos < len && data[pos] >= '0' && data[pos] <= '7'; i++)
+              v = v * 8 + (data[pos++] - '0');
+            if (v > 0xff || v == 0) {
+              error_here(v == 0 ? _("invalid NUL byte") : _("invalid control sequence"));
+              continue;
+            }
+            out += (char)v;
+            continue;
+          }
+          if (e == '\n') {
+            error_here(_("end-of-line within string"));
+            goto done;
+          }
+          error_here(_("invalid control sequence"));
+          pos++;
+          continue;
+      }
+    }
+    if (c >= 0x80 && step_chars) {
+      size_t n = iter(data.data() + pos);
+      if (n == 0) n = 1;
+      if (n > len - pos) n = len - pos;
+      out.append(data, pos, n);
+      pos += n;
+      continue;
+    }
+    out += (char)c;
+    pos++;
+  }
+done:
+  {
+    size_t raw_end = pos;
+    if (raw_end > raw_start && data[raw_end - 1] == '"') raw_end--;
+    if (!valid_text(data.data() + raw_start, raw_end - raw_start)) bad_text = true;
+  }
+  if (bad_text) error_here(_("invalid multibyte sequence"));
+}
+
+void lexer::read_word(token *t) {
+  size_t start = pos;
+  while (pos < len && (isalnum((unsigned char)data[pos]) || data[pos] == '_')) pos++;
+  std::string word = data.substr(start, pos - start);
+  t->text = word;
+  if (word == "domain" && !in_prev)
+    t->kind = T_DOMAIN;
+  else if (word == "msgctxt")
+    t->kind = in_prev ? T_PREV_MSGCTXT : T_MSGCTXT;
+  else if (word == "msgid")
+    t->kind = in_prev ? T_PREV_MSGID : T_MSGID;
+  else if (word == "msgid_plural")
+    t->kind = in_prev ? T_PREV_MSGID_PLURAL : T_MSGID_PLURAL;
+  else if (word == "msgstr" && !in_prev) {
+    t->kind = T_MSGSTR;
+    size_t p = pos;
+    while (p < len && (data[p] == ' ' || data[p] == '\t')) p++;
+    if (p < len && data[p] == '[') {
+      p++;
+      while (p < len && (data[p] == ' ' || data[p] == '\t')) p++;
+      size_t digits_start = p;
+      unsigned long v = 0;
+      bool overflow = false;
+      while (p < len && data[p] >= '0' && data[p] <= '9') {
+        if (v > 100000) overflow = true;
+        v = v * 10 + (data[p] - '0');
+        p++;
+      }
+      bool has_digits = p > digits_start;
+      while (p < len && (data[p] == ' ' || data[p] == '\t')) p++;
+      if (!has_digits || overflow || p >= len || data[p] != ']') {
+        pos = p;
+        error_here(_("invalid plural form index"));
+        t->kind = T_JUNK;
+        return;
+      }
+      pos = p + 1;
+      t->kind = T_MSGSTR_IDX;
+      t->index = v;
+    }
+  } else {
+    error_here(_("keyword \"%s\" unknown"), word.c_str());
+    t->kind = T_JUNK;
+  }
+}
+
+token lexer::next() {
+  token t;
+  for (;;) {
+    t.line = line;
+    t.obsolete = in_obsolete;
+    if (pos >= len) {
+      t.kind = T_EOF;
+      return t;
+    }
+    unsigned char c = data[pos];
+    if (c == '\n') {
+      line++;
+      pos++;
+      end_line();
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      pos++;
+      continue;
+    }
+    if (c == '#') {
+      unsigned char n = pos + 1 < len ? data[pos + 1] : 0;
+      if (n == '~' && !in_obsolete) {
+        if (!pass_obsolete) {
+          pos = line_end(pos);
+          continue;
+        }
+        in_obsolete = true;
+        pos += 2;
+        if (pos < len && data[pos] == '|') {
+          in_prev = true;
+          pos++;
+        }
+        continue;
+      }
+      if (n == '|' && !in_prev) {
+        in_prev = true;
+        pos += 2;
+        continue;
+      }
+      size_t e = line_end(pos);
+      size_t te = e;
+      if (te > pos + 1 && data[te - 1] == '\r') te--;
+      t.kind = T_COMMENT;
+      t.text = data.substr(pos + 1, te - pos - 1);
+      if (memchr(t.text.data(), '\0', t.text.size()) != nullptr) {
+        error_here(_("invalid NUL byte"));
+        t.text.erase(std::remove(t.text.begin(), t.text.end(), '\0'), t.text.end());
+      }
+      if (!valid_text(t.text.data(), t.text.size())) error_here(_("invalid multibyte sequence"));
+      pos = e;
+      return t;
+    }
+    if (c == '"') {
+      read_string(&t);
+      return t;
+    }
+    if (isalpha(c) || c == '_') {
+      read_word(&t);
+      return t;
+    }
+    // Anything else is out of place.
+    if (c == '\0')
+      error_here(_("invalid NUL byte"));
+    else
+      error_here(_("syntax error"));
+    size_t n = c >= 0x80 && iter ? iter(data.data() + pos) : 1;
+    if (n == 0 || n > len - pos) n = 1;
+    pos += n;
+    // One diagnostic per run of stray bytes on a line.
+    while (pos < len) {
+      unsigned char d = data[pos];
+      if (d == '\n' || d == '"' || d == '#' || isalpha(d) || d == ' ' || d == '\t') break;
+      pos++;
+    }
+    t.kind = T_JUNK;
+    return t;
+  }
+}
+
+struct parser {
+  lexer lex;
+  catalog_reader *reader;
+  token cur;
+
+  void advance() { cur = lex.next(); }
+  bool aborted() const { return po_parse_aborted; }
+
+  static bool starts_item(tok_kind k) {
+    return k == T_EOF || k == T_COMMENT || k == T_DOMAIN || k == T_MSGCTXT || k == T_MSGID ||
+           k == T_PREV_MSGCTXT || k == T_PREV_MSGID || k == T_PREV_MSGID_PLURAL;
+  }
+
+  void skip_to_item() {
+    while (!starts_item(cur.kind) && !aborted()) advance();
+  }
+
+  void error_at(size_t line, const char *fmt, const char *arg = nullptr) {
+    source_position p{lex.file_name, line};
+    if (arg)
+      po_gram_error_at_line(&p, fmt, arg);
+    else
+      po_gram_error_at_line(&p, "%s", fmt);
+  }
+
+  void drop_pending() {
+    if (auto *d = dynamic_cast<default_catalog_reader *>(reader)) d->reset_pending();
+  }
+
+  // The strings after a keyword, concatenated; false when there is none.
+  bool strings(tok_kind want, size_t keyword_line, const char *keyword, bool obsolete,
+               bool *inconsistent, std::string *out) {
+    if (cur.kind != want) {
+      error_at(keyword_line, _("missing string after keyword \"%s\""), keyword);
+      return false;
+    }
+    while (cur.kind == want) {
+      if (cur.obsolete != obsolete) *inconsistent = true;
+      *out += cur.text;
+      advance();
+    }
+    return true;
+  }
+
+  void comment(const token &t) {
+    gram_pos = source_position{lex.file_name, t.line};
+    const char *s = t.text.c_str();
+    switch (s[0]) {
+      case '.':
+        s++;
+        if (*s == ' ') s++;
+        reader->comment_dot(s);
+        break;
+      case ':':
+        filepos(s + 1);
+        break;
+      case ',':
+      case '=':
+      case '!':
+        reader->comment_special(s + 1);
+        break;
+      default:
+        if (*s == ' ') s++;
+        reader->comment(s);
+        break;
+    }
+  }
+
+  // "#:" references: FILE:LINE or FILE, separated by white space; a name
+  // with spaces is enclosed in U+2068 ... U+2069.
+  void filepos(const char *s) {
+    static const char open[] = "\xe2\x81\xa8", close[] = "\xe2\x81\xa9";
+    while (*s) {
+      while (*s == ' ' || *s == '\t' || *s == '\r') s++;
+      if (!*s) break;
+      std::string tok;
+      if (strncmp(s, open, 3) == 0) {
+        const char *e = strstr(s + 3, close);
+        if (e != nullptr) {
+          tok.assign(s + 3, e - (s + 3));
+          s = e + 3;
+          std::string rest;
+          while (*s && *s != ' ' && *s != '\t' && *s != '\r') rest += *s++;
+          reference(tok, rest, true);
+          continue;
+        }
+      }
+      while (*s && *s != ' ' && *s != '\t' && *s != '\r') tok += *s++;
+      reference(tok, "", false);
+    }
+  }
+
+  void reference(const std::string &tok, const std::string &after_isolate, bool isolated) {
+    std::string name = tok;
+    std::string line_part;
+    if (isolated) {
+      if (after_isolate.size() > 1 && after_isolate[0] == ':') line_part = after_isolate.substr(1);
+    } else {
+      size_t colon = tok.rfind(':');
+      if (colon != std::string::npos && colon > 0 && colon + 1 < tok.size()) {
+        line_part = tok.substr(colon + 1);
+        name = tok.substr(0, colon);
+      }
+    }
+    size_t line_number = NO_LINE;
+    if (!line_part.empty()) {
+      bool digits = line_part.size() <= 18;
+      for (char c : line_part)
+        if (c < '0' || c > '9') digits = false;
+      if (digits)
+        line_number = strtoull(line_part.c_str(), nullptr, 10);
+      else if (!isolated)
+        name = tok;
+    }
+    reader->comment_filepos(name.c_str(), line_number);
+  }
+
+  void domain() {
+    size_t line = cur.line;
+    advance();
+    if (cur.kind != T_STRING) {
+      error_at(line, _("missing string after keyword \"%s\""), "domain");
+      skip_to_item();
+      return;
+    }
+    std::string name = cur.text;
+    advance();
+    gram_pos = source_position{lex.file_name, line};
+    reader->directive_domain(std::move(name));
+  }
+
+  void header_charset_from(const std::string &msgstr, size_t line) {
+    std::string cs = header_charset(std::string(msgstr.c_str()));
+    if (cs.empty()) return;
+    const char *canon = po_charset_canonicalize(cs.c_str());
+    if (canon == nullptr) {
+      if (strcasecmp(cs.c_str(), "CHARSET") != 0)
+        error_at(line, _("unknown charset \"%s\""), cs.c_str());
+      return;
+    }
+    lex.set_charset(canon);
+  }
+
+  void message();
+  void run();
+};
+
+void parser::message() {
+  bool obsolete = cur.obsolete;
+  bool inconsistent = false;
+  bool bad = false;
+  std::optional<std::string> prev_ctxt, prev_id, prev_plural, ctxt, plural;
+  std::string id, str;
+  while (cur.kind == T_PREV_MSGCTXT || cur.kind == T_PREV_MSGID ||
+         cur.kind == T_PREV_MSGID_PLURAL) {
+    tok_kind k = cur.kind;
+    size_t line = cur.line;
+    if (cur.obsolete != obsolete) inconsistent = true;
+    advance();
+    std::string s;
+    if (!strings(T_PREV_STRING, line, keyword_name(k), obsolete, &inconsistent, &s)) {
+      drop_pending();
+      skip_to_item();
+      return;
+    }
+    std::optional<std::string> &slot =
+        k == T_PREV_MSGCTXT ? prev_ctxt : k == T_PREV_MSGID ? prev_id : prev_plural;
+    if (slot) {
+      error_at(line, _("syntax error"));
+      bad = true;
+    }
+    slot = std::move(s);
+  }
+  if (cur.kind == T_MSGCTXT) {
+    size_t line = cur.line;
+    if (cur.obsolete != obsolete) inconsistent = true;
+    advance();
+    std::string s;
+    if (!strings(T_STRING, line, "msgctxt", obsolete, &inconsistent, &s)) {
+      drop_pending();
+      skip_to_item();
+      return;
+    }
+    ctxt = std::move(s);
+  }
+  if (cur.kind != T_MSGID) {
+    error_at(cur.kind == T_EOF ? lex.line : cur.line, _("missing 'msgid' section"));
+    drop_pending();
+    if (cur.kind == T_MSGCTXT) advance();
+    skip_to_item();
+    return;
+  }
+  size_t msgid_line = cur.line;
+  if (cur.obsolete != obsolete) inconsistent = true;
+  advance();
+  if (!strings(T_STRING, msgid_line, "msgid", obsolete, &inconsistent, &id)) {
+    drop_pending();
+    skip_to_item();
+    return;
+  }
+  size_t msgstr_line = msgid_line;
+  if (cur.kind == T_MSGID_PLURAL) {
+    size_t line = cur.line;
+    if (cur.obsolete != obsolete) inconsistent = true;
+    advance();
+    std::string s;
+    if (!strings(T_STRING, line, "msgid_plural", obsolete, &inconsistent, &s)) {
+      drop_pending();
+      skip_to_item();
+      return;
+    }
+    plural = std::move(s);
+    unsigned long expected = 0;
+    while (cur.kind == T_MSGSTR_IDX) {
+      size_t line2 = cur.line;
+      if (expected == 0) msgstr_line = line2;
+      if (cur.obsolete != obsolete) inconsistent = true;
+      if (cur.index != expected) {
+        error_at(line2, expected == 0 ? _("first plural form has nonzero index")
+                                      : _("plural form has wrong index"));
+        bad = true;
+      }
+      advance();
+      std::string s;
+      if (!strings(T_STRING, line2, "msgstr", obsolete, &inconsistent, &s)) {
+        drop_pending();
+        skip_to_item();
+        return;
+      }
+      str += s;
+      str += '\0';
+      expected++;
+    }
+    if (expected == 0) {
+      error_at(cur.kind == T_MSGSTR ? cur.line : msgid_line, _("missing 'msgstr[]' section"));
+      drop_pending();
+      if (cur.kind == T_MSGSTR) advance();
+      skip_to_item();
+      return;
+    }
+  } else if (cur.kind == T_MSGSTR) {
+    msgstr_line = cur.line;
+    if (cur.obsolete != obsolete) inconsistent = true;
+    advance();
+    std::string s;
+    if (!strings(T_STRING, msgstr_line, "msgstr", obsolete, &inconsistent, &s)) {
+      drop_pending();
+      skip_to_item();
+      return;
+    }
+    str = std::move(s);
+    str += '\0';
+    if (cur.kind == T_MSGSTR_IDX) {
+      error_at(cur.line, _("missing 'msgid_plural' section"));
+      drop_pending();
+      skip_to_item();
+      return;
+    }
+  } else {
+    error_at(cur.kind == T_MSGSTR_IDX ? cur.line : msgid_line,
+             cur.kind == T_MSGSTR_IDX ? _("missing 'msgid_plural' section")
+                                      : _("missing 'msgstr' section"));
+    drop_pending();
+    skip_to_item();
+    return;
+  }
+  if (inconsistent) {
+    error_at(msgid_line, _("inconsistent use of #~"));
+    bad = true;
+  }
+  if (bad || aborted()) {
+    drop_pending();
+    return;
+  }
+  if (!ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
+  source_position msgid_pos{lex.file_name, msgid_line};
+  source_position msgstr_pos{lex.file_name, msgstr_line};
+  gram_pos = msgid_pos;
+  reader->directive_message(std::move(ctxt), std::move(id), msgid_pos, std::move(plural),
+                            std::move(str), msgstr_pos, std::move(prev_ctxt), std::move(prev_id),
+                            std::move(prev_plural), false, obsolete);
+}
+
+void parser::run() {
+  advance();
+  while (!aborted()) {
+    switch (cur.kind) {
+      case T_EOF:
+        return;
+      case T_COMMENT: {
+        token t = std::move(cur);
+        advance();
+        comment(t);
+        break;
+      }
+      case T_DOMAIN:
+        domain();
+        break;
+      case T_MSGCTXT:
+      case T_MSGID:
+      case T_PREV_MSGCTXT:
+      case T_PREV_MSGID:
+      case T_PREV_MSGID_PLURAL:
+        message();
+        break;
+      case T_JUNK:
+        advance();
+        skip_to_item();
+        break;
+      default:
+        error_at(cur.line, _("syntax error"));
+        advance();
+        skip_to_item();
+        break;
+    }
+  }
+}
+
+void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
+              const char *logical_filename) {
+  parser p;
+  p.reader = reader;
+  p.lex.file_name = real_filename;
+  p.lex.pass_obsolete = po_lex_pass_obsolete_entries_value;
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    p.lex.data.reserve((size_t)st.st_size + 16);
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) p.lex.data.append(buf, n);
+  if (ferror(fp))
+    error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
+  p.lex.len = p.lex.data.size();
+  // Padding, so that a character iterator may look a few bytes ahead.
+  p.lex.data.append(8, '\0');
+  gram_pos = source_position{real_filename, 1};
+  p.run();
+}
+
+}  // namespace
+
+const catalog_input_format input_format_po_obj = {po_parse, false};

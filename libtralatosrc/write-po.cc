@@ -1,0 +1,546 @@
+// The PO layout: one entry after the other, strings filled to the page width
+// at the line-break opportunities of the Unicode algorithm.
+#include "libtralatosrc/write-po.h"
+
+#include <cstring>
+#include <iconv.h>
+#include <unilbrk.h>
+#include <unistr.h>
+#include <uniwidth.h>
+
+#include "libtralatosrc/po-charset.h"
+#include "libtralatosrc/write-catalog.h"
+
+bool po_style_escape = false;
+bool po_style_indent = false;
+bool po_style_uniforum = false;
+int po_style_filepos = filepos_comment_full;
+size_t po_page_width = 79;
+bool po_wrap_strings = true;
+
+// ----------------------------------------------------------------------------
+// Strings.
+
+namespace {
+
+// One character of a string as printed: its bytes in the output, its width
+// in columns, and whether a line may break before it.
+struct unit {
+  size_t start, len;
+  size_t width;
+  bool break_before;
+};
+
+struct laid_out {
+  std::string text;  // the escaped string
+  std::vector<unit> units;
+};
+
+// Converts single characters to code points for widths in other charsets.
+struct ucs4_decoder {
+  const char *charset = nullptr;
+  iconv_t cd = (iconv_t)(-1);
+  ~ucs4_decoder() {
+    if (cd != (iconv_t)(-1)) iconv_close(cd);
+  }
+  // The code point of the character, or -1.
+  long decode(const char *s, size_t n, const char *cs) {
+    if (cs != charset) {
+      if (cd != (iconv_t)(-1)) iconv_close(cd);
+      cd = iconv_open("UCS-4BE", cs);
+      charset = cs;
+    }
+    if (cd == (iconv_t)(-1)) return -1;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    unsigned char buf[8];
+    char *in = const_cast<char *>(s), *o = (char *)buf;
+    size_t inleft = n, oleft = sizeof buf;
+    if (iconv(cd, &in, &inleft, &o, &oleft) == (size_t)(-1) || oleft != 4) return -1;
+    return ((long)buf[0] << 24) | (buf[1] << 16) | (buf[2] << 8) | buf[3];
+  }
+};
+thread_local ucs4_decoder decoder;
+
+const char *width_encoding(const char *charset) { return charset ? charset : "ASCII"; }
+
+size_t char_width(long uc, const char *charset) {
+  if (uc < 0) return 1;
+  int w = uc_width((ucs4_t)uc, width_encoding(charset));
+  return w < 0 ? 1 : (size_t)w;
+}
+
+void append_escape(std::string *out, unsigned char c) {
+  switch (c) {
+    case '\a': *out += "\\a"; return;
+    case '\b': *out += "\\b"; return;
+    case '\f': *out += "\\f"; return;
+    case '\n': *out += "\\n"; return;
+    case '\r': *out += "\\r"; return;
+    case '\t': *out += "\\t"; return;
+    case '\v': *out += "\\v"; return;
+    case '\\': *out += "\\\\"; return;
+    case '"': *out += "\\\""; return;
+    default: {
+      char buf[5];
+      snprintf(buf, sizeof buf, "\\%03o", c);
+      *out += buf;
+    }
+  }
+}
+
+bool needs_escape(unsigned char c) { return c < 0x20 || c == 0x7f || c == '\\' || c == '"'; }
+
+// Lays out S (one piece, or a whole string), computing break opportunities
+// only when BREAKS.
+void lay_out(laid_out &r, const char *s, size_t n, const char *charset, bool breaks) {
+  r.text.clear();
+  r.units.clear();
+  thread_local std::vector<char> lb;
+  if (breaks && n > 0) {
+    if (lb.size() < n) lb.resize(n);
+    if (charset == nullptr || charset == po_charset_utf8 || charset == po_charset_ascii)
+      u8_possible_linebreaks((const uint8_t *)s, n, "UTF-8", lb.data());
+    else
+      ulc_possible_linebreaks(s, n, charset, lb.data());
+  }
+  bool utf8 = charset == nullptr || charset == po_charset_utf8;
+  character_iterator_t iter = utf8 ? nullptr : po_charset_character_iterator(charset);
+  size_t i = 0;
+  while (i < n) {
+    unit u;
+    u.start = r.text.size();
+    u.break_before = breaks && i > 0 && lb[i] == UC_BREAK_POSSIBLE;
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      if (needs_escape(c)) {
+        append_escape(&r.text, c);
+        u.width = r.text.size() - u.start;
+      } else {
+        r.text += (char)c;
+        u.width = 1;
+      }
+      i++;
+    } else {
+      size_t clen;
+      long uc = -1;
+      if (utf8) {
+        ucs4_t code;
+        int k = u8_mbtoucr(&code, (const uint8_t *)s + i, n - i);
+        if (k > 0) {
+          clen = k;
+          uc = code;
+        } else
+          clen = 1;
+      } else {
+        clen = iter(s + i);
+        if (clen == 0 || clen > n - i) clen = 1;
+        if (!po_style_escape) uc = decoder.decode(s + i, clen, charset);
+      }
+      if (po_style_escape) {
+        for (size_t k = 0; k < clen; k++) append_escape(&r.text, (unsigned char)s[i + k]);
+        u.width = r.text.size() - u.start;
+      } else {
+        r.text.append(s + i, clen);
+        u.width = char_width(uc, charset);
+      }
+      i += clen;
+    }
+    u.len = r.text.size() - u.start;
+    r.units.push_back(u);
+  }
+}
+
+laid_out lay_out(const char *s, size_t n, const char *charset, bool breaks) {
+  laid_out r;
+  lay_out(r, s, n, charset, breaks);
+  return r;
+}
+
+// Whether S is printable ASCII that needs no escape at all.
+bool plain_ascii(const std::string &s) {
+  for (unsigned char c : s)
+    if (c < 0x20 || c >= 0x7f || c == '\\' || c == '"') return false;
+  return true;
+}
+
+// The printed width of a whole string on one line, or SIZE_MAX when it has
+// a newline before its last character.
+size_t one_line_width(const std::string &s, const char *charset) {
+  size_t nl = s.find('\n');
+  if (nl != std::string::npos && nl + 1 < s.size()) return SIZE_MAX;
+  size_t w = 0;
+  bool ascii = true;
+  for (unsigned char c : s) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    w += needs_escape(c) ? (c < 0x20 && !strchr("\a\b\f\n\r\t\v", c) ? 4 : (c == 0x7f ? 4 : 2)) : 1;
+  }
+  if (ascii) return w;
+  thread_local laid_out l;
+  lay_out(l, s.data(), s.size(), charset, false);
+  w = 0;
+  for (const unit &u : l.units) w += u.width;
+  return w;
+}
+
+size_t text_width(const std::string &s) {
+  // Prefixes and keywords are ASCII.
+  return s.size();
+}
+
+void write_string_line(po_sink *sink, const std::string &prefix, const char *content, size_t n,
+                       bool first, const char *keyword) {
+  sink->begin("string");
+  sink->ch('"');
+  sink->begin("text");
+  // Escape sequences get their own class when colouring.
+  if (sink->mode == po_color_none)
+    sink->text(content, n);
+  else {
+    size_t i = 0;
+    while (i < n) {
+      if (content[i] == '\\') {
+        size_t e = i + 2;
+        if (e <= n && content[i + 1] >= '0' && content[i + 1] <= '7') e = i + 4;
+        if (e > n) e = n;
+        sink->begin("escape-sequence");
+        sink->text(content + i, e - i);
+        sink->end();
+        i = e;
+      } else {
+        size_t j = i;
+        while (j < n && content[j] != '\\') j++;
+        sink->text(content + i, j - i);
+        i = j;
+      }
+    }
+  }
+  sink->end();
+  sink->ch('"');
+  sink->end();
+}
+
+// Prints KEYWORD and the string VALUE with the line prefix PREFIX ("", "#~ ",
+// "#| ", "#~| "), laid out as the PO layout asks.
+void write_keyword_string(po_sink *sink, const std::string &prefix, const char *keyword,
+                          const std::string &value, const char *charset, size_t page_width,
+                          bool wrap, const char *keyword_class) {
+  std::string kw = keyword;
+  std::string pad = " ";
+  std::string cont_indent;
+  if (po_style_indent) {
+    // Keywords padded to a tab stop; continuation lines start there too.
+    pad = kw.size() < 8 ? std::string(8 - kw.size(), ' ') : " ";
+    cont_indent = std::string(8, ' ');
+  }
+  auto start_line = [&](bool first) {
+    if (!prefix.empty()) sink->text(prefix);
+    if (first) {
+      sink->begin("keyword");
+      sink->text(kw);
+      sink->end();
+      sink->text(pad);
+    } else
+      sink->text(cont_indent);
+  };
+  size_t w = one_line_width(value, charset);
+  size_t keyword_line = text_width(prefix) + kw.size() + pad.size() + 2;
+  bool has_inner_newline = w == SIZE_MAX;
+  if (!has_inner_newline && (!wrap || keyword_line + w <= page_width)) {
+    start_line(true);
+    if (plain_ascii(value))
+      write_string_line(sink, prefix, value.data(), value.size(), true, keyword);
+    else {
+      thread_local laid_out l;
+      lay_out(l, value.data(), value.size(), charset, false);
+      write_string_line(sink, prefix, l.text.data(), l.text.size(), true, keyword);
+    }
+    sink->ch('\n');
+    return;
+  }
+  // The keyword line holds an empty string; the pieces follow.
+  start_line(true);
+  write_string_line(sink, prefix, "", 0, true, keyword);
+  sink->ch('\n');
+  size_t line_start_width = text_width(prefix) + cont_indent.size() + 2;
+  size_t i = 0;
+  while (i < value.size()) {
+    size_t nl = value.find('\n', i);
+    size_t end = nl == std::string::npos ? value.size() : nl + 1;
+    thread_local laid_out l;
+    lay_out(l, value.data() + i, end - i, charset, wrap);
+    if (!wrap) {
+      start_line(false);
+      write_string_line(sink, prefix, l.text.data(), l.text.size(), false, keyword);
+      sink->ch('\n');
+    } else {
+      // Greedy filling, segment by segment between break opportunities.
+      size_t line_begin = 0;   // offset into l.text
+      size_t line_w = line_start_width;
+      size_t k = 0;
+      bool line_empty = true;
+      while (k < l.units.size()) {
+        size_t seg_end = k + 1;
+        size_t seg_w = l.units[k].width;
+        while (seg_end < l.units.size() && !l.units[seg_end].break_before) {
+          seg_w += l.units[seg_end].width;
+          seg_end++;
+        }
+        if (!line_empty && line_w + seg_w > page_width) {
+          start_line(false);
+          size_t stop = l.units[k].start;
+          write_string_line(sink, prefix, l.text.data() + line_begin, stop - line_begin, false,
+                            keyword);
+          sink->ch('\n');
+          line_begin = stop;
+          line_w = line_start_width;
+        }
+        line_w += seg_w;
+        line_empty = false;
+        k = seg_end;
+      }
+      if (!line_empty) {
+        start_line(false);
+        write_string_line(sink, prefix, l.text.data() + line_begin, l.text.size() - line_begin,
+                          false, keyword);
+        sink->ch('\n');
+      }
+    }
+    i = end;
+  }
+}
+
+void write_comment_lines(po_sink *sink, const string_list &list, const char *mark,
+                         const char *cls) {
+  for (const std::string &c : list.items) {
+    size_t i = 0;
+    for (;;) {
+      size_t nl = c.find('\n', i);
+      std::string line = c.substr(i, nl == std::string::npos ? std::string::npos : nl - i);
+      sink->begin(cls);
+      sink->text(mark);
+      if (!line.empty()) {
+        sink->ch(' ');
+        sink->text(line);
+      }
+      sink->end();
+      sink->ch('\n');
+      if (nl == std::string::npos || nl + 1 == c.size()) break;
+      i = nl + 1;
+    }
+  }
+}
+
+std::string reference_text(const source_position &p, bool with_line, const char *charset) {
+  std::string name = p.file_name;
+  if (name.find(' ') != std::string::npos && (charset == nullptr || charset == po_charset_utf8))
+    name = "\xe2\x81\xa8" + name + "\xe2\x81\xa9";
+  if (with_line && p.line_number != NO_LINE) name += ":" + std::to_string(p.line_number);
+  return name;
+}
+
+void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t page_width) {
+  if (po_style_filepos == filepos_comment_none || mp->filepos.empty()) return;
+  std::vector<std::string> refs;
+  if (po_style_filepos == filepos_comment_file) {
+    std::vector<const std::string *> seen;
+    for (const source_position &p : mp->filepos) {
+      bool dup = false;
+      for (const std::string *s : seen)
+        if (*s == p.file_name) dup = true;
+      if (dup) continue;
+      seen.push_back(&p.file_name);
+      refs.push_back(reference_text(p, false, charset));
+    }
+  } else
+    for (const source_position &p : mp->filepos)
+      refs.push_back(reference_text(p, true, charset));
+  if (po_style_uniforum) {
+    // The Solaris form, one reference per line.
+    for (const source_position &p : mp->filepos) {
+      sink->begin("reference-comment");
+      sink->text("# File: ");
+      sink->begin("reference");
+      sink->text(p.file_name);
+      sink->end();
+      if (p.line_number != NO_LINE) sink->text(", line: " + std::to_string(p.line_number));
+      sink->end();
+      sink->ch('\n');
+    }
+    return;
+  }
+  size_t column = 0;
+  bool open = false;
+  for (const std::string &r : refs) {
+    if (open && column + 1 + r.size() > page_width) {
+      sink->end();
+      sink->ch('\n');
+      open = false;
+    }
+    if (!open) {
+      sink->begin("reference-comment");
+      sink->text("#:");
+      column = 2;
+      open = true;
+    }
+    sink->ch(' ');
+    sink->begin("reference");
+    sink->text(r);
+    sink->end();
+    column += 1 + r.size();
+  }
+  if (open) {
+    sink->end();
+    sink->ch('\n');
+  }
+}
+
+void write_flags(po_sink *sink, const message *mp, bool debug) {
+  std::vector<std::pair<std::string, const char *>> words;
+  if (mp->is_fuzzy) words.emplace_back("fuzzy", "fuzzy-flag");
+  for (int i = 0; i < NFORMATS; i++) {
+    format_flag f = mp->is_format[i];
+    std::string kind = format_language[i];
+    switch (f) {
+      case format_yes:
+      case format_yes_according_to_context:
+        words.emplace_back(kind + "-format", "flag");
+        break;
+      case format_possible:
+        words.emplace_back(debug ? "possible-" + kind + "-format" : kind + "-format", "flag");
+        break;
+      case format_no:
+        words.emplace_back("no-" + kind + "-format", "flag");
+        break;
+      case format_impossible:
+        if (debug) words.emplace_back("impossible-" + kind + "-format", "flag");
+        break;
+      default:
+        break;
+    }
+  }
+  if (has_range_p(mp->range))
+    words.emplace_back("range: " + std::to_string(mp->range.min) + ".." +
+                           std::to_string(mp->range.max),
+                       "flag");
+  if (mp->do_wrap == wrap_no) words.emplace_back("no-wrap", "flag");
+  if (words.empty()) return;
+  sink->begin("flag-comment");
+  sink->text("#, ");
+  for (size_t i = 0; i < words.size(); i++) {
+    if (i > 0) sink->text(", ");
+    sink->begin(words[i].second);
+    sink->text(words[i].first);
+    sink->end();
+  }
+  sink->end();
+  sink->ch('\n');
+}
+
+const char *message_class(const message *mp) {
+  if (mp->obsolete) return "obsolete";
+  if (mp->is_header()) return "header";
+  if (mp->is_fuzzy) return "fuzzy";
+  for (char c : mp->msgstr)
+    if (c != '\0') return "translated";
+  return "untranslated";
+}
+
+}  // namespace
+
+void po_write_message(po_sink *sink, const message *mp, const char *charset, size_t page_width,
+                      bool debug) {
+  bool wrap = po_wrap_strings && mp->do_wrap != wrap_no;
+  sink->begin(message_class(mp));
+  sink->begin("comment");
+  sink->begin("translator-comment");
+  write_comment_lines(sink, mp->comment, "#", "translator-comment");
+  sink->end();
+  if (!mp->obsolete) {
+    write_comment_lines(sink, mp->comment_dot, "#.", "extracted-comment");
+    write_filepos(sink, mp, charset, page_width);
+  }
+  write_flags(sink, mp, debug);
+  sink->end();
+  std::string prev_prefix = mp->obsolete ? "#~| " : "#| ";
+  if (mp->prev_msgctxt || mp->prev_msgid || mp->prev_msgid_plural) {
+    sink->begin("previous-comment");
+    sink->begin("previous");
+    if (mp->prev_msgctxt)
+      write_keyword_string(sink, prev_prefix, "msgctxt", *mp->prev_msgctxt, charset, page_width,
+                           wrap, nullptr);
+    if (mp->prev_msgid)
+      write_keyword_string(sink, prev_prefix, "msgid", *mp->prev_msgid, charset, page_width, wrap,
+                           nullptr);
+    if (mp->prev_msgid_plural)
+      write_keyword_string(sink, prev_prefix, "msgid_plural", *mp->prev_msgid_plural, charset,
+                           page_width, wrap, nullptr);
+    sink->end();
+    sink->end();
+  }
+  std::string prefix = mp->obsolete ? "#~ " : "";
+  if (mp->msgctxt)
+    write_keyword_string(sink, prefix, "msgctxt", *mp->msgctxt, charset, page_width, wrap,
+                         nullptr);
+  sink->begin("msgid");
+  write_keyword_string(sink, prefix, "msgid", mp->msgid, charset, page_width, wrap, nullptr);
+  if (mp->msgid_plural)
+    write_keyword_string(sink, prefix, "msgid_plural", *mp->msgid_plural, charset, page_width,
+                         wrap, nullptr);
+  sink->end();
+  sink->begin("msgstr");
+  std::vector<std::string> forms = message_msgstr_forms(mp);
+  if (mp->msgid_plural) {
+    if (forms.empty()) forms.emplace_back();
+    for (size_t i = 0; i < forms.size(); i++) {
+      std::string kw = "msgstr[" + std::to_string(i) + "]";
+      write_keyword_string(sink, prefix, kw.c_str(), forms[i], charset, page_width, wrap,
+                           nullptr);
+    }
+  } else
+    write_keyword_string(sink, prefix, "msgstr", forms.empty() ? std::string() : forms[0],
+                         charset, page_width, wrap, nullptr);
+  sink->end();
+  sink->end();
+}
+
+static const char *domain_charset(const message_list *mlp) {
+  for (const message *mp : mlp->items)
+    if (mp->is_header() && !mp->obsolete) {
+      std::string cs = header_charset(std::string(mp->msgstr.c_str()));
+      if (!cs.empty()) return po_charset_canonicalize(cs.c_str());
+    }
+  return nullptr;
+}
+
+void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bool debug) {
+  bool print_domains =
+      !(mdlp->items.size() == 1 && mdlp->items[0]->domain_name == MESSAGE_DOMAIN_DEFAULT);
+  bool first_block = true;
+  for (msgdomain *mdp : mdlp->items) {
+    const message_list *mlp = mdp->messages;
+    const char *charset = domain_charset(mlp);
+    if (charset == nullptr && mdlp->encoding != nullptr) charset = mdlp->encoding;
+    if (print_domains) {
+      if (!first_block) sink->ch('\n');
+      first_block = false;
+      sink->begin("keyword");
+      sink->text("domain");
+      sink->end();
+      sink->ch(' ');
+      laid_out l = lay_out(mdp->domain_name.data(), mdp->domain_name.size(), charset, false);
+      write_string_line(sink, "", l.text.data(), l.text.size(), true, "domain");
+      sink->ch('\n');
+    }
+    for (int pass = 0; pass < 2; pass++)
+      for (const message *mp : mlp->items) {
+        if (mp->obsolete != (pass == 1)) continue;
+        if (!first_block) sink->ch('\n');
+        first_block = false;
+        po_write_message(sink, mp, charset, page_width, debug);
+        sink->flush_if_large();
+      }
+  }
+}
