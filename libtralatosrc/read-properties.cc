@@ -13,6 +13,7 @@
 //   #| KEY        the previous msgid
 // and the PO comment kinds of catalog-comment.h.  Comment text decodes only
 // \uXXXX escapes; every other backslash in a comment is literal.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,9 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/catalog-comment.h"
 #include "libtralatosrc/read-catalog.h"
+
+// Set when the diagnostics handler returned after too many errors.
+extern bool po_parse_aborted;
 
 namespace {
 
@@ -87,7 +91,7 @@ size_t decode_u(const std::string &s, size_t i, std::string &out) {
     utf8_append(out, 0x10000 + (((uint32_t)v - 0xD800) << 10) + ((uint32_t)low - 0xDC00));
     return next + 6;
   }
-  if (v >= 0xDC00 && v < 0xE000) return 0;
+  if ((v >= 0xDC00 && v < 0xE000) || v == 0) return 0;  // a NUL has no place in a catalog
   utf8_append(out, (uint32_t)v);
   return next;
 }
@@ -120,7 +124,7 @@ std::string properties_parser::decode(const std::string &s, size_t &i, bool key,
         if (next == 0) {
           source_position p = at(line_number);
           gram_pos = p;
-          po_gram_error_at_line(&p, "%s", _("invalid Unicode escape sequence: \\u must be followed by four hexadecimal digits, surrogates in pairs"));
+          po_gram_error_at_line(&p, "%s", _("invalid Unicode escape sequence: \\u must be followed by four hexadecimal digits, surrogates in pairs, no NUL"));
           i += 2;
         } else {
           i = next;
@@ -157,7 +161,7 @@ void properties_parser::parse_entry(const std::string &logical, size_t line_numb
 std::string decode_comment(const std::string &s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'u') {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'u' && s.compare(i + 2, 4, "0000") != 0) {
       size_t next = decode_u(s, i + 1, out);
       if (next != 0) {
         i = next;
@@ -171,7 +175,7 @@ std::string decode_comment(const std::string &s) {
 
 void properties_parser::parse() {
   std::string phys;
-  while (next_line(phys)) {
+  while (!po_parse_aborted && next_line(phys)) {
     size_t line_number = line;
     size_t i = 0;
     while (i < phys.size() && is_ws(phys[i])) i++;
@@ -191,7 +195,9 @@ void properties_parser::parse() {
       }
       source_position p = at(line_number);
       gram_pos = p;
-      catalog_comment_dispatch(reader, decode_comment(rest), logical_filename.c_str());
+      std::string text = decode_comment(rest);
+      if (!catalog_comment_dispatch(reader, text, logical_filename.c_str()))
+        reader->comment(text.c_str());
       continue;
     }
     // A logical line: a physical line ending in an odd number of
@@ -227,6 +233,14 @@ void properties_parse(catalog_reader *reader, FILE *fp, const char *real_filenam
   p.reader = reader;
   p.logical_filename = logical_filename;
   std::string data = read_all(fp, real_filename);
+  size_t nul = data.find('\0');
+  if (nul != std::string::npos) {
+    size_t line = 1 + std::count(data.begin(), data.begin() + nul, '\n');
+    source_position pos{logical_filename, line};
+    gram_pos = pos;
+    po_gram_error_at_line(&pos, "%s", _("invalid NUL byte"));
+    return;
+  }
   if (utf8_valid(data)) {
     if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
     p.text = std::move(data);

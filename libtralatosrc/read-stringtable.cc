@@ -25,6 +25,9 @@
 #include "libtralatosrc/catalog-comment.h"
 #include "libtralatosrc/read-catalog.h"
 
+// Set when the diagnostics handler returned after too many errors.
+extern bool po_parse_aborted;
+
 namespace {
 
 struct stringtable_parser {
@@ -199,15 +202,17 @@ void stringtable_parser::handle_comment(const std::string &text, size_t l, bool 
     return;
   }
   if (line_comment) {
-    catalog_comment_dispatch(reader, text, logical_filename.c_str());
+    if (!catalog_comment_dispatch(reader, text, logical_filename.c_str()))
+      reader->comment(text.c_str());
     return;
   }
   std::string body = trim(text);
   size_t start = 0;
   for (;;) {
     size_t nl = body.find('\n', start);
-    catalog_comment_dispatch(reader, trim(body.substr(start, nl == std::string::npos ? std::string::npos : nl - start)),
-                             logical_filename.c_str());
+    std::string line = trim(body.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (!catalog_comment_dispatch(reader, line, logical_filename.c_str()))
+      reader->comment(line.c_str());
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -266,7 +271,7 @@ void stringtable_parser::skip_to_semicolon() {
 }
 
 void stringtable_parser::parse() {
-  for (;;) {
+  while (!po_parse_aborted) {
     skip_blanks_and_comments();
     if (peek() < 0) return;
     size_t key_line = line;

@@ -1,0 +1,203 @@
+// NeXTstep/Veltana .strings: reading, writing, and the trip through both.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+#include "libtralatosrc/message.h"
+#include "libtralatosrc/read-catalog.h"
+#include "libtralatosrc/write-catalog.h"
+
+namespace {
+
+struct st_diagnostic {
+  int severity;
+  std::string file;
+  size_t line;
+  std::string text;
+};
+std::vector<st_diagnostic> st_diagnostics;
+
+void st_record(int severity, const message *, const char *filename, size_t lineno, size_t, int,
+               const char *text) {
+  st_diagnostics.push_back({severity, filename ? filename : "", lineno, text});
+}
+
+class Stringtable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = po_xerror;
+    po_xerror = st_record;
+    st_diagnostics.clear();
+    error_count = 0;  // the reader gives up after too many errors in one process
+  }
+  void TearDown() override { po_xerror = saved_; }
+
+  static msgdomain_list *read(const std::string &text) {
+    std::string copy = text + " ";
+    FILE *fp = fmemopen(copy.data(), text.size(), "r");
+    msgdomain_list *mdlp =
+        read_catalog_stream(fp, "t.strings", "t.strings", input_format_stringtable);
+    fclose(fp);
+    return mdlp;
+  }
+  static std::string write(msgdomain_list *mdlp) {
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    output_format_stringtable->print(mdlp, fp, 79, false);
+    fclose(fp);
+    std::string s(buf, len);
+    free(buf);
+    return s;
+  }
+  static const message_list *list(const msgdomain_list *mdlp) { return mdlp->items[0]->messages; }
+  static std::string str(const message *mp) { return std::string(mp->msgstr.c_str()); }
+
+  void (*saved_)(int, const message *, const char *, size_t, size_t, int, const char *);
+};
+
+TEST_F(Stringtable, ReadsStringsAndEscapes) {
+  struct {
+    const char *input;
+    const char *key;
+    const char *value;
+  } cases[] = {
+      {"\"a\" = \"b\";", "a", "b"},
+      {"\"a\"=\"b\";", "a", "b"},
+      {"\n\t\"a\"\n=\n\"b\"\n;\n", "a", "b"},
+      {"word = other.word;", "word", "other.word"},
+      {"\"k\" = \"\\a\\b\\f\\n\\r\\t\\v\\\\\\\"\\'\\?\\q\";", "k", "\a\b\f\n\r\t\v\\\"'?q"},
+      {"\"k\" = \"\\101\\60\\7\\0101\";", "k", "A0\x07\x08" "1"},
+      {"\"k\" = \"\\U00e9\\u20AC\";", "k", "\xc3\xa9\xe2\x82\xac"},
+      {"\"k\" = \"\\UD83D\\UDE00\";", "k", "\xf0\x9f\x98\x80"},
+      {"\"k\" = \"two\nlines\";", "k", "two\nlines"},
+      {"\xef\xbb\xbf\"k\" = \"caf\xc3\xa9\";", "k", "caf\xc3\xa9"},
+      {"\"k\";", "k", ""},
+      {"/* c */ \"k\" /* between */ = // to the end\n \"v\" ;", "k", "v"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.input);
+    msgdomain_list *mdlp = read(c.input);
+    ASSERT_EQ(list(mdlp)->count(), 1u);
+    EXPECT_EQ(list(mdlp)->items[0]->msgid, c.key);
+    EXPECT_EQ(str(list(mdlp)->items[0]), c.value);
+    msgdomain_list_free(mdlp);
+  }
+  EXPECT_TRUE(st_diagnostics.empty());
+}
+
+TEST_F(Stringtable, Utf16InputWithAndWithoutByteOrderMark) {
+  const char *files[] = {"handwritten.strings", "handwritten-utf16le.strings",
+                         "handwritten-utf16be-nobom.strings"};
+  for (const char *f : files) {
+    SCOPED_TRACE(f);
+    msgdomain_list *mdlp =
+        read(harness::read_file(harness::data_path(std::string("libtralatosrc/stringtable/") + f)));
+    EXPECT_TRUE(st_diagnostics.empty());
+    const message_list *mlp = list(mdlp);
+    ASSERT_EQ(mlp->count(), 3u);
+    EXPECT_EQ(mlp->items[0]->msgid, "Greeting");
+    EXPECT_EQ(str(mlp->items[0]), "Hallo");
+    EXPECT_EQ(mlp->items[0]->pos.line_number, 3u);
+    ASSERT_EQ(mlp->items[0]->comment.count(), 2u);
+    EXPECT_EQ(mlp->items[0]->comment.items[0], "A block comment");
+    EXPECT_EQ(mlp->items[0]->comment.items[1], "over two lines");
+    EXPECT_EQ(mlp->items[1]->msgid, "Bye");
+    EXPECT_EQ(str(mlp->items[1]), "");
+    EXPECT_EQ(mlp->items[2]->msgid, "key.with/odd:chars-$_+");
+    EXPECT_EQ(mlp->items[2]->pos.line_number, 6u);
+    msgdomain_list_free(mdlp);
+  }
+}
+
+TEST_F(Stringtable, MalformedInputIsAPositionedError) {
+  struct {
+    std::string input;
+    size_t line;
+    const char *words;
+  } cases[] = {
+      {"\"a\" = \"b\";\n\"k\" = \"never closed;\n", 2, "unterminated string"},
+      {"\"a\" = \"b\";\n\n\"k\" = \"v\"\n\"m\" = \"w\";\n", 4, "';'"},
+      {"\"a\" = \"b\";\n\"k\" = \"\\U12\";\n", 2, "Unicode escape"},
+      {"\"a\" = \"b\";\n\"k\" = \"\\UD800\";\n", 2, "Unicode escape"},
+      {"\"a\" = \"b\";\n/* open comment\n", 2, "unterminated comment"},
+      {"\"a\" = \"b\";\n= \"x\";\n", 2, "string was expected"},
+      {"\"a\" = \"b\";\n\"k\" = \"\xff\";\n", 2, "UTF-8"},
+      {std::string("\xff\xfe\"\0a\0\"\0;\0\n\0x", 13), 2, "odd length"},
+      {std::string("\xff\xfe\n\0\"\0\x00\xd8\"\0", 10), 2, "surrogate"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.input);
+    st_diagnostics.clear();
+    msgdomain_list_free(read(c.input));
+    ASSERT_GE(st_diagnostics.size(), 2u);
+    EXPECT_EQ(st_diagnostics[0].severity, PO_SEVERITY_ERROR);
+    EXPECT_EQ(st_diagnostics[0].file, "t.strings");
+    EXPECT_EQ(st_diagnostics[0].line, c.line);
+    EXPECT_NE(st_diagnostics[0].text.find(c.words), std::string::npos) << st_diagnostics[0].text;
+    EXPECT_EQ(st_diagnostics.back().severity, PO_SEVERITY_FATAL_ERROR);
+  }
+}
+
+TEST_F(Stringtable, ReaderRecoversAfterAnError) {
+  msgdomain_list *mdlp = read("\"a\" = \"b\"\n\"c\" = \"d\";\n\"e\" = \"f\";\n");
+  // The entry without ';' runs into the next one; the one after is read.
+  ASSERT_EQ(list(mdlp)->count(), 1u);
+  EXPECT_EQ(list(mdlp)->items[0]->msgid, "e");
+  msgdomain_list_free(mdlp);
+}
+
+TEST_F(Stringtable, FixtureSurvivesReadAndWrite) {
+  std::string fixture =
+      harness::read_file(harness::data_path("libtralatosrc/stringtable/roundtrip.strings"));
+  msgdomain_list *mdlp = read(fixture);
+  EXPECT_TRUE(st_diagnostics.empty());
+  const message_list *mlp = list(mdlp);
+  ASSERT_EQ(mlp->count(), 6u);
+  const message *open = mlp->items[1];
+  EXPECT_EQ(open->msgid, "Open %s file");
+  ASSERT_EQ(open->comment.count(), 3u);
+  EXPECT_EQ(open->comment.items[2], "/* not a block */ and a \\\\ backslash");
+  ASSERT_EQ(open->filepos.size(), 2u);
+  EXPECT_EQ(open->filepos[1].file_name, "my file.c");
+  EXPECT_EQ(open->filepos[1].line_number, 3u);
+  EXPECT_EQ(open->is_format[format_c], format_yes);
+  EXPECT_TRUE(mlp->items[2]->is_fuzzy);
+  EXPECT_EQ(*mlp->items[2]->prev_msgid, "Close \"file\"");
+  EXPECT_EQ(str(mlp->items[3]), "");
+  EXPECT_EQ(mlp->items[4]->msgid, "quote \" backslash \\ tab\t");
+  EXPECT_EQ(str(mlp->items[4]), "line1\nline2 \x01 \xf0\x9f\x98\x80 \v");
+  EXPECT_TRUE(mlp->items[5]->obsolete);
+  ASSERT_EQ(mlp->items[5]->comment.count(), 1u);
+
+  std::string written = write(mdlp);
+  EXPECT_EQ(written, fixture);
+  msgdomain_list *again = read(written);
+  EXPECT_TRUE(msgdomain_list_equal(mdlp, again, false));
+  msgdomain_list_free(again);
+  msgdomain_list_free(mdlp);
+}
+
+TEST_F(Stringtable, WriterOrdersObsoleteLastAndRefusesPlurals) {
+  msgdomain_list *mdlp = msgdomain_list_alloc(true);
+  message_list *mlp = mdlp->items[0]->messages;
+  source_position pos{"x.po", 1};
+  message *old = message_alloc(std::nullopt, "o", std::nullopt, std::string("O") + '\0', pos);
+  old->obsolete = true;
+  message_list_append(mlp, old);
+  message_list_append(mlp, message_alloc(std::nullopt, "l", std::nullopt, std::string("L") + '\0', pos));
+  EXPECT_EQ(write(mdlp), "\"l\" = \"L\";\n\n//~ \"o\" = \"O\";\n");
+  EXPECT_TRUE(st_diagnostics.empty());
+  message_list_append(mlp, message_alloc(std::nullopt, "one", std::string("many"),
+                                         std::string("1\0n\0", 4), pos));
+  write(mdlp);
+  ASSERT_FALSE(st_diagnostics.empty());
+  EXPECT_EQ(st_diagnostics[0].severity, PO_SEVERITY_FATAL_ERROR);
+  EXPECT_NE(st_diagnostics[0].text.find("plural"), std::string::npos);
+  msgdomain_list_free(mdlp);
+}
+
+}  // namespace
