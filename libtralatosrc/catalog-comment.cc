@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
+#include "libtralatosrc/write-catalog.h"
+#include "libtralatosrc/write-po.h"
 
 void utf8_append(std::string &out, uint32_t uc) {
   if (uc < 0x80) {
@@ -184,7 +187,17 @@ std::vector<std::string> catalog_comment_lines(const message *mp, size_t page_wi
   if (!mp->obsolete) {
     for (const std::string &c : mp->comment_dot.items) split_lines(c, out, ". ");
     std::string line;
-    for (const source_position &p : mp->filepos) {
+    std::vector<source_position> refs;
+    if (po_style_filepos == filepos_comment_full) {
+      refs = mp->filepos;
+    } else if (po_style_filepos == filepos_comment_file) {
+      for (const source_position &p : mp->filepos) {
+        bool seen = false;
+        for (const source_position &q : refs) seen = seen || q.file_name == p.file_name;
+        if (!seen) refs.push_back({p.file_name, NO_LINE});
+      }
+    }
+    for (const source_position &p : refs) {
       std::string ref = p.file_name;
       if (ref.find_first_of(" \t") != std::string::npos)
         ref = isolate_open + ref + isolate_close;
@@ -204,4 +217,20 @@ std::vector<std::string> catalog_comment_lines(const message *mp, size_t page_wi
 
 bool catalog_entry_disabled(const message *mp) {
   return mp->is_fuzzy || mp->msgstr.empty() || mp->msgstr[0] == '\0';
+}
+
+msgdomain_list *catalog_in_utf8(msgdomain_list *mdlp) {
+  if (mdlp->encoding == po_charset_utf8) return mdlp;
+  bool convert = false;
+  for (const msgdomain *dp : mdlp->items)
+    for (const message *mp : dp->messages->items)
+      if (mp->is_header() && !mp->obsolete) {
+        std::string cs = header_charset(std::string(mp->msgstr.c_str()));
+        const char *canon = cs.empty() ? nullptr : po_charset_canonicalize(cs.c_str());
+        if (canon != nullptr && canon != po_charset_utf8) convert = true;
+      }
+  if (!convert) return mdlp;
+  msgdomain_list *copy = msgdomain_list_copy(mdlp, 0);
+  iconv_msgdomain_list(copy, po_charset_utf8, true, nullptr);
+  return copy;
 }

@@ -38,11 +38,17 @@ bool catalog_comment_dispatch(catalog_reader *reader, const std::string &text,
 // The comment lines of MP, without the marker, in the order translator
 // comments, extracted comments, references, flags.  References are filled
 // into lines of at most PAGE_WIDTH - MARKER_WIDTH columns.
+// References follow the writer's --add-location style.
 std::vector<std::string> catalog_comment_lines(const message *mp, size_t page_width,
                                                size_t marker_width, bool debug);
 
 // Whether the entry is written so that the program using the file does not
 // see it: fuzzy, or without translation.  The header is not exempt.
 bool catalog_entry_disabled(const message *mp);
+
+// The catalog in UTF-8, for the writers of syntaxes that hold nothing else:
+// MDLP itself, or a converted copy (header charset updated) that the caller
+// frees.
+msgdomain_list *catalog_in_utf8(msgdomain_list *mdlp);
 
 #endif

@@ -93,7 +93,8 @@ void print_entry(const message *mp, FILE *fp, size_t page_width, bool debug) {
   fwrite(out.data(), 1, out.size(), fp);
 }
 
-void properties_print(msgdomain_list *mdlp, FILE *fp, size_t page_width, bool debug) {
+void properties_print(msgdomain_list *catalog, FILE *fp, size_t page_width, bool debug) {
+  msgdomain_list *mdlp = catalog_in_utf8(catalog);
   for (const msgdomain *dp : mdlp->items)
     for (const message *mp : dp->messages->items) {
       if (mp->msgid_plural)
@@ -114,6 +115,7 @@ void properties_print(msgdomain_list *mdlp, FILE *fp, size_t page_width, bool de
         first = false;
         print_entry(mp, fp, page_width, debug);
       }
+  if (mdlp != catalog) msgdomain_list_free(mdlp);
 }
 
 }  // namespace

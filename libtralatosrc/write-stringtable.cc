@@ -58,7 +58,8 @@ void print_entry(const message *mp, FILE *fp, size_t page_width, bool debug) {
   fwrite(out.data(), 1, out.size(), fp);
 }
 
-void stringtable_print(msgdomain_list *mdlp, FILE *fp, size_t page_width, bool debug) {
+void stringtable_print(msgdomain_list *catalog, FILE *fp, size_t page_width, bool debug) {
+  msgdomain_list *mdlp = catalog_in_utf8(catalog);
   for (const msgdomain *dp : mdlp->items)
     for (const message *mp : dp->messages->items) {
       if (mp->msgid_plural)
@@ -79,6 +80,7 @@ void stringtable_print(msgdomain_list *mdlp, FILE *fp, size_t page_width, bool d
         first = false;
         print_entry(mp, fp, page_width, debug);
       }
+  if (mdlp != catalog) msgdomain_list_free(mdlp);
 }
 
 }  // namespace

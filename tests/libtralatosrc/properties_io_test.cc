@@ -216,4 +216,23 @@ TEST_F(Properties, PluralsAndContextsAreRefused) {
   msgdomain_list_free(mdlp);
 }
 
+TEST_F(Properties, WriterConvertsOtherCharsetsAndFollowsTheLocationStyle) {
+  msgdomain_list *mdlp =
+      read_catalog_file(harness::data_path("libtralatosrc/cat/latin1.po").c_str(), input_format_po);
+  message_comment_filepos(mdlp->items[0]->messages->items[1], "a.c", 1);
+  message_comment_filepos(mdlp->items[0]->messages->items[1], "a.c", 2);
+  std::string out = write(mdlp);
+  EXPECT_NE(out.find("charset=UTF-8"), std::string::npos) << out;
+  EXPECT_NE(out.find("coffee=caf\\u00E9\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("#: a.c:1 a.c:2\n"), std::string::npos) << out;
+  // The caller's catalog is left as it was.
+  EXPECT_EQ(std::string(mdlp->items[0]->messages->items[1]->msgstr.c_str()), "caf\xe9");
+  message_print_style_filepos(filepos_comment_file);
+  EXPECT_NE(write(mdlp).find("#: a.c\ncoffee"), std::string::npos);
+  message_print_style_filepos(filepos_comment_none);
+  EXPECT_EQ(write(mdlp).find("#:"), std::string::npos);
+  message_print_style_filepos(filepos_comment_full);
+  msgdomain_list_free(mdlp);
+}
+
 }  // namespace

@@ -200,4 +200,13 @@ TEST_F(Stringtable, WriterOrdersObsoleteLastAndRefusesPlurals) {
   msgdomain_list_free(mdlp);
 }
 
+TEST_F(Stringtable, WriterProducesUtf8FromOtherCharsets) {
+  msgdomain_list *mdlp =
+      read_catalog_file(harness::data_path("libtralatosrc/cat/latin1.po").c_str(), input_format_po);
+  std::string out = write(mdlp);
+  EXPECT_NE(out.find("charset=UTF-8"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"coffee\" = \"caf\xc3\xa9\";"), std::string::npos) << out;
+  msgdomain_list_free(mdlp);
+}
+
 }  // namespace
