@@ -9,6 +9,10 @@
 
 extern void *mmalloca_results[257];
 
+// Impossible requests must reach our null check under the address
+// sanitizer too, instead of stopping in the sanitizer's allocator.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+
 static bool in_chain(void *p) {
   size_t k = reinterpret_cast<uintptr_t>(p) % 257;
   for (void *q = mmalloca_results[k]; q != nullptr;

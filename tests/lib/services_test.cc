@@ -174,7 +174,9 @@ TEST(ProgramLookup, SearchesPath) {
   d.write("notexec", "");
   std::string saved = getenv("PATH") ? getenv("PATH") : "";
   setenv("PATH", ("/nonexistent:" + d.path()).c_str(), 1);
-  EXPECT_EQ(std::string(find_in_path("myfilter")), prog);
+  const char *found = find_in_path("myfilter");
+  EXPECT_EQ(std::string(found), prog);
+  free(const_cast<char *>(found));
   EXPECT_STREQ(find_in_path("notexec"), "notexec");
   EXPECT_STREQ(find_in_path("missing"), "missing");
   EXPECT_STREQ(find_in_path("./myfilter"), "./myfilter");
