@@ -187,7 +187,7 @@ int main(int argc, char **argv) {
         break;
       }
       case OPT_COLOR:
-        if (handle_color_option(optarg) || color_test_mode) usage(EXIT_FAILURE);
+        if (!handle_color_option(optarg) || color_test_mode) usage(EXIT_FAILURE);
         break;
       case OPT_CSHARP: csharp_mode = true; break;
       case OPT_CSHARP_RESOURCES: csharp_resources_mode = true; break;

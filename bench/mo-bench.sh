@@ -1,0 +1,36 @@
+#!/bin/sh
+# MO benchmark: a catalog of COUNT messages (default 100,000) compiled with
+# and without the hash table, decompiled, and every message looked up
+# through the run-time library.
+# Usage: bench/mo-bench.sh BUILD_DIR [COUNT]
+set -eu
+build=${1:?usage: $0 BUILD_DIR [COUNT]}
+count=${2:-100000}
+build=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
+gen=$build/bin/gen-catalog
+[ -x "$gen" ] || gen=$build/bench/gen-catalog
+"$gen" --count "$count" --seed 7 -o "$work/big.po"
+
+timed() {
+  label=$1; shift
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
+  printf '%-34s %8.2f s\n' "$label" "$(echo "$end - $start" | bc)"
+}
+
+mkdir -p "$work/de/LC_MESSAGES" "$work/nh/LC_MESSAGES"
+timed "pocompile ($count messages)" \
+  "$build/bin/pocompile" -o "$work/de/LC_MESSAGES/big.mo" "$work/big.po"
+timed "pocompile --no-hash" \
+  "$build/bin/pocompile" --no-hash -o "$work/nh/LC_MESSAGES/big.mo" "$work/big.po"
+timed "podecompile" \
+  "$build/bin/podecompile" -o "$work/back.po" "$work/de/LC_MESSAGES/big.mo"
+ls -l "$work/de/LC_MESSAGES/big.mo" | awk '{print "MO file size: " $5 " bytes"}'
+echo "hashed:"
+"$build/bench/mo-lookup" "$work" big de
+echo "binary search (--no-hash):"
+"$build/bench/mo-lookup" "$work" big nh
