@@ -60,17 +60,28 @@ uint32_t checked_word(uint64_t v) {
   return uint32_t(v);
 }
 
+// Writes words and bytes to the stream, or only counts them when there is
+// none (a dry run that checks the layout before any file is touched).
 struct image_writer {
-  std::string out;
+  FILE *fp = nullptr;
+  uint64_t pos = 0;
   void word(uint64_t v) {
     uint32_t w = checked_word(v);
     if (byteswap) w = (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
-    out.append(reinterpret_cast<const char *>(&w), 4);
+    bytes(reinterpret_cast<const char *>(&w), 4);
   }
-  void pad_to(uint64_t pos) {
-    if (out.size() < pos) out.append(pos - out.size(), '\0');
+  void pad_to(uint64_t target) {
+    static const char zeros[4096] = {};
+    if (fp == nullptr && pos < target) pos = target;
+    while (pos < target) {
+      uint64_t n = std::min<uint64_t>(target - pos, sizeof zeros);
+      bytes(zeros, size_t(n));
+    }
   }
-  void bytes(const char *p, size_t n) { out.append(p, n); }
+  void bytes(const char *p, size_t n) {
+    if (fp != nullptr) fwrite(p, 1, n, fp);
+    pos += n;
+  }
 };
 
 // The segment name of a piece: "<PRId64>" -> "PRId64".
@@ -118,7 +129,9 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 
 }  // namespace
 
-std::string mo_file_image(message_list *mlp) {
+// Lays the file out and writes it to FP; with no stream, only checks that
+// every offset fits in 32 bits (a fatal error otherwise).
+static void emit_mo_file(FILE *fp, message_list *mlp) {
   std::vector<static_record> statics;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
@@ -182,6 +195,7 @@ std::string mo_file_image(message_list *mlp) {
   }
 
   image_writer w;
+  w.fp = fp;
   // Header.
   w.word(MO_MAGIC);
   w.word((major1 ? 1u << 16 : 0u) | (m > 0 ? 1u : 0u));
@@ -299,21 +313,16 @@ std::string mo_file_image(message_list *mlp) {
     w.bytes(sysdeps[i].translation.static_data.data(),
             sysdeps[i].translation.static_data.size());
   }
-  return std::move(w.out);
 }
 
-void write_table(FILE *output_file, message_list *mlp) {
-  std::string image = mo_file_image(mlp);
-  fwrite(image.data(), 1, image.size(), output_file);
-}
+void write_table(FILE *output_file, message_list *mlp) { emit_mo_file(output_file, mlp); }
 
 int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *file_name) {
   if (mlp->count() == 0) return 0;
-  // The whole layout is made (and its size checked) before any file is
-  // touched.
-  std::string image = mo_file_image(mlp);
+  // The layout is checked before any file is touched.
+  emit_mo_file(nullptr, mlp);
   if (strcmp(domain_name, "-") == 0) {
-    fwrite(image.data(), 1, image.size(), stdout);
+    write_table(stdout, mlp);
     if (fflush(stdout) != 0 || ferror(stdout))
       error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
     return 0;
@@ -323,7 +332,7 @@ int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *f
     error(0, errno, _("error while opening \"%s\" for writing"), file_name);
     return 1;
   }
-  fwrite(image.data(), 1, image.size(), rf.fp);
+  write_table(rf.fp, mlp);
   if (replace_file_commit(&rf) != 0)
     error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
   return 0;

@@ -19,11 +19,8 @@ extern bool no_hash_table;   // leave the hash table out when possible
 // the file could not be created.
 int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *file_name);
 
-// Lays out the whole file for MLP; the image's offsets must fit in 32 bits
-// (a larger catalog is a fatal error).
-std::string mo_file_image(message_list *mlp);
-
-// Lays out and writes the whole file.
+// Lays out and writes the whole file.  Every offset must fit in 32 bits: a
+// larger catalog is a fatal error.
 void write_table(FILE *output_file, message_list *mlp);
 
 #endif

@@ -351,6 +351,19 @@ TEST(PocompileOptions, AlignmentMustBeACleanPositiveNumber) {
   }
 }
 
+TEST(PocompileOutput, OffsetsBeyond32BitsAreFatal) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  dir.write("x.po", std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"A\"\n");
+  // The second string would start at 4 GiB.
+  auto r = run("pocompile", {"-a", "0x80000000", "-o", "x.mo", "x.po"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "pocompile: the MO file would be larger than 4 GiB; its offsets do not fit in 32 bits\n");
+  EXPECT_FALSE(harness::file_exists(dir.file("x.mo")));
+}
+
 TEST(PocompileOptions, OtherModesSayTheyAreNotSupportedYet) {
   harness::temp_dir dir;
   run_options o;
