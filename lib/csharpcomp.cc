@@ -17,12 +17,13 @@ bool compile_csharp_class(const char *const *sources, unsigned int sources_count
                           const char *const *libraries, unsigned int libraries_count,
                           const char *output_file, bool optimize, bool debug, bool verbose) {
   const char *compiler = nullptr;
-  const char *path = nullptr;
+  std::string path;
   for (const char *name : {"mcs", "csc"}) {
     const char *p = find_in_path(name);
-    if (strchr(p, '/') != nullptr) {
+    if (p != name) {
       compiler = name;
       path = p;
+      free(const_cast<char *>(p));
       break;
     }
   }
@@ -50,7 +51,7 @@ bool compile_csharp_class(const char *const *sources, unsigned int sources_count
     printf("%s\n", line);
     free(line);
   }
-  int status = execute(compiler, path, argv.data(), false, false, false, false, true, true,
+  int status = execute(compiler, path.c_str(), argv.data(), false, false, false, false, true, true,
                        nullptr);
   return status != 0;
 }

@@ -60,8 +60,10 @@ bool execute_csharp_program(const char *assembly_path, const char *const *libdir
                             unsigned int libdirs_count, const char *const *args, bool verbose,
                             bool quiet, execute_fn *executer, void *private_data) {
   for (const runtime &rt : runtimes) {
-    const char *path = find_in_path(rt.name);
-    if (strchr(path, '/') == nullptr) continue;
+    const char *found = find_in_path(rt.name);
+    if (found == rt.name) continue;
+    std::string path = found;
+    free(const_cast<char *>(found));
     std::vector<const char *> argv = {rt.name, assembly_path};
     for (const char *const *a = args; *a != nullptr; a++) argv.push_back(*a);
     argv.push_back(nullptr);
@@ -71,7 +73,7 @@ bool execute_csharp_program(const char *assembly_path, const char *const *libdir
       free(line);
     }
     scoped_search_path search(rt.path_variable, libdirs, libdirs_count);
-    return executer(rt.name, path, argv.data(), private_data);
+    return executer(rt.name, path.c_str(), argv.data(), private_data);
   }
   if (!quiet) error(0, 0, "%s", _("C# virtual machine not found, try installing mono"));
   return true;

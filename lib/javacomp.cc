@@ -52,5 +52,6 @@ bool compile_java_class(const char *const *java_sources, unsigned int java_sourc
   int status = execute(javac, javac_path, argv.data(), false, false, false, false, true, true,
                        nullptr);
   free(cp);
+  if (javac_path != javac) free(const_cast<char *>(javac_path));
   return status != 0;
 }

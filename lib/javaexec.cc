@@ -35,6 +35,7 @@ bool execute_java_class(const char *class_name, const char *const *classpaths,
   if (java == nullptr || *java == '\0') java = "java";
   const char *java_path = find_in_path(java);
   if (strchr(java_path, '/') == nullptr) {
+    if (java_path != java) free(const_cast<char *>(java_path));
     if (!quiet)
       error(0, 0, "%s", _("Java virtual machine not found, try setting $JAVA"));
     return true;
@@ -55,5 +56,6 @@ bool execute_java_class(const char *class_name, const char *const *classpaths,
   }
   bool failed = executer(java, java_path, argv.data(), private_data);
   free(cp);
+  if (java_path != java) free(const_cast<char *>(java_path));
   return failed;
 }

@@ -13,7 +13,7 @@ int xmalloc_exit_failure = 1;
 
 void xalloc_die() {
   error(xmalloc_exit_failure, 0, "%s", _("memory exhausted"));
-  abort();  // in case the exit status was 0
+  exit(EXIT_FAILURE);  // in case the exit status was 0
 }
 
 void *fixup_null_alloc(size_t n) {
@@ -37,6 +37,8 @@ void *xnmalloc(size_t n, size_t s) {
 void *xzalloc(size_t size) { return memset(xmalloc(size), 0, size); }
 
 void *xcalloc(size_t n, size_t s) {
+  // The retry below must never be asked for a wrapped product.
+  if (s != 0 && n > SIZE_MAX / s) xalloc_die();
   void *p = calloc(n, s);
   return p != nullptr ? p : fixup_null_alloc(n * s);
 }

@@ -38,6 +38,14 @@ TEST(CheckedAllocation, OversizedRequestsEndWithMemoryExhausted) {
               "memory exhausted");
   EXPECT_EXIT(xnmalloc(SIZE_MAX / 2 + 1, 2), testing::ExitedWithCode(1), "memory exhausted");
   EXPECT_EXIT(xmalloc(SIZE_MAX - 8), testing::ExitedWithCode(1), "memory exhausted");
+  // A product that wraps to 0 must not be taken for a request of 0 bytes.
+  EXPECT_EXIT(xcalloc((SIZE_MAX >> 1) + 1, 2), testing::ExitedWithCode(1), "memory exhausted");
+  EXPECT_EXIT(
+      {
+        xmalloc_exit_failure = 0;
+        xalloc_die();
+      },
+      testing::ExitedWithCode(1), "memory exhausted");
 }
 
 TEST(CheckedAllocation, StatusFollowsExitFailure) {
