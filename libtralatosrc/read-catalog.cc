@@ -77,6 +77,8 @@ void (*po_xerror2)(int, const message *, const char *, size_t, size_t, int, cons
 
 // Set when a handler returned from a fatal diagnostic: the parser stops.
 bool po_parse_aborted = false;
+// The limit counts the errors since the current parse began.
+static unsigned int error_count_base = 0;
 
 void po_gram_error_at_line(const source_position *pos, const char *format, ...) {
   va_list args;
@@ -88,7 +90,7 @@ void po_gram_error_at_line(const source_position *pos, const char *format, ...) 
   po_xerror(PO_SEVERITY_ERROR, nullptr, pos ? pos->file_name.c_str() : nullptr,
             pos ? pos->line_number : (size_t)(-1), (size_t)(-1), false, text);
   free(text);
-  if (error_count >= gram_max_allowed_errors) {
+  if (error_count - error_count_base >= gram_max_allowed_errors) {
     po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, nullptr, (size_t)(-1), (size_t)(-1), false,
               _("too many errors, aborting"));
     po_parse_aborted = true;
@@ -341,6 +343,7 @@ void default_catalog_reader::add_message(
 void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
                           const char *logical_filename, catalog_input_format_ty input_syntax) {
   unsigned int errors_before = error_count;
+  error_count_base = error_count;
   po_parse_aborted = false;
   obsolete_cache.mlp = nullptr;
   obsolete_cache.map.clear();

@@ -516,14 +516,18 @@ static const char *domain_charset(const message_list *mlp) {
 }
 
 void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bool debug) {
-  bool print_domains =
-      !(mdlp->items.size() == 1 && mdlp->items[0]->domain_name == MESSAGE_DOMAIN_DEFAULT);
   bool first_block = true;
-  for (msgdomain *mdp : mdlp->items) {
+  for (size_t k = 0; k < mdlp->items.size(); k++) {
+    msgdomain *mdp = mdlp->items[k];
     const message_list *mlp = mdp->messages;
     const char *charset = domain_charset(mlp);
     if (charset == nullptr && mdlp->encoding != nullptr) charset = mdlp->encoding;
-    if (print_domains) {
+    // The empty default domain that a reader makes before the first domain
+    // directive is not a domain of the file.
+    if (k == 0 && mlp->items.empty() && mdp->domain_name == MESSAGE_DOMAIN_DEFAULT &&
+        mdlp->items.size() > 1)
+      continue;
+    if (!(mdlp->items.size() == 1 && mdp->domain_name == MESSAGE_DOMAIN_DEFAULT)) {
       if (!first_block) sink->ch('\n');
       first_block = false;
       sink->begin("keyword");

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "libtralatosrc/po-charset.h"
+#include "po_test_util.h"
+#include "tests/harness/harness.h"
+
+#include <sys/stat.h>
+
+using potest::parse;
+
+namespace {
+
+message_list *first(msgdomain_list *mdlp) { return mdlp->items[0]->messages; }
+
+TEST(PoReader, ReadsEveryPartOfAnEntry) {
+  auto r = parse(
+      "# translator\n"
+      "#\n"
+      "#. extracted\n"
+      "#: a.c:12 b.c:7\n"
+      "#: data.ui\n"
+      "#, fuzzy, c-format, no-python-format, range: 1..5, no-wrap\n"
+      "#| msgctxt \"old\"\n"
+      "#| msgid \"Old \"\n"
+      "#| \"text\"\n"
+      "#| msgid_plural \"Olds\"\n"
+      "msgctxt \"ctx\"\n"
+      "msgid \"one \" \"file\"\n"
+      "msgid_plural \"many\"\n"
+      "  \" files\"\n"
+      "msgstr[0] \"eine\"\n"
+      "msgstr[1] \"viele\"\n");
+  ASSERT_NE(r.mdlp, nullptr);
+  EXPECT_TRUE(r.diags.empty());
+  ASSERT_EQ(first(r.mdlp)->count(), 1u);
+  message *mp = first(r.mdlp)->items[0];
+  EXPECT_EQ(mp->comment.items, (std::vector<std::string>{"translator", ""}));
+  EXPECT_EQ(mp->comment_dot.items, (std::vector<std::string>{"extracted"}));
+  EXPECT_EQ(mp->filepos, (std::vector<source_position>{
+                             {"a.c", 12}, {"b.c", 7}, {"data.ui", NO_LINE}}));
+  EXPECT_TRUE(mp->is_fuzzy);
+  EXPECT_EQ(mp->is_format[format_c], format_yes);
+  EXPECT_EQ(mp->is_format[format_python], format_no);
+  EXPECT_EQ(mp->range.min, 1);
+  EXPECT_EQ(mp->range.max, 5);
+  EXPECT_EQ(mp->do_wrap, wrap_no);
+  EXPECT_EQ(mp->prev_msgctxt, "old");
+  EXPECT_EQ(mp->prev_msgid, "Old text");
+  EXPECT_EQ(mp->prev_msgid_plural, "Olds");
+  EXPECT_EQ(mp->msgctxt, "ctx");
+  EXPECT_EQ(mp->msgid, "one file");
+  EXPECT_EQ(mp->msgid_plural, "many files");
+  EXPECT_EQ(mp->msgstr, std::string("eine\0viele\0", 11));
+  EXPECT_EQ(mp->pos, (source_position{"t.po", 12}));
+  EXPECT_FALSE(mp->obsolete);
+}
+
+TEST(PoReader, EscapesCrlfAndMissingFinalNewline) {
+  auto r = parse("msgid \"a\\tb\\n\\\"q\\\" \\\\ \\101\\x42\\a\\b\\f\\v\\r\\?\\'\"\r\nmsgstr \"x\"");
+  ASSERT_NE(r.mdlp, nullptr);
+  ASSERT_EQ(first(r.mdlp)->count(), 1u);
+  EXPECT_EQ(first(r.mdlp)->items[0]->msgid, "a\tb\n\"q\" \\ AB\a\b\f\v\r?'");
+  EXPECT_EQ(first(r.mdlp)->items[0]->msgstr, std::string("x\0", 2));
+}
+
+TEST(PoReader, ObsoleteEntriesDomainsAndDuplicateRules) {
+  auto r = parse(
+      "msgid \"k\"\nmsgstr \"live\"\n\n"
+      "# kept comment\n"
+      "#~| msgid \"older\"\n"
+      "#~ msgid \"k\"\n#~ msgstr \"dead\"\n\n"
+      "domain \"second\"\n"
+      "msgid \"k\"\nmsgstr \"other domain\"\n");
+  ASSERT_NE(r.mdlp, nullptr) << (r.diags.empty() ? "" : r.diags[0]);
+  ASSERT_EQ(r.mdlp->count(), 2u);
+  message_list *mlp = first(r.mdlp);
+  ASSERT_EQ(mlp->count(), 2u);
+  EXPECT_FALSE(mlp->items[0]->obsolete);
+  EXPECT_TRUE(mlp->items[1]->obsolete);
+  EXPECT_EQ(mlp->items[1]->prev_msgid, "older");
+  EXPECT_EQ(mlp->items[1]->comment.items, (std::vector<std::string>{"kept comment"}));
+  EXPECT_EQ(message_list_search(mlp, nullptr, "k"), mlp->items[0]);
+  EXPECT_EQ(r.mdlp->items[1]->domain_name, "second");
+  EXPECT_EQ(r.mdlp->items[1]->messages->count(), 1u);
+}
+
+TEST(PoReader, DuplicateIsOneErrorShownAtBothPositions) {
+  unsigned int before = error_count;
+  auto r = parse("msgid \"a\"\nmsgstr \"1\"\n\nmsgid \"a\"\nmsgstr \"2\"\n", "dup.po");
+  EXPECT_EQ(r.mdlp, nullptr);
+  ASSERT_GE(r.diags.size(), 3u);
+  EXPECT_EQ(r.diags[0], "dup.po:4: duplicate message definition");
+  EXPECT_EQ(r.diags[1], "dup.po:1: this is the location of the first definition");
+  EXPECT_EQ(r.diags[2], "found 1 fatal error");
+  EXPECT_EQ(error_count - before, 1u);
+}
+
+TEST(PoReader, ObsoleteDuplicatesAreDuplicatesToo) {
+  auto r = parse("#~ msgid \"a\"\n#~ msgstr \"1\"\n\n#~ msgid \"a\"\n#~ msgstr \"2\"\n", "o.po");
+  EXPECT_EQ(r.mdlp, nullptr);
+  ASSERT_FALSE(r.diags.empty());
+  EXPECT_EQ(r.diags[0], "o.po:4: duplicate message definition");
+}
+
+// Each malformed input gives a positioned diagnostic and a fatal end,
+// never a crash or a hang.
+TEST(PoReader, MalformedInputIsDiagnosed) {
+  struct {
+    std::string text, first_diag;
+  } cases[] = {
+      {"msgid \"abc\nmsgstr \"\"\n", "t.po:1: end-of-line within string"},
+      {"msgid \"abc", "t.po:1: end-of-file within string"},
+      {"msgid\nmsgstr \"\"\n", "t.po:1: missing string after keyword \"msgid\""},
+      {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[1] \"x\"\nmsgstr[0] \"y\"\n",
+       "t.po:3: first plural form has nonzero index"},
+      {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[0] \"x\"\nmsgstr[2] \"y\"\n",
+       "t.po:4: plural form has wrong index"},
+      {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr \"x\"\n", "t.po:3: missing 'msgstr[]' section"},
+      {"msgid \"a\"\nmsgstr[0] \"x\"\n", "t.po:2: missing 'msgid_plural' section"},
+      {"msgid \"a\"\n\nmsgid \"b\"\nmsgstr \"\"\n", "t.po:1: missing 'msgstr' section"},
+      {"msgid \"a\"\nmsgstr \"\"\n@\n", "t.po:3: syntax error"},
+      {"msgid \"a\"\nmsgstr \"\"\nmsgfoo \"x\"\n", "t.po:3: keyword \"msgfoo\" unknown"},
+      {std::string("msgid \"a\0b\"\nmsgstr \"\"\n", 22), "t.po:1: invalid NUL byte"},
+      {"msgid \"a\\0\"\nmsgstr \"\"\n", "t.po:1: invalid NUL byte"},
+      {"msgid \"a\\q\"\nmsgstr \"\"\n", "t.po:1: invalid control sequence"},
+      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+       "msgid \"\xff\xfe\"\nmsgstr \"\"\n",
+       "t.po:4: invalid multibyte sequence"},
+      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
+       "msgid \"caf\xc3\xa9\"\nmsgstr \"\"\n",
+       "t.po:4: invalid multibyte sequence"},
+      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NO-SUCH-CHARSET\\n\"\n",
+       "t.po:2: unknown charset \"NO-SUCH-CHARSET\""},
+      {"msgid \"a\"\n#~ msgstr \"x\"\n", "t.po:1: inconsistent use of #~"},
+      {"msgstr \"x\"\n", "t.po:1: syntax error"},
+      {"domain\n", "t.po:1: missing string after keyword \"domain\""},
+      {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[x] \"\"\n", "t.po:3: invalid plural form index"},
+  };
+  for (const auto &c : cases) {
+    auto r = parse(c.text);
+    EXPECT_EQ(r.mdlp, nullptr) << c.text;
+    ASSERT_FALSE(r.diags.empty()) << c.text;
+    EXPECT_EQ(r.diags[0], c.first_diag) << c.text;
+    EXPECT_EQ(r.diags.back().compare(0, 6, "found "), 0) << c.text;
+  }
+}
+
+TEST(PoReader, TemplateCharsetPlaceholderIsAccepted) {
+  auto r = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CHARSET\\n\"\n\n"
+                 "msgid \"caf\xc3\xa9\"\nmsgstr \"\"\n");
+  ASSERT_NE(r.mdlp, nullptr);
+  EXPECT_TRUE(r.diags.empty());
+}
+
+TEST(PoReader, GivesUpAfterTooManyErrors) {
+  potest::capture c;
+  std::string text;
+  for (int i = 0; i < 200; i++) text += "@@\n";
+  auto r = parse(text);
+  EXPECT_EQ(r.mdlp, nullptr);
+  // 20 errors, then the notice that ends the parse.
+  ASSERT_EQ(r.diags.size(), 21u);
+  EXPECT_EQ(r.diags.back(), "too many errors, aborting");
+}
+
+TEST(PoReader, BinaryInputEndsWithDiagnostics) {
+  std::string text;
+  for (int i = 0; i < 4096; i++) text += (char)((i * 7919) & 0xff);
+  auto r = parse(text);
+  EXPECT_EQ(r.mdlp, nullptr);
+  EXPECT_FALSE(r.diags.empty());
+}
+
+TEST(PoReader, MultibyteCharsetWithBackslashTrailBytes) {
+  // In BIG5, U+8A31 is B3 5C and U+529F is A5 5C: the second byte is '\'.
+  std::string text =
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=BIG5\\n\"\n\n"
+      "msgid \"x\"\nmsgstr \"\xb3\\\xa5\\\"\n";
+  auto r = parse(text);
+  ASSERT_NE(r.mdlp, nullptr) << (r.diags.empty() ? "" : r.diags[0]);
+  EXPECT_EQ(first(r.mdlp)->items[1]->msgstr, std::string("\xb3\\\xa5\\\0", 5));
+  // The same in SHIFT_JIS: U+8868 is 95 5C.
+  auto s = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n"
+                 "msgid \"x\"\nmsgstr \"\x95\\\"\n");
+  ASSERT_NE(s.mdlp, nullptr) << (s.diags.empty() ? "" : s.diags[0]);
+  EXPECT_EQ(first(s.mdlp)->items[1]->msgstr, std::string("\x95\\\0", 3));
+}
+
+TEST(PoReader, SolarisStyleAndIsolatedReferences) {
+  auto r = parse("# File: a.c, line: 3\n#: \xe2\x81\xa8my file.c\xe2\x81\xa9:7 plain.c:x\n"
+                 "msgid \"a\"\nmsgstr \"\"\n");
+  ASSERT_NE(r.mdlp, nullptr);
+  message *mp = first(r.mdlp)->items[0];
+  EXPECT_EQ(mp->comment.items, (std::vector<std::string>{"File: a.c, line: 3"}));
+  EXPECT_EQ(mp->filepos, (std::vector<source_position>{{"my file.c", 7}, {"plain.c:x", NO_LINE}}));
+}
+
+TEST(PoReader, ObsoleteLinesAreSkippedUnlessPassed) {
+  struct recorder : catalog_reader {
+    std::vector<std::string> seen;
+    void directive_message(std::optional<std::string>, std::string msgid, source_position,
+                           std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::optional<std::string>,
+                           std::optional<std::string>, bool, bool obsolete) override {
+      seen.push_back((obsolete ? "~" : "") + msgid);
+    }
+    void comment(const char *s) override { seen.push_back(std::string("#") + s); }
+  };
+  const std::string text = "msgid \"a\"\nmsgstr \"\"\n\n#~ msgid \"b\"\n#~ msgstr \"\"\n";
+  for (bool pass : {false, true}) {
+    recorder rec;
+    FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    po_lex_pass_obsolete_entries(pass);
+    catalog_reader_parse(&rec, fp, "t.po", "t.po", input_format_po);
+    fclose(fp);
+    EXPECT_EQ(rec.seen, pass ? (std::vector<std::string>{"a", "~b"})
+                             : (std::vector<std::string>{"a"}));
+  }
+  po_lex_pass_obsolete_entries(false);
+}
+
+TEST(PoReader, DefaultReaderMergesSameTranslationWhenAsked) {
+  potest::capture c;
+  default_catalog_reader reader;
+  reader.handle_comments = true;
+  reader.allow_duplicates_if_same_msgstr = true;
+  reader.mdlp = msgdomain_list_alloc(true);
+  reader.allow_domain_directives = false;
+  const std::string text =
+      "#: a.c:1\nmsgid \"k\"\nmsgstr \"v\"\n\n#. more\n#: b.c:2\nmsgid \"k\"\nmsgstr \"v\"\n";
+  FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+  catalog_reader_parse(&reader, fp, "m.po", "m.po", input_format_po);
+  fclose(fp);
+  message_list *mlp = first(reader.mdlp);
+  ASSERT_EQ(mlp->count(), 1u);
+  EXPECT_EQ(mlp->items[0]->filepos.size(), 2u);
+  EXPECT_EQ(mlp->items[0]->comment_dot.items, (std::vector<std::string>{"more"}));
+  msgdomain_list_free(reader.mdlp);
+
+  // Domain directives refused by the setting.
+  default_catalog_reader strict;
+  strict.allow_domain_directives = false;
+  const std::string d = "domain \"x\"\n";
+  fp = fmemopen(const_cast<char *>(d.data()), d.size(), "r");
+  EXPECT_THROW(catalog_reader_parse(&strict, fp, "d.po", "d.po", input_format_po), potest::fatal);
+  fclose(fp);
+  EXPECT_EQ(potest::diagnostics()[0], "d.po:1: this file may not contain domain directives");
+}
+
+TEST(PoParseCommentSpecial, Words) {
+  bool fuzzy = false;
+  format_flag fmt[NFORMATS] = {};
+  argument_range range;
+  wrap_flag wrap = wrap_undecided;
+  po_parse_comment_special(
+      " fuzzy, c-format, no-sh-format, possible-python-brace-format,"
+      " impossible-lisp-format, javascript-format, unknown-format, range: 2..9, wrap",
+      &fuzzy, fmt, &range, &wrap);
+  EXPECT_TRUE(fuzzy);
+  EXPECT_EQ(fmt[format_c], format_yes);
+  EXPECT_EQ(fmt[format_sh], format_no);
+  EXPECT_EQ(fmt[format_python_brace], format_possible);
+  EXPECT_EQ(fmt[format_lisp], format_impossible);
+  EXPECT_EQ(fmt[format_javascript], format_yes);
+  EXPECT_EQ(fmt[format_python], format_undecided);
+  EXPECT_EQ(range.min, 2);
+  EXPECT_EQ(range.max, 9);
+  EXPECT_EQ(wrap, wrap_yes);
+  argument_range bad;
+  po_parse_comment_special(" range: 9..2", nullptr, fmt, &bad, nullptr);
+  EXPECT_FALSE(has_range_p(bad));
+  po_parse_comment_special(" range: 1..99999999999", nullptr, fmt, &bad, nullptr);
+  EXPECT_FALSE(has_range_p(bad));
+}
+
+TEST(CatalogFiles, OpenSearchesDirectoriesAndSuffixes) {
+  harness::temp_dir t;
+  mkdir(t.file("d1").c_str(), 0755);
+  mkdir(t.file("d2").c_str(), 0755);
+  t.write("d2/cat.pot", "msgid \"a\"\nmsgstr \"\"\n");
+  t.write("d1/other.po", "");
+  void *saved = dir_list_save_reset();
+  EXPECT_STREQ(dir_list_nth(0), ".");  // an empty list searches "."
+  EXPECT_EQ(dir_list_nth(1), nullptr);
+  dir_list_append(t.file("d1").c_str());
+  dir_list_append(t.file("d2").c_str());
+  EXPECT_EQ(dir_list_nth(1), t.file("d2"));
+  std::string real;
+  FILE *fp = open_catalog_file("cat", &real, false);
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(real, t.file("d2/cat.pot"));
+  fclose(fp);
+  fp = open_catalog_file("missing", &real, false);
+  EXPECT_EQ(fp, nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  fp = open_catalog_file((t.file("d1") + "/other").c_str(), &real, false);
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(real, t.file("d1/other.po"));
+  fclose(fp);
+  EXPECT_EXIT(open_catalog_file("missing", &real, true), testing::ExitedWithCode(1),
+              "error while opening \"missing\" for reading");
+  dir_list_restore(saved);
+  EXPECT_STREQ(dir_list_nth(0), ".");
+}
+
+TEST(CatalogFiles, ReadNamesFromFile) {
+  harness::temp_dir t;
+  std::string f = t.write("list", "a.c\n\n# comment\n  \nb c.c  \r\nlast");
+  string_list *names = read_names_from_file(f.c_str());
+  EXPECT_EQ(names->items, (std::vector<std::string>{"a.c", "b c.c", "last"}));
+  string_list_free(names);
+  EXPECT_EXIT(read_names_from_file(t.file("none").c_str()), testing::ExitedWithCode(1),
+              "error while opening");
+}
+
+TEST(CatalogFiles, ReadCatalogFileFromDisk) {
+  msgdomain_list *mdlp = read_catalog_file((potest::data_dir() + "full.po").c_str(), input_format_po);
+  message *header = message_list_search(first(mdlp), nullptr, "");
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->pos.file_name, potest::data_dir() + "full.po");
+  EXPECT_EQ(message_header_field(header, "Language"), "de");
+  msgdomain_list_free(mdlp);
+}
+
+TEST(PoStrftime, HeaderDateForm) {
+  setenv("TZ", "UTC+02:30", 1);  // 2h30 west of UTC
+  tzset();
+  time_t t = 86400 * 365;  // 1971-01-01 00:00 UTC
+  EXPECT_EQ(po_strftime(&t), "1970-12-31 21:30-0230");
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(po_strftime(&t), "1971-01-01 00:00+0000");
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
