@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/closeout.h"
+#include "lib/fatal-signal.h"
 
 // Open temporary files, so that an exit through a fatal error removes them.
 static std::vector<replace_file *> open_files;
@@ -18,6 +19,12 @@ static bool cleanup_registered = false;
 
 static void forget(replace_file *rf) {
   open_files.erase(std::remove(open_files.begin(), open_files.end(), rf), open_files.end());
+}
+
+// Inside a signal handler: only unlink, nothing freed.
+static void unlink_on_signal() {
+  for (replace_file *rf : open_files)
+    if (!rf->temp_name.empty()) unlink(rf->temp_name.c_str());
 }
 
 bool replace_file_open(replace_file *rf, const char *target, bool binary) {
@@ -44,6 +51,7 @@ bool replace_file_open(replace_file *rf, const char *target, bool binary) {
   if (!cleanup_registered) {
     cleanup_registered = true;
     atexit(replace_file_cleanup_all);
+    at_fatal_signal(unlink_on_signal);
   }
   open_files.push_back(rf);
   return true;

@@ -29,7 +29,8 @@ int replace_file_commit(replace_file *rf);
 // Closes and removes the temporary file; the target stays as it was.
 void replace_file_abort(replace_file *rf);
 // Removes every open temporary file (for fatal-error paths; registered with
-// atexit by the first replace_file_open).
+// atexit by the first replace_file_open, which also has the files removed
+// when a terminating signal ends the program).
 void replace_file_cleanup_all();
 
 #endif

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <error.h>
 
+#include "lib/fatal-signal.h"
 #include "libmoro/libmoro.h"
 
 extern char **environ;
@@ -28,27 +29,11 @@ static void kill_slaves() {
   }
 }
 
-static void kill_slaves_on_signal(int sig) {
-  kill_slaves();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
 static void install_slave_handlers() {
   if (slave_handlers_installed) return;
   slave_handlers_installed = true;
   atexit(kill_slaves);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
-        !(old.sa_flags & SA_SIGINFO)) {
-      struct sigaction sa;
-      memset(&sa, 0, sizeof sa);
-      sa.sa_handler = kill_slaves_on_signal;
-      sigemptyset(&sa.sa_mask);
-      sigaction(sig, &sa, nullptr);
-    }
-  }
+  at_fatal_signal(kill_slaves);
 }
 
 void register_slave_subprocess(pid_t child) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/fatal-signal.h"
 #include "lib/fwriteerror.h"
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
@@ -65,6 +66,15 @@ static void cleanup_at_exit() {
   while (!live_dirs.empty()) cleanup_temp_dir(&live_dirs.back()->pub);
 }
 
+// Inside a signal handler: only unlink and rmdir, nothing freed.
+static void cleanup_on_signal() {
+  for (temp_dir_record *r : live_dirs) {
+    for (const std::string &f : r->files) unlink(f.c_str());
+    for (auto it = r->subdirs.rbegin(); it != r->subdirs.rend(); ++it) rmdir(it->c_str());
+    rmdir(r->pub.dir_name);
+  }
+}
+
 temp_dir *create_temp_dir(const char *prefix, const char *parentdir, bool cleanup_verbose) {
   std::string parent;
   if (parentdir != nullptr && *parentdir != '\0') {
@@ -87,6 +97,7 @@ temp_dir *create_temp_dir(const char *prefix, const char *parentdir, bool cleanu
   if (!exit_hook_installed) {
     exit_hook_installed = true;
     atexit(cleanup_at_exit);
+    at_fatal_signal(cleanup_on_signal);
   }
   live_dirs.push_back(r);
   return &r->pub;

@@ -1,6 +1,7 @@
 // Temporary directories whose registered files and subdirectories are
-// removed together with them: by cleanup_temp_dir, and at exit for any
-// directory still alive (so a fatal error leaves nothing behind).
+// removed together with them: by cleanup_temp_dir, and at exit or on a
+// terminating signal for any directory still alive (so neither a fatal
+// error nor an interrupt leaves anything behind).
 #ifndef TRALATOLIB_TMPDIR_H
 #define TRALATOLIB_TMPDIR_H
 #include <cstdio>
