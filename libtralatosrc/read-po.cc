@@ -442,9 +442,23 @@ struct parser {
         break;
       default:
         if (*s == ' ') s++;
-        reader->comment(s);
+        if (!solaris_filepos(s)) reader->comment(s);
         break;
     }
+  }
+
+  // The form that strict Uniforum output uses: "File: NAME, line: NUMBER".
+  bool solaris_filepos(const char *s) {
+    if (strncmp(s, "File: ", 6) != 0) return false;
+    const char *name = s + 6;
+    const char *sep = strstr(name, ", line: ");
+    if (sep == nullptr || sep == name) return false;
+    const char *digits = sep + 8;
+    size_t n = strspn(digits, "0123456789");
+    if (n == 0 || n > 18 || (digits[n] != '\0' && digits[n] != '\r')) return false;
+    reader->comment_filepos(std::string(name, sep - name).c_str(),
+                            strtoull(digits, nullptr, 10));
+    return true;
   }
 
   // "#:" references: FILE:LINE or FILE, separated by white space; a name

@@ -195,8 +195,9 @@ TEST(PoReader, SolarisStyleAndIsolatedReferences) {
                  "msgid \"a\"\nmsgstr \"\"\n");
   ASSERT_NE(r.mdlp, nullptr);
   message *mp = first(r.mdlp)->items[0];
-  EXPECT_EQ(mp->comment.items, (std::vector<std::string>{"File: a.c, line: 3"}));
-  EXPECT_EQ(mp->filepos, (std::vector<source_position>{{"my file.c", 7}, {"plain.c:x", NO_LINE}}));
+  EXPECT_TRUE(mp->comment.empty());
+  EXPECT_EQ(mp->filepos, (std::vector<source_position>{
+                             {"a.c", 3}, {"my file.c", 7}, {"plain.c:x", NO_LINE}}));
 }
 
 TEST(PoReader, ObsoleteLinesAreSkippedUnlessPassed) {

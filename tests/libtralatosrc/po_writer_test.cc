@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "libtralatosrc/po-charset.h"
+#include "po_test_util.h"
+#include "tests/harness/harness.h"
+
+using potest::parse;
+using potest::print;
+
+namespace {
+
+struct PoWriter : testing::Test {
+  void SetUp() override { potest::reset_styles(); }
+  void TearDown() override { potest::reset_styles(); }
+};
+
+// Writing what the writer wrote gives the same bytes, for fixtures that hold
+// every kind of line.
+TEST_F(PoWriter, RewritesItsOwnOutputIdentically) {
+  for (const char *name : {"full.po", "domains.po", "latin1.po", "big5.po"}) {
+    std::string text = potest::read_file(potest::data_dir() + name);
+    ASSERT_FALSE(text.empty()) << name;
+    auto r = parse(text, name);
+    ASSERT_NE(r.mdlp, nullptr) << name << ": " << (r.diags.empty() ? "" : r.diags[0]);
+    EXPECT_EQ(print(r.mdlp), text) << name;
+    msgdomain_list_free(r.mdlp);
+  }
+}
+
+TEST_F(PoWriter, NormalisesHandEditedInput) {
+  auto r = parse(
+      "#, c-format\r\n#: b.c:2\r\n#.  spaced\r\n#no space\r\n"
+      "msgid   \"a\"   \"b\"\r\nmsgstr\t\"\"\r\n  \"x\"\r\n\r\n\r\n"
+      "#~ msgid \"o\"\n#~ msgstr \"p\"\n\nmsgid \"z\"\nmsgstr \"\"");
+  ASSERT_NE(r.mdlp, nullptr);
+  EXPECT_EQ(print(r.mdlp),
+            "# no space\n#.  spaced\n#: b.c:2\n#, c-format\nmsgid \"ab\"\nmsgstr \"x\"\n\n"
+            "msgid \"z\"\nmsgstr \"\"\n\n#~ msgid \"o\"\n#~ msgstr \"p\"\n");
+}
+
+std::string one(const std::string &msgid, const std::string &msgstr, bool debug = false,
+                const char *charset = nullptr) {
+  message *mp = message_alloc(std::nullopt, msgid, std::nullopt, msgstr.c_str(),
+                              msgstr.size() + 1, source_position{"x", 1});
+  std::string s = message_print_to_string(mp, charset, po_page_width, debug);
+  message_free(mp);
+  return s;
+}
+
+TEST_F(PoWriter, StringLayout) {
+  const std::string s71(71, 'a');  // msgid "…" is then exactly 79 columns
+  struct {
+    size_t width;
+    std::string msgid, expected_msgid_lines;
+  } cases[] = {
+      {79, s71, "msgid \"" + s71 + "\"\n"},
+      {79, s71 + "b", "msgid \"\"\n\"" + s71 + "b\"\n"},
+      // Accented letters: more bytes than columns, still one line.
+      {79, std::string(35, 'a') + std::string(18, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+               "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+               "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+       "msgid \"" + std::string(35, 'a') + std::string(18, 'x') +
+           "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+           "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\"\n"},
+      // Filled at spaces; the space stays at the end of the earlier line.
+      {30, "one two three four five six seven eight",
+       "msgid \"\"\n\"one two three four five six \"\n\"seven eight\"\n"},
+      // Cut after each newline, even when short.
+      {79, "a\nb\n", "msgid \"\"\n\"a\\n\"\n\"b\\n\"\n"},
+      {79, "only final\n", "msgid \"only final\\n\"\n"},
+      // Escapes count their printed length and are never split.
+      {20, "\t\t\t\t\t\t\t\t\t\t", "msgid \"\"\n\"\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\"\n"},
+      {20, "aaaa bbbb \x01\x01\x01\x01", "msgid \"\"\n\"aaaa bbbb \"\n\"\\001\\001\\001\\001\"\n"},
+      // A run without break opportunity stays whole.
+      {20, "abcdefghijklmnopqrstuvwxyz tail", "msgid \"\"\n\"abcdefghijklmnopqrstuvwxyz \"\n\"tail\"\n"},
+      // East Asian wide characters count two columns; breaks between them.
+      {20, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5"
+           "\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5",
+       "msgid \"\"\n\"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"
+       "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\"\n\"\xe6\x97\xa5\"\n"},
+      // Hyphens are break opportunities too.
+      {20, "well-known-long-compound-word",
+       "msgid \"\"\n\"well-known-long-\"\n\"compound-word\"\n"},
+  };
+  for (const auto &c : cases) {
+    potest::reset_styles();
+    message_page_width_set(c.width);
+    std::string out = one(c.msgid, "");
+    EXPECT_EQ(out.substr(0, out.rfind("msgstr")), c.expected_msgid_lines) << c.msgid;
+  }
+}
+
+TEST_F(PoWriter, NoWrapKeepsLinesButCutsAtNewlines) {
+  const std::string longer(120, 'w');
+  message_page_width_ignore();
+  EXPECT_EQ(one(longer, ""), "msgid \"" + longer + "\"\nmsgstr \"\"\n");
+  EXPECT_EQ(one(longer + "\n" + longer, ""),
+            "msgid \"\"\n\"" + longer + "\\n\"\n\"" + longer + "\"\nmsgstr \"\"\n");
+  potest::reset_styles();
+  // The entry's own flag does the same.
+  message *mp = message_alloc(std::nullopt, longer, std::nullopt, "", 1, source_position{"x", 1});
+  mp->do_wrap = wrap_no;
+  EXPECT_EQ(message_print_to_string(mp, nullptr, 79, false),
+            "#, no-wrap\nmsgid \"" + longer + "\"\nmsgstr \"\"\n");
+  message_free(mp);
+}
+
+TEST_F(PoWriter, EscapeOptionWritesOctalForNonAscii) {
+  message_print_style_escape(true);
+  EXPECT_EQ(one("caf\xc3\xa9", "\x7f"), "msgid \"caf\\303\\251\"\nmsgstr \"\\177\"\n");
+}
+
+TEST_F(PoWriter, ReferencesFlagsAndObsoleteEntries) {
+  message *mp = message_alloc(std::nullopt, "m", std::nullopt, "t", 2, source_position{"x", 1});
+  for (int i = 1; i <= 12; i++) message_comment_filepos(mp, "src/file" + std::to_string(i % 3) + ".c", i * 100);
+  message_comment_filepos(mp, "data/no-line.ui", NO_LINE);
+  message_comment_append(mp, "two\nlines");
+  message_comment_dot_append(mp, "");
+  mp->is_fuzzy = true;
+  mp->is_format[format_c] = format_yes;
+  mp->is_format[format_python] = format_possible;
+  mp->is_format[format_java] = format_no;
+  mp->is_format[format_lisp] = format_impossible;
+  mp->is_format[format_sh] = format_yes_according_to_context;
+  mp->range = {0, 3};
+  mp->prev_msgid = "p";
+  EXPECT_EQ(message_print_to_string(mp, nullptr, 79, false),
+            "# two\n# lines\n#.\n"
+            "#: src/file1.c:100 src/file2.c:200 src/file0.c:300 src/file1.c:400\n"
+            "#: src/file2.c:500 src/file0.c:600 src/file1.c:700 src/file2.c:800\n"
+            "#: src/file0.c:900 src/file1.c:1000 src/file2.c:1100 src/file0.c:1200\n"
+            "#: data/no-line.ui\n"
+            "#, fuzzy, c-format, sh-format, python-format, no-java-format, range: 0..3\n"
+            "#| msgid \"p\"\nmsgid \"m\"\nmsgstr \"t\"\n");
+  EXPECT_NE(message_print_to_string(mp, nullptr, 79, true)
+                .find("#, fuzzy, c-format, sh-format, possible-python-format, "
+                      "impossible-lisp-format, no-java-format, range: 0..3\n"),
+            std::string::npos);
+  ASSERT_TRUE(handle_filepos_comment_option("file"));
+  EXPECT_NE(message_print_to_string(mp, nullptr, 79, false)
+                .find("#: src/file1.c src/file2.c src/file0.c data/no-line.ui\n"),
+            std::string::npos);
+  ASSERT_TRUE(handle_filepos_comment_option("never"));
+  EXPECT_EQ(message_print_to_string(mp, nullptr, 79, false).find("#:"), std::string::npos);
+  ASSERT_TRUE(handle_filepos_comment_option(nullptr));
+  EXPECT_FALSE(handle_filepos_comment_option("sometimes"));
+
+  mp->obsolete = true;
+  mp->msgctxt = "c";
+  EXPECT_EQ(message_print_to_string(mp, nullptr, 79, false),
+            "# two\n# lines\n"
+            "#, fuzzy, c-format, sh-format, python-format, no-java-format, range: 0..3\n"
+            "#~| msgid \"p\"\n#~ msgctxt \"c\"\n#~ msgid \"m\"\n#~ msgstr \"t\"\n");
+  message_free(mp);
+
+  // The first reference on a line is placed however long it is.
+  message *lng = message_alloc(std::nullopt, "m", std::nullopt, "", 1, source_position{"x", 1});
+  std::string path(90, 'p');
+  message_comment_filepos(lng, path, 1);
+  message_comment_filepos(lng, "b.c", 2);
+  EXPECT_EQ(message_print_to_string(lng, nullptr, 79, false),
+            "#: " + path + ":1\n#: b.c:2\nmsgid \"m\"\nmsgstr \"\"\n");
+  message_free(lng);
+}
+
+TEST_F(PoWriter, StrictModeReferencesReadBack) {
+  message_print_style_uniforum();
+  auto r = parse("#: a.c:3 b.c:4\nmsgid \"m\"\nmsgstr \"\"\n");
+  ASSERT_NE(r.mdlp, nullptr);
+  std::string out = print(r.mdlp);
+  EXPECT_EQ(out, "# File: a.c, line: 3\n# File: b.c, line: 4\nmsgid \"m\"\nmsgstr \"\"\n");
+  auto again = parse(out);
+  ASSERT_NE(again.mdlp, nullptr);
+  EXPECT_EQ(print(again.mdlp), out);
+}
+
+TEST_F(PoWriter, IndentedStyle) {
+  message_print_style_indent();
+  message_page_width_set(30);
+  EXPECT_EQ(one("short", "one two three four five six"),
+            "msgid   \"short\"\nmsgstr  \"\"\n        \"one two three four \"\n"
+            "        \"five six\"\n");
+}
+
+TEST_F(PoWriter, PluralFormsAndDomains) {
+  auto r = parse("msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n"
+                 "msgstr[2] \"c\"\n\ndomain \"d2\"\n\nmsgid \"x\"\nmsgstr \"y\"\n");
+  ASSERT_NE(r.mdlp, nullptr);
+  EXPECT_EQ(print(r.mdlp),
+            "domain \"messages\"\n\nmsgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\n"
+            "msgstr[1] \"b\"\nmsgstr[2] \"c\"\n\ndomain \"d2\"\n\nmsgid \"x\"\nmsgstr \"y\"\n");
+}
+
+TEST_F(PoWriter, PrintWritesFilesWholeAndHonoursTheEmptyRule) {
+  harness::temp_dir t;
+  auto header_only = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+  ASSERT_NE(header_only.mdlp, nullptr);
+  std::string out = t.file("out.po");
+  msgdomain_list_print(header_only.mdlp, out.c_str(), output_format_po, false, false);
+  struct stat st;
+  EXPECT_NE(stat(out.c_str(), &st), 0);  // empty: not written
+  msgdomain_list_print(header_only.mdlp, out.c_str(), output_format_po, true, false);
+  EXPECT_EQ(potest::read_file(out), "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+
+  // Replacing leaves no temporary file behind.
+  std::string full = potest::read_file(potest::data_dir() + "full.po");
+  auto r = parse(full);
+  msgdomain_list_print(r.mdlp, out.c_str(), output_format_po, false, false);
+  EXPECT_EQ(potest::read_file(out), full);
+  int entries = 0;
+  for (const auto &e : std::filesystem::directory_iterator(t.path())) entries++, (void)e;
+  EXPECT_EQ(entries, 1);
+
+  EXPECT_EXIT(msgdomain_list_print(r.mdlp, t.file("no/such/dir.po").c_str(), output_format_po,
+                                   false, false),
+              testing::ExitedWithCode(1), "cannot create output file");
+  EXPECT_EXIT(
+      {
+        freopen("/dev/full", "w", stdout);
+        msgdomain_list_print(r.mdlp, "-", output_format_po, false, false);
+      },
+      testing::ExitedWithCode(1), "error while writing");
+}
+
+TEST_F(PoWriter, ColourOutput) {
+  auto r = parse("# <c>\nmsgid \"a\\tb\"\nmsgstr \"\"\n");
+  ASSERT_NE(r.mdlp, nullptr);
+  harness::temp_dir t;
+  ASSERT_TRUE(handle_color_option("html"));
+  msgdomain_list_print(r.mdlp, t.file("o.html").c_str(), output_format_po, false, false);
+  std::string html = potest::read_file(t.file("o.html"));
+  EXPECT_NE(html.find("<span class=\"keyword\">msgid</span>"), std::string::npos) << html;
+  EXPECT_NE(html.find("&lt;c&gt;"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"escape-sequence\">\\t</span>"), std::string::npos);
+  EXPECT_NE(html.find("<style"), std::string::npos);
+
+  ASSERT_TRUE(handle_color_option("always"));
+  msgdomain_list_print(r.mdlp, t.file("o.ansi").c_str(), output_format_po, false, false);
+  std::string ansi = potest::read_file(t.file("o.ansi"));
+  EXPECT_NE(ansi.find("\033["), std::string::npos);
+  // Without the attributes it is the plain output.
+  std::string stripped;
+  for (size_t i = 0; i < ansi.size(); i++) {
+    if (ansi[i] == '\033') {
+      while (i < ansi.size() && ansi[i] != 'm') i++;
+      continue;
+    }
+    stripped += ansi[i];
+  }
+  EXPECT_EQ(stripped, print(r.mdlp));
+
+  ASSERT_TRUE(handle_color_option("auto"));  // a file is no terminal
+  msgdomain_list_print(r.mdlp, t.file("o.auto").c_str(), output_format_po, false, false);
+  EXPECT_EQ(potest::read_file(t.file("o.auto")), print(r.mdlp));
+
+  EXPECT_FALSE(handle_color_option("sometimes"));
+  EXPECT_TRUE(handle_color_option("test"));
+  EXPECT_TRUE(color_test_mode);
+}
+
+}  // namespace
