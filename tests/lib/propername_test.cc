@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 
 #include "lib/propername.h"
 
@@ -60,4 +61,107 @@ TEST(AuthorNames, WordBoundedSearch) {
   // A non-ASCII letter right after the match is part of the word.
   EXPECT_FALSE(mbsstr_trimmed_wordbounded("Jos\xc3\xa9", "Jos"));
   EXPECT_TRUE(mbsstr_trimmed_wordbounded("\xc2\xbbJos\xc2\xab", "Jos"));
+}
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "libmoro/libmoro.h"
+#include "tests/harness/harness.h"
+
+namespace {
+// A minimal MO file: the header entry and ENTRIES, sorted, no hash table.
+std::string mo_file(const std::map<std::string, std::string> &entries) {
+  std::map<std::string, std::string> all = entries;
+  all[""] = "Content-Type: text/plain; charset=UTF-8\n";
+  uint32_t n = all.size();
+  std::vector<uint32_t> header = {0x950412de, 0, n, 28, 28 + 8 * n, 0, 28 + 16 * n};
+  std::string strings;
+  uint32_t base = 28 + 16 * n;
+  std::vector<uint32_t> orig, trans;
+  for (auto &kv : all) {
+    orig.push_back(kv.first.size());
+    orig.push_back(base + strings.size());
+    strings += kv.first + '\0';
+  }
+  for (auto &kv : all) {
+    trans.push_back(kv.second.size());
+    trans.push_back(base + strings.size());
+    strings += kv.second + '\0';
+  }
+  std::string out;
+  auto put = [&](const std::vector<uint32_t> &v) {
+    out.append(reinterpret_cast<const char *>(v.data()), v.size() * 4);
+  };
+  put(header);
+  put(orig);
+  put(trans);
+  return out + strings;
+}
+
+std::string in_child(const std::function<std::string()> &body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string r = body();
+    if (write(fds[1], r.data(), r.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t k;
+  while ((k = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, k);
+  close(fds[0]);
+  int st;
+  waitpid(pid, &st, 0);
+  return out;
+}
+}  // namespace
+
+TEST(AuthorNames, WithTranslations) {
+  harness::temp_dir d;
+  d.write("xx/LC_MESSAGES/names.mo",
+          mo_file({
+              {"Ulrich Drepper", "Ulrich Drepper (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
+              {"Bruno Haible", "\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe"},
+              {"Jane Doe", "XJane Doe"},
+              {"Francois Pinard", "Francois Pinard"},
+              {"Jose Perez", "\xd0\xa5\xd0\xbe\xd1\x81\xd0\xb5 (Jos\xc3\xa9 P\xc3\xa9rez)"},
+          }));
+  struct {
+    const char *ascii, *utf8, *expected;
+  } cases[] = {
+      // The name is a word of the translation: the translation alone.
+      {"Ulrich Drepper", nullptr,
+       "Ulrich Drepper (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
+      // Not contained: the given name follows in parentheses.
+      {"Bruno Haible", nullptr, "\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe (Bruno Haible)"},
+      // Contained only inside a longer word.
+      {"Jane Doe", nullptr, "XJane Doe (Jane Doe)"},
+      // A translation repeating the ASCII spelling counts as none.
+      {"Francois Pinard", "Fran\xc3\xa7ois Pinard", "Fran\xc3\xa7ois Pinard"},
+      // Containing the UTF-8 spelling but not the ASCII one.
+      {"Jose Perez", "Jos\xc3\xa9 P\xc3\xa9rez",
+       "\xd0\xa5\xd0\xbe\xd1\x81\xd0\xb5 (Jos\xc3\xa9 P\xc3\xa9rez)"},
+  };
+  for (auto &c : cases) {
+    std::string r = in_child([&] {
+      if (setlocale(LC_ALL, "C.UTF-8") == nullptr) return std::string("<no C.UTF-8>");
+      setenv("LANGUAGE", "xx", 1);
+      libmoro_bindtextdomain("names", d.path().c_str());
+      libmoro_textdomain("names");
+      return std::string(c.utf8 != nullptr ? proper_name_utf8(c.ascii, c.utf8)
+                                           : proper_name(c.ascii));
+    });
+    EXPECT_EQ(r, c.expected) << c.ascii;
+  }
 }
