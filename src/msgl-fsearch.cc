@@ -111,7 +111,6 @@ struct gram_table {
 struct candidate {
   uint32_t number;
   uint32_t count;  // windows of the query whose 4-gram the message contains
-  double bound;    // no similarity can exceed this
 };
 
 // More shared 4-grams first, then the earlier message.
@@ -120,13 +119,25 @@ inline bool candidate_before(const candidate &a, const candidate &b) {
   return a.number < b.number;
 }
 
+// Longest queries for which the exact common-subsequence bound is computed;
+// longer ones use the cheaper bounds alone.
+constexpr size_t lcs_max_words = 16;
+// Candidates tried first, in candidate order.
+constexpr size_t head_size = 16;
+
 // Per-thread work areas of a search, kept between searches.
 struct search_scratch {
   std::vector<uint32_t> counts;  // by message number; all zero between searches
-  std::vector<uint32_t> touched;
+  std::vector<uint32_t> touched;  // room for every message number
   std::vector<candidate> candidates;
+  std::vector<candidate> head;
   std::vector<uint32_t> starts;
   uint32_t query_histogram[256];
+  // Bit masks of the query's byte positions, per byte value, for the
+  // bit-parallel common-subsequence length.
+  uint64_t match_masks[256][lcs_max_words];
+  size_t words = 0;
+  bool lcs_ready = false;
 };
 
 }  // namespace
@@ -140,40 +151,93 @@ struct message_fuzzy_index {
   std::vector<std::vector<uint32_t>> index_lists;
   size_t candidate_limit = 10;
   std::vector<uint32_t> short_buckets[short_bucket_count];
-  // Byte length and byte histogram of each msgid, for a cheap upper bound of
-  // the similarity: a histogram entry is (byte << 8) | count, the count 255
-  // standing for "255 or more".
+  // What the similarity bounds read of each indexed message, together in
+  // one block so that a candidate costs one cache miss, not three: the byte
+  // histogram of its msgid (pairs of byte and count, the count 255 standing
+  // for "255 or more"), then the msgid's bytes.
   std::vector<uint32_t> msgid_length;
-  std::vector<uint32_t> histogram_start;  // count + 1 offsets
-  std::vector<uint16_t> histogram;
+  std::vector<size_t> data_start;
+  std::vector<uint16_t> histogram_entries;
+  std::vector<unsigned char> data;
 };
 
 namespace {
 
 bool is_indexed(const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0] != '\0'; }
 
-// The similarity is the share of the two msgids' bytes that a longest common
-// subsequence covers, 2 * common / (len1 + len2); the bytes the two have in
-// common as multisets bound the common subsequence, and the shorter length
-// bounds that.  A context difference only lowers the value.
-double similarity_bound(const message_fuzzy_index *fi, uint32_t n, const uint32_t *qhist,
-                        size_t qlen) {
-  size_t clen = fi->msgid_length[n];
-  size_t total = qlen + clen;
-  if (total == 0) return 1.0;
-  size_t common = 0;
-  const uint16_t *h = fi->histogram.data();
-  for (uint32_t k = fi->histogram_start[n], end = fi->histogram_start[n + 1]; k < end; k++) {
-    unsigned byte = h[k] >> 8, c = h[k] & 0xff;
-    uint32_t q = qhist[byte];
-    common += (c == 255 || c > q) ? q : c;
-  }
-  return 2.0 * (double)common / (double)total + 1e-9;
-}
-
 search_scratch &scratch() {
   static thread_local search_scratch s;
   return s;
+}
+
+// The goal function measures the share of the two msgids' bytes that a
+// longest common subsequence covers, 2 * common / (len1 + len2), and a
+// context difference only lowers it.  The bounds below are that share for
+// a length that is at least the common subsequence: the shorter length,
+// the bytes the two have in common as multisets, the common subsequence
+// itself.  Each is tried only when the cheaper ones did not settle it.
+inline double share(size_t common, size_t total) {
+  return total == 0 ? 1.0 : 2.0 * (double)common / (double)total + 1e-9;
+}
+
+size_t common_bytes(const unsigned char *h, size_t entries, const uint32_t *qhist) {
+  size_t common = 0;
+  for (size_t k = 0; k < entries; k++) {
+    unsigned byte = h[2 * k], c = h[2 * k + 1];
+    uint32_t q = qhist[byte];
+    common += (c == 255 || c > q) ? q : c;
+  }
+  return common;
+}
+
+void prepare_lcs(search_scratch &s, const char *msgid, size_t qlen) {
+  s.lcs_ready = false;
+  s.words = (qlen + 63) / 64;
+  if (s.words == 0 || s.words > lcs_max_words) return;
+  for (unsigned b = 0; b < 256; b++)
+    if (s.query_histogram[b]) memset(s.match_masks[b], 0, sizeof s.match_masks[b]);
+  for (size_t i = 0; i < qlen; i++)
+    s.match_masks[(unsigned char)msgid[i]][i / 64] |= (uint64_t)1 << (i % 64);
+  s.lcs_ready = true;
+}
+
+inline size_t zero_bits(const uint64_t *v, size_t w, size_t qlen) {
+  size_t zeros = 0;
+  for (size_t k = 0; k < w; k++) {
+    uint64_t bits = ~v[k];
+    if (k == w - 1 && qlen % 64 != 0) bits &= ((uint64_t)1 << (qlen % 64)) - 1;
+    zeros += (size_t)__builtin_popcountll(bits);
+  }
+  return zeros;
+}
+
+// Length of a longest common subsequence of the query and TEXT
+// (bit-parallel, one pass over TEXT), or an upper bound of it that already
+// shows the share to stay below BEST.
+size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len, size_t qlen,
+                  size_t total, double best) {
+  uint64_t v[lcs_max_words];
+  const size_t w = s.words;
+  for (size_t k = 0; k < w; k++) v[k] = ~(uint64_t)0;
+  for (size_t i = 0; i < len; i++) {
+    const uint64_t *m = s.match_masks[text[i]];
+    uint64_t carry = 0;
+    for (size_t k = 0; k < w; k++) {
+      uint64_t u = v[k] & m[k];
+      uint64_t sum = v[k] + u;
+      uint64_t c1 = sum < v[k];
+      uint64_t sum2 = sum + carry;
+      uint64_t c2 = sum2 < sum;
+      carry = c1 | c2;
+      v[k] = sum2 | (v[k] - u);
+    }
+    // Each further byte adds at most one to the length.
+    if ((i & 15) == 15 && i + 1 < len) {
+      size_t reachable = zero_bits(v, w, qlen) + (len - i - 1);
+      if (share(reachable, total) < best) return reachable;
+    }
+  }
+  return zero_bits(v, w, qlen);
 }
 
 }  // namespace
@@ -189,7 +253,8 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->gram_table_.init(std::min<size_t>(fi->count * 10, (size_t)1 << 24));
 
   fi->msgid_length.resize(fi->count);
-  fi->histogram_start.resize(fi->count + 1);
+  fi->data_start.resize(fi->count);
+  fi->histogram_entries.resize(fi->count);
   std::vector<uint32_t> starts;
   uint32_t local_histogram[256];
   for (size_t i = 0; i < fi->count; i++) {
@@ -197,14 +262,18 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     const char *msgid = mp->msgid.c_str();
     size_t len = strlen(msgid);
     fi->msgid_length[i] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
-    fi->histogram_start[i] = (uint32_t)fi->histogram.size();
+    fi->data_start[i] = fi->data.size();
     if (!is_indexed(mp)) continue;
 
     memset(local_histogram, 0, sizeof local_histogram);
     for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
     for (unsigned b = 0; b < 256; b++)
-      if (local_histogram[b])
-        fi->histogram.push_back((uint16_t)((b << 8) | std::min<uint32_t>(local_histogram[b], 255)));
+      if (local_histogram[b]) {
+        fi->data.push_back((unsigned char)b);
+        fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
+        fi->histogram_entries[i]++;
+      }
+    fi->data.insert(fi->data.end(), msgid, msgid + len);
 
     character_starts(fi->char_length, msgid, starts);
     size_t nchars = starts.size() - 1;
@@ -220,7 +289,6 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       }
     }
   }
-  fi->histogram_start[fi->count] = (uint32_t)fi->histogram.size();
   for (auto &l : fi->index_lists) l.shrink_to_fit();
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
@@ -248,78 +316,126 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   size_t qlen = strlen(msgid);
   memset(s.query_histogram, 0, sizeof s.query_histogram);
   for (size_t k = 0; k < qlen; k++) s.query_histogram[(unsigned char)msgid[k]]++;
+  prepare_lcs(s, msgid, qlen);
 
   character_starts(fi->char_length, msgid, s.starts);
   size_t nchars = s.starts.size() - 1;
 
+  // The winner is the candidate with the highest similarity above the
+  // lower bound, the earliest in candidate order among equals.  Candidates
+  // may therefore be tried in any order, and one is skipped when a bound
+  // shows that it cannot beat the current winner.
   double best = lower_bound;
   message *winner = nullptr;
-  // A candidate whose bound does not exceed the running best cannot win:
-  // the goal function would return at most that bound.
-  auto consider = [&](uint32_t n, double bound) {
-    if (bound <= best) return;
+  const candidate *winner_key = nullptr;  // null: order does not break ties
+  auto can_win = [&](double bound, bool before_winner) {
+    return bound > best || (winner != nullptr && before_winner && bound >= best);
+  };
+  auto consider = [&](uint32_t n, const candidate *key) {
+    bool before = key != nullptr && winner_key != nullptr && candidate_before(*key, *winner_key);
+    size_t clen = fi->msgid_length[n];
+    size_t total = qlen + clen;
+    if (!can_win(share(std::min(qlen, clen), total), before)) return;
+    const unsigned char *h = fi->data.data() + fi->data_start[n];
+    size_t entries = fi->histogram_entries[n];
+    if (!can_win(share(common_bytes(h, entries, s.query_histogram), total), before)) return;
+    if (s.lcs_ready &&
+        !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best), total), before))
+      return;
     message *mp = fi->messages[n];
-    double w = fuzzy_search_goal_function(mp, msgctxt, msgid, best);
-    if (w > best) {
+    // With a tie still possible, the goal function must be exact at the
+    // running best itself; the margin keeps rounding from hiding a tie.
+    double bound_arg =
+        winner != nullptr && before ? best - 1e-7 : best;
+    double w = fuzzy_search_goal_function(mp, msgctxt, msgid, bound_arg);
+    if (w > best || (winner != nullptr && before && w == best)) {
       best = w;
       winner = mp;
+      winner_key = key;
     }
   };
 
   if (nchars >= 4) {
     if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
+    if (s.touched.size() < fi->count) s.touched.resize(fi->count);
+    uint32_t *counts = s.counts.data();
+    uint32_t *touched = s.touched.data();
+    size_t ntouched = 0;
     for (size_t w = 0; w + 4 <= nchars; w++) {
       uint32_t ln = fi->gram_table_.find(msgid + s.starts[w], s.starts[w + 4] - s.starts[w]);
       if (ln == no_list) continue;
       for (uint32_t n : fi->index_lists[ln])
-        if (s.counts[n]++ == 0) s.touched.push_back(n);
+        if (counts[n]++ == 0) touched[ntouched++] = n;
     }
-    s.candidates.clear();
-    for (uint32_t n : s.touched) {
-      uint32_t c = s.counts[n];
-      s.counts[n] = 0;
-      if (heuristic) {
-        // Which candidates are tried depends on the order alone, so the
-        // bound is applied only after the cut.
-        s.candidates.push_back(candidate{n, c, 0.0});
-      } else {
-        size_t clen = fi->msgid_length[n];
-        size_t shorter = std::min(qlen, clen);
-        if (qlen + clen > 0 && 2.0 * (double)shorter / (double)(qlen + clen) + 1e-9 <= lower_bound)
-          continue;
-        double bound = similarity_bound(fi, n, s.query_histogram, qlen);
-        if (bound > lower_bound) s.candidates.push_back(candidate{n, c, bound});
+    // The candidates in list order: by a walk over the counters when most
+    // messages were touched, else by sorting the touched ones.
+    std::vector<candidate> &c = s.candidates;
+    c.clear();
+    c.reserve(ntouched);
+    if (ntouched * 8 > fi->count) {
+      for (size_t n = 0; n < fi->count; n++)
+        if (counts[n]) {
+          c.push_back(candidate{(uint32_t)n, counts[n]});
+          counts[n] = 0;
+        }
+    } else {
+      std::sort(touched, touched + ntouched);
+      for (size_t k = 0; k < ntouched; k++) {
+        c.push_back(candidate{touched[k], counts[touched[k]]});
+        counts[touched[k]] = 0;
       }
     }
-    s.touched.clear();
-    size_t limit = s.candidates.size();
-    if (heuristic && limit > fi->candidate_limit) {
-      limit = fi->candidate_limit;
-      std::nth_element(s.candidates.begin(), s.candidates.begin() + (limit - 1),
-                       s.candidates.end(), candidate_before);
-      std::sort(s.candidates.begin(), s.candidates.begin() + limit, candidate_before);
-    } else {
-      std::sort(s.candidates.begin(), s.candidates.end(), candidate_before);
+
+    if (heuristic && c.size() > fi->candidate_limit) {
+      // Only the first candidates in order are tried.
+      std::nth_element(c.begin(), c.begin() + (fi->candidate_limit - 1), c.end(),
+                       candidate_before);
+      c.resize(fi->candidate_limit);
+      std::sort(c.begin(), c.end(), candidate_before);
+      for (const candidate &k : c) consider(k.number, &k);
+      return winner;
     }
-    for (size_t i = 0; i < limit; i++) {
-      candidate &c = s.candidates[i];
-      if (heuristic) c.bound = similarity_bound(fi, c.number, s.query_histogram, qlen);
-      consider(c.number, c.bound);
+
+    // The first candidates in order are the likeliest winners: trying them
+    // first raises the running best, so that most others fail a bound.
+    std::vector<candidate> &head = s.head;
+    head.clear();
+    for (const candidate &k : c) {
+      if (head.size() < head_size) {
+        head.push_back(k);
+        std::push_heap(head.begin(), head.end(), candidate_before);
+      } else if (candidate_before(k, head.front())) {
+        std::pop_heap(head.begin(), head.end(), candidate_before);
+        head.back() = k;
+        std::push_heap(head.begin(), head.end(), candidate_before);
+      }
+    }
+    std::sort(head.begin(), head.end(), candidate_before);
+    for (const candidate &k : head) consider(k.number, &k);
+    std::sort(head.begin(), head.end(),
+              [](const candidate &x, const candidate &y) { return x.number < y.number; });
+    size_t next_head = 0;
+    for (size_t i = 0; i < c.size(); i++) {
+      if (next_head < head.size() && head[next_head].number == c[i].number) {
+        next_head++;
+        continue;
+      }
+      if (i + 8 < c.size()) __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
+      consider(c[i].number, &c[i]);
     }
     return winner;
   }
 
   // Fewer than four characters: the similarity can exceed the threshold only
-  // for msgids whose byte length is within the factor below.
+  // for msgids whose byte length is within the factor below.  Candidates are
+  // tried in their order, so a later one never wins a tie.
   const double f = 2.0 / FUZZY_THRESHOLD - 1.0;
-  size_t l = std::min(qlen, short_query_max_bytes * 4);
-  long lo = (long)std::ceil((double)l / f);
-  long hi = (long)std::floor((double)l * f);
+  long lo = (long)std::ceil((double)qlen / f);
+  long hi = (long)std::floor((double)qlen * f);
   if (lo < 0) lo = 0;
   if (hi > (long)short_bucket_count - 1) hi = (long)short_bucket_count - 1;
   for (long k = lo; k <= hi; k++)
-    for (uint32_t n : fi->short_buckets[k])
-      consider(n, similarity_bound(fi, n, s.query_histogram, qlen));
+    for (uint32_t n : fi->short_buckets[k]) consider(n, nullptr);
   return winner;
 }
 

@@ -19,8 +19,10 @@
 
 #include "config.h"
 #include "lib/backupfile.h"
+#include "lib/copyfile.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
+#include "lib/propername.h"
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format.h"
@@ -761,6 +763,8 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
 int main(int argc, char **argv) {
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
   gram_max_allowed_errors = UINT_MAX;
+  // Obsolete entries take part: they are kept, and compared in update mode.
+  po_lex_pass_obsolete_entries(true);
 
   bool do_help = false, do_version = false;
   const char *output_file = nullptr;
@@ -827,7 +831,7 @@ int main(int argc, char **argv) {
   }
 
   if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {"Mira Kestrel"});
+    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Mira Kestrel")});
     exit(EXIT_SUCCESS);
   }
   if (do_help) {
@@ -903,9 +907,11 @@ int main(int argc, char **argv) {
       }
       if (suffix != nullptr) simple_backup_suffix = suffix;
       backup_type type = xget_version(_("backup type"), version_control_string);
-      if (type != no_backups && def_real_name != "-")
-        copy_file_preserving(def_real_name.c_str(),
-                             find_backup_file_name(def_real_name.c_str(), type).c_str());
+      if (type != no_backups && def_real_name != "-") {
+        char *backup_name = find_backup_file_name(def_real_name.c_str(), type);
+        copy_file_preserving(def_real_name.c_str(), backup_name);
+        free(backup_name);
+      }
       msgdomain_list_print(result, def_real_name.c_str(), output_syntax, true, false);
     }
   }

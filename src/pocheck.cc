@@ -13,6 +13,7 @@
 #include "lib/progname.h"
 #include "lib/c-strcase.h"
 #include "lib/progstart.h"
+#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
@@ -201,6 +202,8 @@ static void compare(const char *def_file_name, const char *ref_file_name,
 int main(int argc, char **argv) {
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
   gram_max_allowed_errors = UINT_MAX;
+  // An obsolete header entry still takes part.
+  po_lex_pass_obsolete_entries(true);
 
   bool do_help = false, do_version = false;
   catalog_input_format_ty input_syntax = input_format_po;
@@ -220,7 +223,7 @@ int main(int argc, char **argv) {
     }
   }
   if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {"Mira Kestrel"});
+    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Mira Kestrel")});
     exit(EXIT_SUCCESS);
   }
   if (do_help) {
