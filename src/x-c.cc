@@ -233,14 +233,14 @@ struct c_scanner {
 // Phase 0: bytes, with CR LF and lone CR read as LF.
 int c_scanner::phase0_getc() {
   if (!phase0_pushback.empty()) return phase0_pushback.pop();
-  int c = getc(fp);
+  int c = getc_unlocked(fp);
   if (c == EOF) {
     if (ferror(fp))
       error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_file_name.c_str());
     return EOF;
   }
   if (c == '\r') {
-    int c2 = getc(fp);
+    int c2 = getc_unlocked(fp);
     if (c2 == EOF) {
       if (ferror(fp))
         error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_file_name.c_str());
