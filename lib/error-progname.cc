@@ -12,9 +12,10 @@ void maybe_print_progname() {
 }
 
 static void multiline_print(char *prefix, char *text) {
+  // Keep the order of the program's output and its diagnostics.
   fflush(stdout);
   if (prefix != nullptr) fputs(prefix, stderr);
-  fputs(text, stderr);
+  if (text != nullptr) fputs(text, stderr);
   free(prefix);
   free(text);
 }

@@ -13,10 +13,12 @@ enum {
 // the locale directory and select it, atexit (close_stdout).
 void program_start(char **argv, const char *domain, int flags);
 
-// The version notice: "%s (KVO %s) %s\n" with the program's base name,
-// PACKAGE and the version, then the translated copyright line for YEARS and
-// licence, then AUTHOR_FORMAT (translated; e.g. "Written by %s.\n") filled
-// with the names (already through proper_name).
+// The version notice on standard output: the untranslated line
+// "%s (KVO %s) %s\n" with the program's base name, PACKAGE (the package
+// name, "tralato-runtime" for the runtime programs) and the version, then
+// the translated copyright and licence lines for YEARS, then AUTHOR_FORMAT
+// (e.g. N_("Written by %s.\n"); it is looked up here) filled with up to
+// four names (already through proper_name).
 void print_version_notice(const char *package, const char *years, const char *author_format,
                           std::initializer_list<const char *> authors);
 
