@@ -33,10 +33,10 @@ struct properties_parser {
   std::string text;  // the whole file in UTF-8
   size_t pos = 0;
   size_t line = 0;  // number of the physical line last read
-  std::string logical_filename;
+  std::string file_name;  // for positions: the real name, as the PO reader does
   std::optional<std::string> prev_msgid;
 
-  source_position at(size_t line_number) const { return {logical_filename, line_number}; }
+  source_position at(size_t line_number) const { return {file_name, line_number}; }
 
   // The next physical line without its terminator; false at the end.
   bool next_line(std::string &out) {
@@ -196,7 +196,7 @@ void properties_parser::parse() {
       source_position p = at(line_number);
       gram_pos = p;
       std::string text = decode_comment(rest);
-      if (!catalog_comment_dispatch(reader, text, logical_filename.c_str()))
+      if (!catalog_comment_dispatch(reader, text, file_name.c_str()))
         reader->comment(text.c_str());
       continue;
     }
@@ -231,12 +231,12 @@ void properties_parse(catalog_reader *reader, FILE *fp, const char *real_filenam
                       const char *logical_filename) {
   properties_parser p;
   p.reader = reader;
-  p.logical_filename = logical_filename;
+  p.file_name = real_filename;
   std::string data = read_all(fp, real_filename);
   size_t nul = data.find('\0');
   if (nul != std::string::npos) {
     size_t line = 1 + std::count(data.begin(), data.begin() + nul, '\n');
-    source_position pos{logical_filename, line};
+    source_position pos{real_filename, line};
     gram_pos = pos;
     po_gram_error_at_line(&pos, "%s", _("invalid NUL byte"));
     return;

@@ -16,6 +16,8 @@
 //                          untranslated)
 //   //~ "KEY" = "VALUE";   an obsolete entry
 //   //| "KEY"              the previous msgid
+// (a comment with one of these marks that is not followed by a quoted
+// string is an ordinary comment).
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +38,12 @@ struct stringtable_parser {
   size_t pos = 0;
   size_t end = 0;
   size_t line = 1;
-  std::string logical_filename;
+  std::string file_name;  // for positions: the real name, as the PO reader does
   std::optional<std::string> *prev_msgid;
   bool obsolete = false;
   bool nested = false;  // inside one of the writer's comment lines
 
-  source_position at(size_t l) const { return {logical_filename, l}; }
+  source_position at(size_t l) const { return {file_name, l}; }
   int peek(size_t k = 0) const { return pos + k < end ? (unsigned char)(*text)[pos + k] : -1; }
   int get() {
     if (pos >= end) return -1;
@@ -188,9 +190,17 @@ void stringtable_parser::handle_comment(const std::string &text, size_t l, bool 
     p.text = &sub;
     p.end = sub.size();
     p.line = l;
-    p.logical_filename = logical_filename;
+    p.file_name = file_name;
     p.prev_msgid = prev_msgid;
     p.nested = true;
+    size_t k = sub.find_first_not_of(" \t");
+    if (k == std::string::npos || sub[k] != '"') {
+      // Not what the writer writes: an ordinary comment that happens to
+      // start with one of its marks.
+      if (!catalog_comment_dispatch(reader, text, file_name.c_str()))
+        reader->comment(text.c_str());
+      return;
+    }
     if (text[0] == '|') {
       p.skip_blanks_and_comments();
       std::string prev;
@@ -202,7 +212,7 @@ void stringtable_parser::handle_comment(const std::string &text, size_t l, bool 
     return;
   }
   if (line_comment) {
-    if (!catalog_comment_dispatch(reader, text, logical_filename.c_str()))
+    if (!catalog_comment_dispatch(reader, text, file_name.c_str()))
       reader->comment(text.c_str());
     return;
   }
@@ -211,7 +221,7 @@ void stringtable_parser::handle_comment(const std::string &text, size_t l, bool 
   for (;;) {
     size_t nl = body.find('\n', start);
     std::string line = trim(body.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (!catalog_comment_dispatch(reader, line, logical_filename.c_str()))
+    if (!catalog_comment_dispatch(reader, line, file_name.c_str()))
       reader->comment(line.c_str());
     if (nl == std::string::npos) break;
     start = nl + 1;
@@ -325,9 +335,9 @@ size_t line_of_offset(const std::string &data, size_t offset, size_t unit, bool 
 }
 
 // The file's bytes as UTF-8; false after reporting a decoding error.
-bool decode_file(const std::string &data, std::string &out, const char *logical_filename) {
+bool decode_file(const std::string &data, std::string &out, const char *file_name) {
   auto report = [&](size_t l, const char *msg) {
-    source_position p{logical_filename, l};
+    source_position p{file_name, l};
     gram_pos = p;
     po_gram_error_at_line(&p, "%s", msg);
   };
@@ -386,13 +396,13 @@ void stringtable_parse(catalog_reader *reader, FILE *fp, const char *real_filena
   while ((n = fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
   if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
   std::string text;
-  if (!decode_file(data, text, logical_filename)) return;
+  if (!decode_file(data, text, real_filename)) return;
   std::optional<std::string> prev_msgid;
   stringtable_parser p;
   p.reader = reader;
   p.text = &text;
   p.end = text.size();
-  p.logical_filename = logical_filename;
+  p.file_name = real_filename;
   p.prev_msgid = &prev_msgid;
   p.parse();
 }

@@ -77,6 +77,7 @@ TEST_F(Stringtable, ReadsStringsAndEscapes) {
       {"\xef\xbb\xbf\"k\" = \"caf\xc3\xa9\";", "k", "caf\xc3\xa9"},
       {"\"k\";", "k", ""},
       {"/* c */ \"k\" /* between */ = // to the end\n \"v\" ;", "k", "v"},
+      {"//!!! not an entry\n//~ nor this\n\"k\" = \"v\";", "k", "v"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.input);
