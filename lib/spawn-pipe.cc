@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <error.h>
@@ -68,6 +69,8 @@ static void report_start_failure(const char *progname, int err, bool null_stderr
 pid_t spawn_child(const char *progname, const char *prog_path, const char *const *prog_argv,
                   child_stream in, child_stream out, bool null_stderr, bool slave_process,
                   bool exit_on_error) {
+  // A child writing to our standard output must come after what we wrote.
+  if (out.kind == child_stream::inherit) fflush(stdout);
   int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
   int err = 0;
   if (in.kind == child_stream::pipe && pipe2(in_pipe, O_CLOEXEC) < 0) err = errno;

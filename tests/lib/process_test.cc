@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,4 +173,24 @@ TEST(PipeFilter, FailingFilter) {
   const char *missing[] = {"/nonexistent/filter", nullptr};
   EXPECT_EXIT(run_filter(st, missing, true), testing::ExitedWithCode(1),
               "/nonexistent/filter subprocess failed");
+}
+
+TEST(ChildProcesses, InheritedOutputFollowsOurs) {
+  harness::temp_dir d;
+  std::string out = d.file("out");
+  // Run in a child whose standard output is a file, so that our stdio
+  // buffer is fully buffered as in a program redirected to a file.
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(2);
+    printf("first\n");
+    const char *argv[] = {"echo", "second", nullptr};
+    execute("echo", "echo", argv, false, true, false, false, true, true, nullptr);
+    printf("third\n");
+    fflush(stdout);
+    _exit(0);
+  }
+  int st;
+  waitpid(pid, &st, 0);
+  EXPECT_EQ(harness::read_file(out), "first\nsecond\nthird\n");
 }
