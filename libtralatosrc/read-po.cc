@@ -341,7 +341,7 @@ token lexer::next() {
       }
       size_t e = line_end(pos);
       size_t te = e;
-      if (te > pos + 1 && data[te - 1] == '\r') te--;
+      while (te > pos + 1 && data[te - 1] == '\r') te--;
       t.kind = T_COMMENT;
       t.text = data.substr(pos + 1, te - pos - 1);
       if (memchr(t.text.data(), '\0', t.text.size()) != nullptr) {
@@ -469,7 +469,7 @@ struct parser {
       while (*s == ' ' || *s == '\t' || *s == '\r') s++;
       if (!*s) break;
       std::string tok;
-      if (strncmp(s, open, 3) == 0) {
+      if (strncmp(s, open, 3) == 0 && (lex.charset == nullptr || lex.charset == po_charset_utf8)) {
         const char *e = strstr(s + 3, close);
         if (e != nullptr) {
           tok.assign(s + 3, e - (s + 3));
@@ -534,6 +534,8 @@ struct parser {
       return;
     }
     lex.set_charset(canon);
+    // The header itself was read before its charset was known.
+    if (!lex.valid_text(msgstr.data(), msgstr.size())) error_at(line, _("invalid multibyte sequence"));
   }
 
   void message();

@@ -96,15 +96,40 @@ void lay_out(laid_out &r, const char *s, size_t n, const char *charset, bool bre
   r.text.clear();
   r.units.clear();
   thread_local std::vector<char> lb;
-  if (breaks && n > 0) {
-    if (lb.size() < n) lb.resize(n);
-    if (charset == nullptr || charset == po_charset_utf8 || charset == po_charset_ascii)
-      u8_possible_linebreaks((const uint8_t *)s, n, "UTF-8", lb.data());
-    else
-      ulc_possible_linebreaks(s, n, charset, lb.data());
-  }
   bool utf8 = charset == nullptr || charset == po_charset_utf8;
   character_iterator_t iter = utf8 ? nullptr : po_charset_character_iterator(charset);
+  if (breaks && n > 0) {
+    if (lb.size() < n) lb.resize(n);
+    if (utf8 || charset == po_charset_ascii)
+      u8_possible_linebreaks((const uint8_t *)s, n, "UTF-8", lb.data());
+    else {
+      // Through UTF-8, character by character, so that bytes that do not
+      // convert only lose their own break opportunities.
+      thread_local std::string u8;
+      thread_local std::vector<size_t> u8_start;  // per source byte
+      thread_local std::vector<char> u8_lb;
+      u8.clear();
+      u8_start.assign(n, (size_t)-1);
+      for (size_t i = 0; i < n;) {
+        size_t clen = (unsigned char)s[i] < 0x80 ? 1 : iter(s + i);
+        if (clen == 0 || clen > n - i) clen = 1;
+        u8_start[i] = u8.size();
+        long uc = (unsigned char)s[i] < 0x80 ? (unsigned char)s[i]
+                                             : decoder.decode(s + i, clen, charset);
+        uint8_t buf[6];
+        int k = uc >= 0 ? u8_uctomb(buf, (ucs4_t)uc, sizeof buf) : -1;
+        if (k > 0)
+          u8.append((const char *)buf, k);
+        else
+          u8 += '?';
+        i += clen;
+      }
+      u8_lb.resize(u8.size() + 1);
+      u8_possible_linebreaks((const uint8_t *)u8.data(), u8.size(), "UTF-8", u8_lb.data());
+      for (size_t i = 0; i < n; i++)
+        lb[i] = u8_start[i] == (size_t)-1 ? UC_BREAK_PROHIBITED : u8_lb[u8_start[i]];
+    }
+  }
   size_t i = 0;
   while (i < n) {
     unit u;

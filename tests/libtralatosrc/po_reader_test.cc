@@ -136,6 +136,8 @@ TEST(PoReader, MalformedInputIsDiagnosed) {
       {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NO-SUCH-CHARSET\\n\"\n",
        "t.po:2: unknown charset \"NO-SUCH-CHARSET\""},
       {"msgid \"a\"\n#~ msgstr \"x\"\n", "t.po:1: inconsistent use of #~"},
+      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=BIG5\\n\xde\"\n",
+       "t.po:2: invalid multibyte sequence"},
       {"msgstr \"x\"\n", "t.po:1: syntax error"},
       {"domain\n", "t.po:1: missing string after keyword \"domain\""},
       {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[x] \"\"\n", "t.po:3: invalid plural form index"},

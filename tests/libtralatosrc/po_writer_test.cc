@@ -93,6 +93,15 @@ TEST_F(PoWriter, StringLayout) {
   }
 }
 
+TEST_F(PoWriter, InvalidBytesInAMultibyteCharsetDoNotBreakTheLayout) {
+  // A BIG5 lead byte without its trail byte, after a newline.
+  message *mp = message_alloc(std::nullopt, "x", std::nullopt, "abc\n\xde", 6,
+                              source_position{"x", 1});
+  EXPECT_EQ(message_print_to_string(mp, "BIG5", 79, false),
+            "msgid \"x\"\nmsgstr \"\"\n\"abc\\n\"\n\"\xde\"\n");
+  message_free(mp);
+}
+
 TEST_F(PoWriter, NoWrapKeepsLinesButCutsAtNewlines) {
   const std::string longer(120, 'w');
   message_page_width_ignore();

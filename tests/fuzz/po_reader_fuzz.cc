@@ -1,0 +1,53 @@
+// The PO reader on arbitrary bytes.  Besides surviving, a catalog read
+// without errors must be written so that reading and writing it again gives
+// the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "libtralatosrc/read-catalog.h"
+#include "libtralatosrc/write-catalog.h"
+
+// Diagnostics are counted but not printed, and a fatal one does not end the
+// run: the reader then stops and returns what it has.
+static void quiet_xerror(int, const message *, const char *, size_t, size_t, int, const char *) {}
+
+static msgdomain_list *read_text(const std::string &text, bool *had_errors) {
+  std::string copy = text + " ";  // fmemopen needs a non-empty buffer
+  FILE *fp = fmemopen(copy.data(), text.size(), "r");
+  unsigned int before = error_count;
+  msgdomain_list *mdlp = read_catalog_stream(fp, "fuzz.po", "fuzz.po", input_format_po);
+  *had_errors = error_count != before;
+  fclose(fp);
+  return mdlp;
+}
+
+static std::string write_text(msgdomain_list *mdlp) {
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *fp = open_memstream(&buf, &len);
+  output_format_po->print(mdlp, fp, 79, false);
+  fclose(fp);
+  std::string s(buf, len);
+  free(buf);
+  return s;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  po_xerror = quiet_xerror;
+  gram_max_allowed_errors = 20;
+  std::string text(reinterpret_cast<const char *>(data), size);
+  bool errors;
+  msgdomain_list *mdlp = read_text(text, &errors);
+  if (!errors) {
+    std::string first = write_text(mdlp);
+    bool again_errors;
+    msgdomain_list *again = read_text(first, &again_errors);
+    if (again_errors) abort();
+    if (write_text(again) != first) abort();
+    msgdomain_list_free(again);
+  }
+  msgdomain_list_free(mdlp);
+  return 0;
+}
