@@ -183,7 +183,7 @@ int main(int argc, char **argv) {
       case 'w': {
         char *end;
         long value = strtol(optarg, &end, 10);
-        if (end != optarg) message_page_width_set(value > 0 ? size_t(value) : 0);
+        if (end != optarg && value > 0) message_page_width_set(size_t(value));
         break;
       }
       case OPT_COLOR:
