@@ -115,6 +115,10 @@ const case_ty keyword_cases[] = {
      "tralato(\"x\"); ntralato(\"o\", \"os\", n);\n",
      "#: t.c:1\nmsgid \"x\"\nmsgstr \"<<x>>\"\n\n"
      "#: t.c:1\nmsgid \"o\"\nmsgid_plural \"os\"\nmsgstr[0] \"<<o>>\"\nmsgstr[1] \"<<os>>\"\n"},
+    {"qualified_names_are_no_keywords",
+     {"-kstd::f"},
+     "f(\"x\"); std::f(\"y\");\n",
+     ""},
     {"prefix_alone_copies_msgid",
      {"-m"},
      "tralato(\"x\");\n",
@@ -541,6 +545,23 @@ TEST(Xtralato, MalformedSourcesEndCleanly) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "#: t.c:1\nmsgid \"outer\"\nmsgstr \"\"\n\n#: t.c:2\nmsgid \"in\"\n"
                    "msgstr \"\"\n");
+}
+
+TEST(Xtralato, StandardStreams) {
+  harness::run_options options;
+  options.stdin_data = "tralato(\"from stdin\");\n";
+  harness::run_result r = harness::run("xtralato", {"--omit-header", "-L", "C", "-o", "-", "-"},
+                                       options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The writer sets a name with a space apart with Unicode isolates.
+  EXPECT_EQ(r.out,
+            "#: \xe2\x81\xa8standard input\xe2\x81\xa9:1\nmsgid \"from stdin\"\nmsgstr \"\"\n");
+
+  // A write error on the output is a failure, not a success.
+  options.stdout_path = "/dev/full";
+  r = harness::run("xtralato", {"-L", "C", "-o", "-", "-"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("write error"), std::string::npos) << r.err;
 }
 
 TEST(Xtralato, EmptyMsgidWarnsAndEmptyCatalogIsNotWritten) {
