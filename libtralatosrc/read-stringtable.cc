@@ -292,6 +292,7 @@ void stringtable_parser::parse() {
       skip_to_semicolon();
       continue;
     }
+    size_t end_line = line;  // where the entry so far ends
     skip_blanks_and_comments();
     std::string value;
     size_t value_line = key_line;
@@ -305,10 +306,12 @@ void stringtable_parser::parse() {
         skip_to_semicolon();
         continue;
       }
+      end_line = line;
       skip_blanks_and_comments();
     }
     if (peek() != ';') {
-      error_at(line, _("syntax error: ';' expected"));
+      // At the end of the file the entry's own line is the useful one.
+      error_at(peek() < 0 ? end_line : line, _("syntax error: ';' expected"));
       skip_to_semicolon();
       continue;
     }

@@ -122,6 +122,7 @@ TEST_F(Stringtable, MalformedInputIsAPositionedError) {
   } cases[] = {
       {"\"a\" = \"b\";\n\"k\" = \"never closed;\n", 2, "unterminated string"},
       {"\"a\" = \"b\";\n\n\"k\" = \"v\"\n\"m\" = \"w\";\n", 4, "';'"},
+      {"\"a\" = \"b\";\n\"k\" = \"v\"\n\n", 2, "';'"},
       {"\"a\" = \"b\";\n\"k\" = \"\\U12\";\n", 2, "Unicode escape"},
       {"\"a\" = \"b\";\n\"k\" = \"\\UD800\";\n", 2, "Unicode escape"},
       {"\"a\" = \"b\";\n/* open comment\n", 2, "unterminated comment"},
