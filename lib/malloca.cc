@@ -1,6 +1,7 @@
 #include "lib/malloca.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "lib/xalloc.h"
 
@@ -10,6 +11,9 @@ enum { header_size = 16, bucket_count = 257 };
 // Live heap blocks, chained per bucket of (user pointer mod 257); the first
 // word of each allocation links to the next user pointer of its chain.
 void *mmalloca_results[bucket_count];
+// Scratch blocks are meant for one thread at a time; the lock keeps the
+// chains intact should a helper that uses them ever run on several.
+static std::mutex chains_lock;
 
 static void *&link_of(void *user) {
   return *reinterpret_cast<void **>(static_cast<char *>(user) - header_size);
@@ -22,6 +26,7 @@ void *mmalloca(size_t n) {
   char *user = mem + header_size;
   memcpy(user - sizeof heap_magic, &heap_magic, sizeof heap_magic);
   size_t k = reinterpret_cast<uintptr_t>(user) % bucket_count;
+  std::lock_guard<std::mutex> guard(chains_lock);
   link_of(user) = mmalloca_results[k];
   mmalloca_results[k] = user;
   return user;
@@ -39,6 +44,7 @@ void freea(void *p) {
   memcpy(&word, static_cast<char *>(p) - sizeof word, sizeof word);
   if (word != heap_magic) return;
   size_t k = reinterpret_cast<uintptr_t>(p) % bucket_count;
+  std::lock_guard<std::mutex> guard(chains_lock);
   // Only a block found in its chain is ours: a stack block whose header
   // bytes happen to match is never in a chain.
   for (void **ref = &mmalloca_results[k]; *ref != nullptr; ref = &link_of(*ref)) {
