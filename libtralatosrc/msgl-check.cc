@@ -1,0 +1,290 @@
+// The checks that the compiler runs over a domain's messages: line ends,
+// format directives, plural forms, the header entry, compatibility with
+// compilers that know no extensions, and keyboard accelerators.
+#include "libtralatosrc/msgl-check.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/xalloc.h"
+#include "libmoro/libmoro.h"
+#include "libtralatosrc/plural-exp.h"
+#include "libtralatosrc/read-catalog.h"
+
+static void report_at(const message *mp, int severity, const std::string &text) {
+  po_xerror(severity, mp, mp->pos.file_name.c_str(), mp->pos.line_number, (size_t)(-1), false,
+            text.c_str());
+}
+
+namespace {
+struct logger_data {
+  const message *mp;
+  int count = 0;
+};
+}  // namespace
+
+static void message_error_logger(void *data, const char *format, ...) {
+  logger_data *ld = static_cast<logger_data *>(data);
+  va_list args;
+  va_start(args, format);
+  char *text = nullptr;
+  if (vasprintf(&text, format, args) < 0) xalloc_die();
+  va_end(args);
+  report_at(ld->mp, PO_SEVERITY_ERROR, text);
+  free(text);
+  ld->count++;
+}
+
+static bool begins_with_newline(const std::string &s) { return !s.empty() && s.front() == '\n'; }
+static bool ends_with_newline(const std::string &s) { return !s.empty() && s.back() == '\n'; }
+
+static int check_newlines_of(const message *mp, const std::vector<std::string> &forms) {
+  int errors = 0;
+  const std::string &msgid = mp->msgid;
+  if (msgid.empty()) return 0;
+  bool has_plural = mp->msgid_plural.has_value();
+  for (int end = 0; end < 2; end++) {
+    auto test = end ? ends_with_newline : begins_with_newline;
+    const char *what = end ? "end with" : "begin with";
+    bool ref = test(msgid);
+    if (has_plural && test(*mp->msgid_plural) != ref) {
+      report_at(mp, PO_SEVERITY_ERROR,
+                xstringprintf(end ? _("'msgid' and 'msgid_plural' entries do not both end with "
+                                      "'\\n'")
+                                  : _("'msgid' and 'msgid_plural' entries do not both begin "
+                                      "with '\\n'")));
+      errors++;
+    }
+    for (size_t j = 0; j < forms.size(); j++) {
+      // An empty form is an untranslated one: nothing of it is shown.
+      if (forms[j].empty() || test(forms[j]) == ref) continue;
+      if (has_plural)
+        report_at(mp, PO_SEVERITY_ERROR,
+                  xstringprintf(end ? _("'msgid' and 'msgstr[%u]' entries do not both end with "
+                                        "'\\n'")
+                                    : _("'msgid' and 'msgstr[%u]' entries do not both begin "
+                                        "with '\\n'"),
+                                (unsigned int)j));
+      else
+        report_at(mp, PO_SEVERITY_ERROR,
+                  xstringprintf(end ? _("'msgid' and 'msgstr' entries do not both end with "
+                                        "'\\n'")
+                                    : _("'msgid' and 'msgstr' entries do not both begin with "
+                                        "'\\n'")));
+      errors++;
+    }
+    (void)what;
+  }
+  return errors;
+}
+
+// Accelerator marks in s: the mark character followed by something other
+// than itself (a doubled mark stands for the character).
+static unsigned int count_accelerators(const std::string &s, char mark) {
+  unsigned int count = 0;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] != mark) continue;
+    if (i + 1 < s.size() && s[i + 1] == mark) {
+      i++;
+      continue;
+    }
+    if (i + 1 < s.size()) count++;
+  }
+  return count;
+}
+
+int check_message(const message *mp, const plural_distribution *distribution,
+                  int check_newlines, int check_format_strings, int check_compatibility,
+                  int check_accelerators, char accelerator_char) {
+  if (mp->is_header()) return 0;
+  int errors = 0;
+  std::vector<std::string> forms = message_msgstr_forms(mp);
+  if (check_newlines) errors += check_newlines_of(mp, forms);
+  if (check_compatibility) {
+    if (mp->msgid_plural) {
+      report_at(mp, PO_SEVERITY_ERROR, _("plural handling is a KVO tralato extension"));
+      errors++;
+    }
+    if (mp->msgctxt) {
+      report_at(mp, PO_SEVERITY_ERROR, _("message context is a KVO tralato extension"));
+      errors++;
+    }
+  }
+  if (check_format_strings) {
+    logger_data ld{mp};
+    check_msgid_msgstr_format(mp->msgid.c_str(),
+                              mp->msgid_plural ? mp->msgid_plural->c_str() : nullptr,
+                              mp->msgstr.data(), mp->msgstr.size(), mp->is_format, mp->range,
+                              distribution, message_error_logger, &ld);
+    errors += ld.count;
+  }
+  if (check_accelerators && count_accelerators(mp->msgid, accelerator_char) == 1) {
+    for (size_t j = 0; j < forms.size(); j++) {
+      if (forms[j].empty()) continue;
+      unsigned int n = count_accelerators(forms[j], accelerator_char);
+      if (n == 0) {
+        report_at(mp, PO_SEVERITY_ERROR,
+                  xstringprintf(_("msgstr lacks the keyboard accelerator mark '%c'"),
+                                accelerator_char));
+        errors++;
+      } else if (n > 1) {
+        report_at(mp, PO_SEVERITY_ERROR,
+                  xstringprintf(_("msgstr has too many keyboard accelerator marks '%c'"),
+                                accelerator_char));
+        errors++;
+      }
+    }
+  }
+  return errors;
+}
+
+int check_header_entry(const message *header) {
+  struct required {
+    const char *field;
+    const char *initial;  // the value a template carries, or null
+  };
+  static const required fields[] = {
+      {"Project-Id-Version", "PACKAGE VERSION"},
+      {"PO-Revision-Date", "YEAR-MO-DA HO:MI+ZONE"},
+      {"Last-Translator", "FULL NAME <EMAIL@ADDRESS>"},
+      {"Language-Team", "LANGUAGE <LL@li.org>"},
+      {"MIME-Version", nullptr},
+      {"Content-Type", "text/plain; charset=CHARSET"},
+      {"Content-Transfer-Encoding", "ENCODING"},
+  };
+  int errors = 0;
+  for (const required &r : fields) {
+    std::optional<std::string> value = message_header_field(header, r.field);
+    if (!value) {
+      report_at(header, PO_SEVERITY_ERROR,
+                xstringprintf(_("header field '%s' missing in header"), r.field));
+      errors++;
+      continue;
+    }
+    std::string v = *value;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
+    size_t lead = 0;
+    while (lead < v.size() && (v[lead] == ' ' || v[lead] == '\t')) lead++;
+    v.erase(0, lead);
+    bool initial = r.initial != nullptr && v == r.initial;
+    // A charset left as the template's placeholder makes conversion fail.
+    if (strcmp(r.field, "Content-Type") == 0 && v.find("charset=CHARSET") != std::string::npos)
+      initial = true;
+    if (initial) {
+      report_at(header, PO_SEVERITY_ERROR,
+                xstringprintf(_("header field '%s' still has the initial default value"),
+                              r.field));
+      errors++;
+    }
+  }
+  // Older catalogs lack the Language field; the programs then guess the
+  // language from the file name.
+  std::optional<std::string> language = message_header_field(header, "Language");
+  if (!language)
+    report_at(header, PO_SEVERITY_WARNING,
+              xstringprintf(_("header field '%s' missing in header"), "Language"));
+  return errors;
+}
+
+static void silent_xerror(int, const message *, const char *, size_t, size_t, int,
+                          const char *) {}
+
+// Plural forms of every plural message against the header's nplurals.
+static int check_plural_forms(message_list *mlp, const message *header,
+                              const std::vector<const message *> &checked) {
+  const message *first_plural = nullptr;
+  for (const message *mp : checked)
+    if (mp->msgid_plural) {
+      first_plural = mp;
+      break;
+    }
+  std::optional<std::string> value;
+  if (header != nullptr) value = message_header_field(header, "Plural-Forms");
+  if (!value) {
+    if (first_plural == nullptr) return 0;
+    report_at(header != nullptr ? header : first_plural, PO_SEVERITY_ERROR,
+              _("message catalog has plural form translations, but lacks a header entry with "
+                "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\""));
+    return 1;
+  }
+  (void)mlp;
+  plural_expression *expr = nullptr;
+  unsigned long nplurals = 0;
+  if (!parse_plural_forms(value->c_str(), &expr, &nplurals)) {
+    report_at(header, PO_SEVERITY_ERROR,
+              xstringprintf(_("invalid Plural-Forms value \"%s\": it needs \"nplurals=INTEGER; "
+                              "plural=EXPRESSION;\" with a count from 1 to 1000 and a valid "
+                              "expression"),
+                            value->c_str()));
+    return 1;
+  }
+  int errors = check_plural_eval(expr, nplurals, header, nullptr);
+  free_plural_expression(expr);
+  for (const message *mp : checked) {
+    if (!mp->msgid_plural) continue;
+    std::vector<std::string> forms = message_msgstr_forms(mp);
+    bool untranslated = true;
+    for (const std::string &f : forms)
+      if (!f.empty()) untranslated = false;
+    if (untranslated || forms.size() == nplurals) continue;
+    if (forms.size() < nplurals)
+      report_at(mp, PO_SEVERITY_ERROR,
+                xstringprintf(_("this message has only %lu plural forms, but the header says "
+                                "nplurals = %lu"),
+                              (unsigned long)forms.size(), nplurals));
+    else
+      report_at(mp, PO_SEVERITY_ERROR,
+                xstringprintf(_("this message has %lu plural forms, but the header says "
+                                "nplurals = %lu"),
+                              (unsigned long)forms.size(), nplurals));
+    errors++;
+  }
+  return errors;
+}
+
+int check_message_list(message_list *mlp, int ignore_untranslated_messages,
+                       int ignore_fuzzy_messages, int check_newlines, int check_format_strings,
+                       int check_header, int check_compatibility, int check_accelerators,
+                       char accelerator_char) {
+  const message *header = nullptr;
+  std::vector<const message *> checked;
+  checked.reserve(mlp->items.size());
+  for (const message *mp : mlp->items) {
+    if (mp->obsolete) continue;
+    if (mp->is_header()) {
+      if (header == nullptr) header = mp;
+      continue;
+    }
+    if (ignore_untranslated_messages && (mp->msgstr.empty() || mp->msgstr[0] == '\0')) continue;
+    if (ignore_fuzzy_messages && mp->is_fuzzy) continue;
+    checked.push_back(mp);
+  }
+
+  int errors = 0;
+  if (check_header) {
+    if (header != nullptr) errors += check_header_entry(header);
+    errors += check_plural_forms(mlp, header, checked);
+  }
+
+  // Which forms are chosen for a single count only, for the format checks.
+  plural_distribution distribution;
+  bool have_distribution = false;
+  if (check_format_strings) {
+    const plural_expression *expr;
+    unsigned long nplurals;
+    extract_plural_expression(header != nullptr ? header->msgstr.c_str() : nullptr, &expr,
+                              &nplurals);
+    auto saved = po_xerror;
+    po_xerror = silent_xerror;
+    have_distribution = check_plural_eval(expr, nplurals, header, &distribution) == 0;
+    po_xerror = saved;
+  }
+
+  for (const message *mp : checked)
+    errors += check_message(mp, have_distribution ? &distribution : nullptr, check_newlines,
+                            check_format_strings, check_compatibility, check_accelerators,
+                            accelerator_char);
+  return errors;
+}

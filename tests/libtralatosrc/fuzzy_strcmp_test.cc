@@ -1,0 +1,93 @@
+// The similarity of messages used by fuzzy matching.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libtralatosrc/format.h"
+
+namespace {
+
+message *msg(const char *msgctxt, const char *msgid) {
+  source_position pos{"t.po", 1};
+  return message_alloc(msgctxt ? std::optional<std::string>(msgctxt) : std::nullopt, msgid,
+                       std::nullopt, "x", 2, pos);
+}
+
+// The ratio 2 * LCS / (len1 + len2) computed the slow way.
+double reference_ratio(const std::string &a, const std::string &b) {
+  if (a.empty() && b.empty()) return 1.0;
+  std::vector<std::vector<int>> t(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+  for (size_t i = 1; i <= a.size(); i++)
+    for (size_t j = 1; j <= b.size(); j++)
+      t[i][j] = a[i - 1] == b[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
+  return 2.0 * t[a.size()][b.size()] / (double)(a.size() + b.size());
+}
+
+TEST(FuzzyGoal, MatchesTheLcsRatio) {
+  const char *pairs[][2] = {
+      {"", ""},           {"abc", ""},          {"open file", "open files"},
+      {"kitten", "sitting"}, {"abcdef", "fedcba"}, {"Save as...", "Save all"},
+      {"aaaa", "aa"},     {"x", "y"},           {"the quick brown fox", "the quack brown box"},
+  };
+  for (auto &p : pairs) {
+    SCOPED_TRACE(std::string(p[0]) + " / " + p[1]);
+    message *m = msg(nullptr, p[1]);
+    EXPECT_NEAR(fuzzy_search_goal_function(m, nullptr, p[0], 0.0), reference_ratio(p[0], p[1]),
+                1e-9);
+    message_free(m);
+  }
+}
+
+TEST(FuzzyGoal, BoundOnlyAllowsEarlyStopBelowIt) {
+  std::string a = "The file %s could not be opened for reading";
+  std::string b = "The file %s could not be opened for writing";
+  message *m = msg(nullptr, b.c_str());
+  double exact = reference_ratio(a, b);
+  EXPECT_NEAR(fuzzy_search_goal_function(m, nullptr, a.c_str(), 0.6), exact, 1e-9);
+  // Above the true value: any result not above the bound will do.
+  EXPECT_LE(fuzzy_search_goal_function(m, nullptr, a.c_str(), 0.99), 0.99);
+  message_free(m);
+  message *s = msg(nullptr, "ab");
+  EXPECT_LE(fuzzy_search_goal_function(s, nullptr, "abcdefghijklmnop", 0.6), 0.6);
+  message_free(s);
+}
+
+TEST(FuzzyGoal, ContextBreaksTies) {
+  message *same = msg("menu", "Open");
+  message *other = msg("dialog", "Open");
+  message *none = msg(nullptr, "Open");
+  double w_same = fuzzy_search_goal_function(same, "menu", "Open", 0.0);
+  double w_other = fuzzy_search_goal_function(other, "menu", "Open", 0.0);
+  double w_none = fuzzy_search_goal_function(none, "menu", "Open", 0.0);
+  EXPECT_DOUBLE_EQ(w_same, 1.0);
+  EXPECT_DOUBLE_EQ(w_none, 1.0);
+  EXPECT_LT(w_other, w_same);
+  EXPECT_GT(w_other, 0.99);
+  // A candidate with another context must beat the bound by its own merit.
+  EXPECT_LE(fuzzy_search_goal_function(other, "menu", "Open", w_other), w_other);
+  message_free(same);
+  message_free(other);
+  message_free(none);
+}
+
+TEST(FuzzyGoal, ReentrantAcrossThreads) {
+  std::string base(2000, 'a');
+  for (size_t i = 0; i < base.size(); i += 7) base[i] = 'b';
+  std::string other = base;
+  for (size_t i = 0; i < other.size(); i += 13) other[i] = 'c';
+  message *m = msg(nullptr, other.c_str());
+  double expected = fuzzy_search_goal_function(m, nullptr, base.c_str(), 0.0);
+  std::vector<std::thread> threads;
+  std::vector<double> got(8);
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 5; k++) got[t] = fuzzy_search_goal_function(m, nullptr, base.c_str(), 0.0);
+    });
+  for (auto &t : threads) t.join();
+  for (double g : got) EXPECT_DOUBLE_EQ(g, expected);
+  message_free(m);
+}
+
+}  // namespace
