@@ -12,6 +12,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/de/LC_MESSAGES"
 
+echo "== xtralato: extract the translatable strings of examples/hello/hello.c"
+build/bin/xtralato -k_ -kN_ -ktranslate_plural:1,2 -c --package-name=hello \
+  -o "$tmp/hello.pot" examples/hello/hello.c
+cat "$tmp/hello.pot"
+
 echo "== pocompile: check and compile examples/hello/de.po"
 build/bin/pocompile -c --statistics -o "$tmp/de/LC_MESSAGES/hello.mo" examples/hello/de.po
 
