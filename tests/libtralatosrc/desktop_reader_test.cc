@@ -108,11 +108,21 @@ TEST(DesktopReader, MalformedLinesAreReportedAndStillHandedOn) {
   po_xerror = saved;
 }
 
-TEST(DesktopReader, CrLfAndMissingFinalNewline) {
+TEST(DesktopReader, ByteOrderMarkCrLfNulAndMissingFinalNewline) {
+  auto saved = po_xerror;
+  po_xerror = dt_record;
+  dt_diagnostics.clear();
+  error_count = 0;
   copying_reader r;
-  std::vector<std::string> calls = parse("[G]\r\nName=x\r\n#c", &r);
-  std::vector<std::string> expected = {"group G", "pair t.desktop:2 Name - x", "comment c"};
+  std::vector<std::string> calls =
+      parse(std::string("\xef\xbb\xbf[G]\r\nName=x\r\nBad=a\0b\n#c", 26), &r);
+  po_xerror = saved;
+  std::vector<std::string> expected = {"group G", "pair t.desktop:2 Name - x",
+                                       "pair t.desktop:3 Bad - a", "comment c"};
   EXPECT_EQ(calls, expected);
+  ASSERT_EQ(dt_diagnostics.size(), 1u);
+  EXPECT_EQ(dt_diagnostics[0].line, 3u);
+  EXPECT_NE(dt_diagnostics[0].text.find("NUL"), std::string::npos);
 }
 
 TEST(DesktopKeywords, DefaultsAndFirstEntryWins) {
