@@ -88,6 +88,13 @@ run_result run_path(const std::string &path, const std::vector<std::string> &arg
       close(fd);
     }
     if (options.stdout_closed) close(1);
+    if (options.stdin_closed && options.stdin_data.empty()) {
+      int fd = open("/dev/null", O_RDONLY);
+      if (fd >= 0 && fd != 0) {
+        dup2(fd, 0);
+        close(fd);
+      }
+    }
     // The program gets SIGPIPE at its default, as from a shell.
     signal(SIGPIPE, SIG_DFL);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
