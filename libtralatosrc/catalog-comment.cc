@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
@@ -191,11 +192,9 @@ std::vector<std::string> catalog_comment_lines(const message *mp, size_t page_wi
     if (po_style_filepos == filepos_comment_full) {
       refs = mp->filepos;
     } else if (po_style_filepos == filepos_comment_file) {
-      for (const source_position &p : mp->filepos) {
-        bool seen = false;
-        for (const source_position &q : refs) seen = seen || q.file_name == p.file_name;
-        if (!seen) refs.push_back({p.file_name, NO_LINE});
-      }
+      std::unordered_set<std::string> seen;
+      for (const source_position &p : mp->filepos)
+        if (seen.insert(p.file_name).second) refs.push_back({p.file_name, NO_LINE});
     }
     for (const source_position &p : refs) {
       std::string ref = p.file_name;
