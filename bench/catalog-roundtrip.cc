@@ -21,7 +21,7 @@ int main(int argc, char **argv) {
   msgdomain_list_print(mdlp, argv[2], output_format_po, true, false);
   auto t2 = std::chrono::steady_clock::now();
   if (times)
-    fprintf(stderr, "read %.3f s, write %.3f s\n",
+    printf("read %.3f s, write %.3f s\n",
             std::chrono::duration<double>(t1 - t0).count(),
             std::chrono::duration<double>(t2 - t1).count());
   return 0;
