@@ -19,14 +19,17 @@ int wait_subprocess(pid_t child, const char *progname, bool ignore_sigpipe, bool
     if (r < 0) {
       if (errno == EINTR) continue;
       int err = errno;
-      if (slave_process) unregister_slave_subprocess(child);
+      unregister_slave_subprocess(child);
       if (exit_on_error || !null_stderr)
         error(exit_on_error ? EXIT_FAILURE : 0, err, "%s", progname);
       return 127;
     }
     if (WIFEXITED(status) || WIFSIGNALED(status)) break;
   }
-  if (slave_process) unregister_slave_subprocess(child);
+  // Forgotten whatever the caller says: a reaped id may soon be reused, and
+  // the exit handler must not kill a stranger.
+  unregister_slave_subprocess(child);
+  (void)slave_process;
   if (WIFSIGNALED(status)) {
     int sig = WTERMSIG(status);
     if (termsigp != nullptr) *termsigp = sig;

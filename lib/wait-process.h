@@ -7,7 +7,8 @@
 // early because its reader went away) and is reported unless NULL_STDERR;
 // so is a failure to wait (127).  With EXIT_ON_ERROR those two are fatal.
 // TERMSIGP, when not null, receives the killing signal or 0.
-// SLAVE_PROCESS: the child was started as a slave and is forgotten now.
+// SLAVE_PROCESS: the child was started as a slave; a waited-for child is
+// forgotten as a slave in any case.
 int wait_subprocess(pid_t child, const char *progname, bool ignore_sigpipe, bool null_stderr,
                     bool slave_process, bool exit_on_error, int *termsigp);
 #endif
