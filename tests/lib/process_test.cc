@@ -194,3 +194,44 @@ TEST(ChildProcesses, InheritedOutputFollowsOurs) {
   waitpid(pid, &st, 0);
   EXPECT_EQ(harness::read_file(out), "first\nsecond\nthird\n");
 }
+
+namespace {
+// Whether PID still runs (a zombie no longer counts).
+bool running(pid_t pid) {
+  std::string stat = harness::read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return false;
+  size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+}  // namespace
+
+TEST(ChildProcesses, SlavesDieWithTheProgram) {
+  for (bool by_signal : {false, true}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const char *argv[] = {"sleep", "30", nullptr};
+      int fd;
+      pid_t slave = create_pipe_in("sleep", "sleep", argv, "/dev/null", false, true, true, &fd);
+      if (write(fds[1], &slave, sizeof slave) < 0) _exit(3);
+      close(fds[1]);
+      if (by_signal) raise(SIGTERM);
+      exit(1);  // a fatal error, with the child still running
+    }
+    close(fds[1]);
+    pid_t slave = -1;
+    ASSERT_EQ(read(fds[0], &slave, sizeof slave), (ssize_t)sizeof slave);
+    close(fds[0]);
+    int st;
+    waitpid(pid, &st, 0);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+      gone = !running(slave);
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << (by_signal ? "signal" : "exit");
+    if (!gone) kill(slave, SIGKILL);
+  }
+}
