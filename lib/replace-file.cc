@@ -29,6 +29,16 @@ static void unlink_on_signal() {
 
 bool replace_file_open(replace_file *rf, const char *target, bool binary) {
   rf->target = target;
+  // Through a symbolic link the file it names is replaced, and the link
+  // stays a link.
+  struct stat lst;
+  if (lstat(target, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char *resolved = realpath(target, nullptr);
+    if (resolved != nullptr) {
+      rf->target = resolved;
+      free(resolved);
+    }
+  }
   rf->binary = binary;
   std::string tmpl = rf->target;
   size_t slash = tmpl.rfind('/');

@@ -9,7 +9,7 @@
 #include <string>
 
 struct replace_file {
-  std::string target;     // the final name
+  std::string target;     // the final name (a link's target resolved)
   std::string temp_name;  // the temporary file, while open
   FILE *fp = nullptr;
   bool binary = false;
@@ -20,7 +20,8 @@ struct replace_file {
   ~replace_file();  // removes the temporary file unless committed
 };
 
-// Opens a temporary file beside TARGET; false (errno set) on failure.
+// Opens a temporary file beside TARGET (beside the file it names, when it
+// is a symbolic link); false (errno set) on failure.
 bool replace_file_open(replace_file *rf, const char *target, bool binary);
 // Flushes and closes the stream, then renames the temporary file onto the
 // target, keeping the target's permission bits when it existed.  Returns 0,

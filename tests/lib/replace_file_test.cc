@@ -104,3 +104,18 @@ TEST(TempDirs, RemovedOnTerminatingSignal) {
   EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGINT);
   EXPECT_EQ(entries(parent.path()), 0);
 }
+
+TEST(ReplaceFile, SymbolicLinkStaysALink) {
+  harness::temp_dir d;
+  std::string real = d.write("real/de.po", "old");
+  std::string link = d.file("de.po");
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  replace_file rf;
+  ASSERT_TRUE(replace_file_open(&rf, link.c_str(), false));
+  fputs("new", rf.fp);
+  ASSERT_EQ(replace_file_commit(&rf), 0);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(harness::read_file(real), "new");
+}
