@@ -32,18 +32,19 @@ void extract_plural_expression(const char *header_msgstr, const plural_expressio
   // Parsed expressions are kept for the whole run, one per distinct value:
   // callers hold on to the pointer and never free it.  Catalogs of a run
   // have few distinct values.
+  // The cache is never destroyed, so the expressions stay valid to the end.
   static std::mutex lock;
-  static std::map<std::string, std::pair<plural_expression *, unsigned long>> cache;
+  static auto *cache = new std::map<std::string, std::pair<plural_expression *, unsigned long>>;
   std::lock_guard<std::mutex> guard(lock);
-  auto it = cache.find(value);
-  if (it == cache.end()) {
+  auto it = cache->find(value);
+  if (it == cache->end()) {
     plural_expression *e = nullptr;
     unsigned long n = 0;
     if (!parse_plural_forms(value.c_str(), &e, &n)) {
       e = nullptr;
       n = 0;
     }
-    it = cache.emplace(value, std::make_pair(e, n)).first;
+    it = cache->emplace(value, std::make_pair(e, n)).first;
   }
   if (it->second.first != nullptr) {
     *exprp = it->second.first;
