@@ -20,6 +20,7 @@ int main(int argc, char **argv) {
   auto t1 = std::chrono::steady_clock::now();
   msgdomain_list_print(mdlp, argv[2], output_format_po, true, false);
   auto t2 = std::chrono::steady_clock::now();
+  msgdomain_list_free(mdlp);
   if (times)
     printf("read %.3f s, write %.3f s\n",
             std::chrono::duration<double>(t1 - t0).count(),

@@ -377,8 +377,17 @@ msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
   if (input_syntax->produces_utf8) reader.mdlp->encoding = po_charset_utf8;
   bool saved = po_lex_pass_obsolete_entries_value;
   po_lex_pass_obsolete_entries(true);
+  // A diagnostic handler may leave by an exception.
+  struct restore {
+    bool value;
+    msgdomain_list *mdlp;
+    ~restore() {
+      po_lex_pass_obsolete_entries(value);
+      msgdomain_list_free(mdlp);
+    }
+  } guard{saved, reader.mdlp};
   catalog_reader_parse(&reader, fp, real_filename, logical_filename, input_syntax);
-  po_lex_pass_obsolete_entries(saved);
+  guard.mdlp = nullptr;
   return reader.mdlp;
 }
 
@@ -452,8 +461,14 @@ FILE *open_catalog_file(const char *input_name, std::string *real_file_name, boo
         errno = ENOENT;
         break;
       }
-      std::string base = strcmp(dir, ".") == 0 ? std::string(input_name)
-                                               : std::string(xconcatenated_filename(dir, input_name, nullptr));
+      std::string base;
+      if (strcmp(dir, ".") == 0)
+        base = input_name;
+      else {
+        char *joined = xconcatenated_filename(dir, input_name, nullptr);
+        base = joined;
+        free(joined);
+      }
       fp = try_open(base, real_file_name);
       if (fp != nullptr) break;
       if (errno != ENOENT) {

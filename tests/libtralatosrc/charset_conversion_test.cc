@@ -61,7 +61,6 @@ TEST(IconvMessageList, ConvertsRewritesHeaderAndKeepsIndex) {
   EXPECT_EQ(mp->msgstr, std::string("Kaff\xc3\xa9\0", 7));
   EXPECT_EQ(mp->comment.items[0], "caf\xc3\xa9");
   EXPECT_EQ(message_list_search(mlp, nullptr, "caf\xe9"), nullptr);
-  msgdomain_list_free(r.mdlp);
 }
 
 TEST(IconvMessageList, UnconvertibleTextIsFatalWithPosition) {
@@ -74,7 +73,6 @@ TEST(IconvMessageList, UnconvertibleTextIsFatalWithPosition) {
   EXPECT_EXIT(iconv_message_list(mlp, nullptr, po_charset_canonicalize("ISO-8859-1"), "u.po"),
               testing::ExitedWithCode(1),
               "u.po:4: cannot convert this message from UTF-8 to ISO-8859-1");
-  msgdomain_list_free(r.mdlp);
 }
 
 TEST(IconvMsgdomainList, ConvertsEveryDomainAndSetsEncoding) {
@@ -89,7 +87,6 @@ TEST(IconvMsgdomainList, ConvertsEveryDomainAndSetsEncoding) {
   EXPECT_NE(message_list_search(r.mdlp->items[1]->messages, nullptr, "\xe2\x82\xac"), nullptr);
   EXPECT_EXIT(iconv_msgdomain_list(r.mdlp, "no-such", true, nullptr), testing::ExitedWithCode(1),
               "target charset \"no-such\" is not a portable encoding name");
-  msgdomain_list_free(r.mdlp);
 }
 
 TEST(IconvMessageList, NoCharsetOnlyAsciiPasses) {
@@ -100,8 +97,6 @@ TEST(IconvMessageList, NoCharsetOnlyAsciiPasses) {
   EXPECT_EXIT(iconv_message_list(non_ascii.mdlp->items[0]->messages, nullptr, po_charset_utf8,
                                  "n.po"),
               testing::ExitedWithCode(1), "charset specification");
-  msgdomain_list_free(ascii.mdlp);
-  msgdomain_list_free(non_ascii.mdlp);
 }
 
 TEST(ConvertStringDirectly, ConvertsOrDies) {
@@ -123,8 +118,6 @@ TEST(ComparePoLocaleCharsets, WarnsOnlyForNonAsciiMismatch) {
   testing::internal::CaptureStderr();
   compare_po_locale_charsets(ascii.mdlp);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  msgdomain_list_free(r.mdlp);
-  msgdomain_list_free(ascii.mdlp);
 }
 
 }  // namespace

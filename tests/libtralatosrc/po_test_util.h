@@ -55,6 +55,11 @@ struct capture {
 struct parse_result {
   msgdomain_list *mdlp = nullptr;  // null when the parse ended fatally
   std::vector<std::string> diags;
+  parse_result() = default;
+  parse_result(parse_result &&o) noexcept : mdlp(o.mdlp), diags(std::move(o.diags)) {
+    o.mdlp = nullptr;
+  }
+  ~parse_result() { msgdomain_list_free(mdlp); }
 };
 
 inline parse_result parse(const std::string &text, const char *name = "t.po") {

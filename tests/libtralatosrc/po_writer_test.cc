@@ -26,7 +26,6 @@ TEST_F(PoWriter, RewritesItsOwnOutputIdentically) {
     auto r = parse(text, name);
     ASSERT_NE(r.mdlp, nullptr) << name << ": " << (r.diags.empty() ? "" : r.diags[0]);
     EXPECT_EQ(print(r.mdlp), text) << name;
-    msgdomain_list_free(r.mdlp);
   }
 }
 
