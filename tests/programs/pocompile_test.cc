@@ -174,6 +174,11 @@ TEST(PocompileMo, SystemDependentSegment) {
   e.w(131).w(1).w(0).w(7).w(0xffffffff);     // "%" PRId64 " Bytes\0"
   e.s(std::string("PRId64\0% bytes\0% Bytes\0", 23));
   EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
+  // A segment named I (the flag for alternative digits) makes the major
+  // revision 1.
+  compiled i = compile("#, c-format\nmsgid \"%Id items\"\nmsgstr \"%Id Dinge\"\n", {});
+  ASSERT_EQ(i.r.status, 0) << i.r.err;
+  EXPECT_EQ(hexdump(i.mo.substr(4, 4)), hexdump(std::string("\x01\0\x01\0", 4)));
 }
 
 TEST(PocompileIntake, CountsSetsAsideAndKeepsTheFuzzyHeader) {

@@ -1,6 +1,7 @@
 // tralato end to end: catalogs compiled by pocompile, looked up from the
 // command line as a shell script would.
 #include <gtest/gtest.h>
+#include <inttypes.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -114,6 +115,16 @@ TEST_F(Tralato, TheLocaleOfLcMessagesWithoutLanguage) {
   EXPECT_EQ(r.out, "Hallo") << r.err;
   o.env = {{"LOCPATH", locpath}, {"LANG", "de_DE.UTF-8"}, {"TEXTDOMAINDIR", dir.path()}};
   EXPECT_EQ(run("tralato", {"dom", "Mayor"}, o).out, "B\xc3\xbcrgermeister");
+}
+
+TEST_F(Tralato, SystemDependentStringsMatchThisPlatform) {
+  install(dir, "de", "sys",
+          "#, c-format\nmsgid \"%<PRIu32> of %<PRIx64>\"\n"
+          "msgstr \"%2$<PRIx64> von %1$<PRIu32>\"\n\n"
+          "#, c-format\nmsgid \"%Id items\"\nmsgstr \"%Id Dinge\"\n");
+  auto r = run("tralato", {"sys", "%" PRIu32 " of %" PRIx64}, german_env());
+  EXPECT_EQ(r.out, "%2$" PRIx64 " von %1$" PRIu32) << r.err;
+  EXPECT_EQ(run("tralato", {"sys", "%Id items"}, german_env()).out, "%Id Dinge");
 }
 
 TEST_F(Tralato, EscapeExpansion) {
