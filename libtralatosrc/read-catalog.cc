@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <error.h>
+#include <sys/stat.h>
 #include <unordered_map>
 
 #include "lib/error-progname.h"
@@ -428,10 +429,18 @@ void dir_list_restore(void *saved) {
 static const char *const catalog_suffixes[] = {"", ".po", ".pot"};
 
 static FILE *try_open(const std::string &base, std::string *real_file_name) {
+  std::string directory;  // a directory that has the name, if any
   for (const char *suffix : catalog_suffixes) {
     std::string name = base + suffix;
     FILE *fp = fopen(name.c_str(), "r");
     if (fp != nullptr) {
+      // A directory of that name is no catalog; try the next suffix.
+      struct stat st;
+      if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(fp);
+        if (directory.empty()) directory = name;
+        continue;
+      }
       *real_file_name = name;
       return fp;
     }
@@ -439,6 +448,11 @@ static FILE *try_open(const std::string &base, std::string *real_file_name) {
       *real_file_name = name;
       return nullptr;
     }
+  }
+  if (!directory.empty()) {
+    *real_file_name = directory;
+    errno = EISDIR;
+    return nullptr;
   }
   errno = ENOENT;
   return nullptr;
@@ -455,10 +469,15 @@ FILE *open_catalog_file(const char *input_name, std::string *real_file_name, boo
     fp = try_open(input_name, real_file_name);
     if (fp == nullptr && errno != ENOENT) tried = *real_file_name;
   } else {
+    std::string directory_hit;
     for (int i = 0;; i++) {
       const char *dir = dir_list_nth(i);
       if (dir == nullptr) {
-        errno = ENOENT;
+        if (!directory_hit.empty()) {
+          tried = directory_hit;
+          errno = EISDIR;
+        } else
+          errno = ENOENT;
         break;
       }
       std::string base;
@@ -471,6 +490,10 @@ FILE *open_catalog_file(const char *input_name, std::string *real_file_name, boo
       }
       fp = try_open(base, real_file_name);
       if (fp != nullptr) break;
+      if (errno == EISDIR) {
+        if (directory_hit.empty()) directory_hit = *real_file_name;
+        continue;
+      }
       if (errno != ENOENT) {
         tried = *real_file_name;
         break;

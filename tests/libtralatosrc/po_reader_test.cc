@@ -304,6 +304,14 @@ TEST(CatalogFiles, OpenSearchesDirectoriesAndSuffixes) {
   ASSERT_NE(fp, nullptr);
   EXPECT_EQ(real, t.file("d1/other.po"));
   fclose(fp);
+  // A directory named like the catalog is passed over.
+  mkdir(t.file("d1/cat").c_str(), 0755);
+  fp = open_catalog_file("cat", &real, false);
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(real, t.file("d2/cat.pot"));
+  fclose(fp);
+  EXPECT_EQ(open_catalog_file(t.file("d1").c_str(), &real, false), nullptr);
+  EXPECT_EQ(errno, EISDIR);
   EXPECT_EXIT(open_catalog_file("missing", &real, true), testing::ExitedWithCode(1),
               "error while opening \"missing\" for reading");
   dir_list_restore(saved);
