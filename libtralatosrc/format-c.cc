@@ -127,6 +127,11 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
     spec->directives++;
     std::string reason;
     unsigned int number;
+    // System-dependent pieces of this directive, kept once it is complete.
+    std::vector<sysdep_interval> pending;
+    auto keep_pending = [&]() {
+      if (sysdep != nullptr) sysdep->insert(sysdep->end(), pending.begin(), pending.end());
+    };
     p = read_arg_number(d, p, n, &number, &reason);
     if (p == nullptr) return fail_at(start, reason);
 
@@ -139,7 +144,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
         continue;
       }
       if (strchr(d.flags, *p) == nullptr) break;
-      if (*p == 'I' && sysdep != nullptr) sysdep->push_back({(size_t)(p - string), (size_t)(p - string + 1)});
+      if (*p == 'I') pending.push_back({(size_t)(p - string), (size_t)(p - string + 1)});
       p++;
     }
     // Perl's vector flag: "v", "*v" or "*N$v" (the latter two take the
@@ -204,16 +209,17 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
       if (special < 0) return fail_at(p, reason);
     }
     if (special > 0) {
-      if (sysdep != nullptr)
-        sysdep->push_back({(size_t)(p - string), (size_t)(p - string + special)});
+      pending.push_back({(size_t)(p - string), (size_t)(p - string + special)});
       p += special;
       if (!numbering.add(number, type, &reason)) return fail_at(p - 1, reason);
       fdi_set(fdi, string, p - 1, FMTDIR_END);
+      keep_pending();
       continue;
     }
     if (*p == '%' && !d.percent_bare_only) {
       fdi_set(fdi, string, p, FMTDIR_END);
       p++;
+      keep_pending();
       continue;
     }
     int t = d.conversion(*p, size);
@@ -231,6 +237,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
     }
     fdi_set(fdi, string, p, FMTDIR_END);
     p++;
+    keep_pending();
   }
   if (!normalize_numbered_args(spec->numbered, d.check_gaps, invalid_reason)) return false;
   return true;
@@ -402,7 +409,7 @@ void get_sysdep_c_format_directives(const char *string, bool translated,
   std::string reason;
   // %@ is no system-dependent piece; the Objective C dialect reads strings
   // of both kinds.
-  // A string that turns out invalid further on keeps the pieces found
-  // before: they are still what the program's printf will see.
+  // A string that turns out invalid further on keeps the pieces of the
+  // directives complete before: they are still what printf will see.
   parse_printf_like(objc_dialect, string, nullptr, &reason, &spec, intervals);
 }

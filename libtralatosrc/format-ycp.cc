@@ -67,6 +67,8 @@ static void *numbered_parse(const char *string, char *fdi, std::string *invalid_
       continue;
     }
     if (*p == '\0') return fail(p, reason_unterminated_directive());
+    if ((unsigned char)*p < 0x20 || (unsigned char)*p >= 0x7f)
+      return fail(p, reason_invalid_specifier(n, *p));
     return fail(p, format_reason(_("In the directive number %u, the character '%c' is not a "
                                    "digit between 1 and 9."),
                                  n, *p));

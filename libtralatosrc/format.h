@@ -67,7 +67,8 @@ unsigned int get_python_format_unnamed_arg_count(const char *string);
 struct plural_distribution {
   const struct plural_expression *expr = nullptr;
   std::vector<unsigned char> often;  // often[j]: form j is used for more than one n
-  // Whether form j is used only for values in a range (when range is set).
+  // Whether form j is chosen for more than one value of n in [min, max]
+  // (used instead of often when the message has a range).
   bool (*histogram)(const plural_distribution *self, int min, int max, unsigned long j) = nullptr;
 };
 

@@ -47,7 +47,6 @@ static int check_newlines_of(const message *mp, const std::vector<std::string> &
   bool has_plural = mp->msgid_plural.has_value();
   for (int end = 0; end < 2; end++) {
     auto test = end ? ends_with_newline : begins_with_newline;
-    const char *what = end ? "end with" : "begin with";
     bool ref = test(msgid);
     if (has_plural && test(*mp->msgid_plural) != ref) {
       report_at(mp, PO_SEVERITY_ERROR,
@@ -75,7 +74,6 @@ static int check_newlines_of(const message *mp, const std::vector<std::string> &
                                         "'\\n'")));
       errors++;
     }
-    (void)what;
   }
   return errors;
 }
@@ -192,7 +190,7 @@ static void silent_xerror(int, const message *, const char *, size_t, size_t, in
                           const char *) {}
 
 // Plural forms of every plural message against the header's nplurals.
-static int check_plural_forms(message_list *mlp, const message *header,
+static int check_plural_forms(const message *header,
                               const std::vector<const message *> &checked) {
   const message *first_plural = nullptr;
   for (const message *mp : checked)
@@ -209,7 +207,6 @@ static int check_plural_forms(message_list *mlp, const message *header,
                 "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\""));
     return 1;
   }
-  (void)mlp;
   plural_expression *expr = nullptr;
   unsigned long nplurals = 0;
   if (!parse_plural_forms(value->c_str(), &expr, &nplurals)) {
@@ -265,7 +262,7 @@ int check_message_list(message_list *mlp, int ignore_untranslated_messages,
   int errors = 0;
   if (check_header) {
     if (header != nullptr) errors += check_header_entry(header);
-    errors += check_plural_forms(mlp, header, checked);
+    errors += check_plural_forms(header, checked);
   }
 
   // Which forms are chosen for a single count only, for the format checks.

@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   for (int i = 0; i < NFORMATS; i++) {
     formatstring_parser *parser = formatstring_parsers[i];
-    std::vector<char> fdi(first.size() + 1, 0);
+    // Exactly as long as the string: a mark past its end is caught.
+    std::unique_ptr<char[]> fdi(first.empty() ? nullptr : new char[first.size()]());
     std::string reason;
-    void *da = parser->parse(a.get(), false, fdi.data(), &reason);
+    void *da = parser->parse(a.get(), false, fdi.get(), &reason);
     std::string reason2;
     void *db = parser->parse(b.get(), true, nullptr, &reason2);
     if (da != nullptr) {

@@ -253,6 +253,12 @@ TEST(FormatParsers, SysdepIntervals) {
   // %@ is Objective C's and no system-dependent piece.
   get_sysdep_c_format_directives("%@ %<PRIx8>", true, &iv);
   ASSERT_EQ(iv.size(), 1u);
+  // Only complete directives count, also in a string that is invalid later.
+  get_sysdep_c_format_directives("50%I", true, &iv);
+  EXPECT_TRUE(iv.empty());
+  get_sysdep_c_format_directives("%Id then 50%", true, &iv);
+  ASSERT_EQ(iv.size(), 1u);
+  EXPECT_EQ(iv[0].startpos, 1u);
 }
 
 TEST(FormatParsers, PythonUnnamedArgCount) {
