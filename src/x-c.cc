@@ -223,6 +223,12 @@ struct c_scanner {
   bool extract_parenthesized(flag_context outer_context,
                              flag_context_list_iterator_ty context_iter, arglist_parser *ap);
 
+  // A #line directive may start near the largest line number; counting
+  // stops there instead of overflowing.
+  void count_line() {
+    if (line_number < INT_MAX) line_number++;
+  }
+
   void block_comment();
   void line_comment();
   void skip_quoted(int quote, std::string *text);
@@ -259,7 +265,7 @@ void c_scanner::phase0_ungetc(int c) {
 int c_scanner::phase1_getc() {
   if (!phase1_pushback.empty()) {
     int c = phase1_pushback.pop();
-    if (c == '\n') line_number++;
+    if (c == '\n') count_line();
     return c;
   }
   for (;;) {
@@ -267,13 +273,13 @@ int c_scanner::phase1_getc() {
     if (c == '\\') {
       int c2 = phase0_getc();
       if (c2 == '\n') {
-        line_number++;
+        count_line();
         continue;
       }
       phase0_ungetc(c2);
       return '\\';
     }
-    if (c == '\n') line_number++;
+    if (c == '\n') count_line();
     return c;
   }
 }
@@ -639,7 +645,7 @@ void c_scanner::phase8b_get(pp_token *tp) {
     phase8a_get(tp);
     if (tp->type == pp_white_space) continue;
     if (tp->type == pp_eoln) {
-      newline_count++;
+      if (newline_count < INT_MAX) newline_count++;
       if (last_comment_line < last_non_comment_line) savable_comment_reset();
       continue;
     }
