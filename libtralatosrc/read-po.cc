@@ -5,6 +5,7 @@
 #include <cstring>
 #include <error.h>
 #include <iconv.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistr.h>
 
@@ -142,6 +143,7 @@ void lexer::read_string(token *t) {
   size_t raw_start = pos;
   std::string &out = t->text;
   bool bad_text = false;
+  bool high = false;  // a byte above ASCII was seen
   for (;;) {
     if (pos >= len) {
       error_here(_("end-of-file within string"));
@@ -151,7 +153,11 @@ void lexer::read_string(token *t) {
     size_t run = pos;
     while (run < len) {
       unsigned char b = data[run];
-      if (b == '"' || b == '\\' || b == '\n' || b == '\0' || (b >= 0x80 && step_chars)) break;
+      if (b == '"' || b == '\\' || b == '\n' || b == '\0') break;
+      if (b >= 0x80) {
+        if (step_chars) break;
+        high = true;
+      }
       run++;
     }
     if (run > pos) {
@@ -234,6 +240,7 @@ void lexer::read_string(token *t) {
       }
     }
     if (c >= 0x80 && step_chars) {
+      high = true;
       size_t n = iter(data.data() + pos);
       if (n == 0) n = 1;
       if (n > len - pos) n = len - pos;
@@ -248,7 +255,7 @@ done:
   {
     size_t raw_end = pos;
     if (raw_end > raw_start && data[raw_end - 1] == '"') raw_end--;
-    if (!valid_text(data.data() + raw_start, raw_end - raw_start)) bad_text = true;
+    if (high && !valid_text(data.data() + raw_start, raw_end - raw_start)) bad_text = true;
   }
   if (bad_text) error_here(_("invalid multibyte sequence"));
 }
@@ -256,8 +263,7 @@ done:
 void lexer::read_word(token *t) {
   size_t start = pos;
   while (pos < len && (isalnum((unsigned char)data[pos]) || data[pos] == '_')) pos++;
-  std::string word = data.substr(start, pos - start);
-  t->text = word;
+  std::string_view word(data.data() + start, pos - start);
   if (word == "domain" && !in_prev)
     t->kind = T_DOMAIN;
   else if (word == "msgctxt")
@@ -294,7 +300,7 @@ void lexer::read_word(token *t) {
       t->index = v;
     }
   } else {
-    error_here(_("keyword \"%s\" unknown"), word.c_str());
+    error_here(_("keyword \"%s\" unknown"), std::string(word).c_str());
     t->kind = T_JUNK;
   }
 }
@@ -417,7 +423,10 @@ struct parser {
     }
     while (cur.kind == want) {
       if (cur.obsolete != obsolete) *inconsistent = true;
-      *out += cur.text;
+      if (out->empty())
+        *out = std::move(cur.text);
+      else
+        *out += cur.text;
       advance();
     }
     return true;

@@ -190,24 +190,49 @@ bool plain_ascii(const std::string &s) {
 
 // The printed width of a whole string on one line, or SIZE_MAX when it has
 // a newline before its last character.
-size_t one_line_width(const std::string &s, const char *charset) {
+// The printed length of an escape for C.
+inline size_t escape_length(unsigned char c) {
+  if (c == '\\' || c == '"') return 2;
+  if (c < 0x20) return strchr("\a\b\f\n\r\t\v", c) != nullptr && c != 0 ? 2 : 4;
+  if (c == 0x7f) return 4;
+  return 1;
+}
+
+// The printed width of a whole string on one line, or SIZE_MAX when it has
+// a newline before its last character.  Only widths up to LIMIT matter:
+// anything wider may come back as any value above LIMIT.
+size_t one_line_width(const std::string &s, const char *charset, size_t limit) {
   size_t nl = s.find('\n');
   if (nl != std::string::npos && nl + 1 < s.size()) return SIZE_MAX;
-  size_t w = 0;
+  // The byte count bounds the width from above in every charset.
+  size_t bytes = 0;
   bool ascii = true;
   for (unsigned char c : s) {
     if (c >= 0x80) {
       ascii = false;
-      break;
-    }
-    w += needs_escape(c) ? (c < 0x20 && !strchr("\a\b\f\n\r\t\v", c) ? 4 : (c == 0x7f ? 4 : 2)) : 1;
+      bytes += po_style_escape ? 4 : 1;
+    } else
+      bytes += escape_length(c);
   }
-  if (ascii) return w;
+  if (ascii || bytes <= limit || po_style_escape) return bytes;
   thread_local laid_out l;
   lay_out(l, s.data(), s.size(), charset, false);
-  w = 0;
+  size_t w = 0;
   for (const unit &u : l.units) w += u.width;
   return w;
+}
+
+// The escaped form of S when no character can hide an ASCII byte.
+bool escape_directly(const std::string &s, const char *charset, std::string *out) {
+  if (po_style_escape || po_is_charset_weird_cjk(charset)) return false;
+  out->clear();
+  for (unsigned char c : s) {
+    if (c < 0x80 && needs_escape(c))
+      append_escape(out, c);
+    else
+      *out += (char)c;
+  }
+  return true;
 }
 
 size_t text_width(const std::string &s) {
@@ -270,13 +295,17 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
     } else
       sink->text(cont_indent);
   };
-  size_t w = one_line_width(value, charset);
   size_t keyword_line = text_width(prefix) + kw.size() + pad.size() + 2;
+  size_t room = page_width > keyword_line ? page_width - keyword_line : 0;
+  size_t w = one_line_width(value, charset, room);
   bool has_inner_newline = w == SIZE_MAX;
-  if (!has_inner_newline && (!wrap || keyword_line + w <= page_width)) {
+  if (!has_inner_newline && (!wrap || w <= room)) {
     start_line(true);
+    thread_local std::string escaped;
     if (plain_ascii(value))
       write_string_line(sink, prefix, value.data(), value.size(), true, keyword);
+    else if (escape_directly(value, charset, &escaped))
+      write_string_line(sink, prefix, escaped.data(), escaped.size(), true, keyword);
     else {
       thread_local laid_out l;
       lay_out(l, value.data(), value.size(), charset, false);
@@ -295,6 +324,22 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
     size_t nl = value.find('\n', i);
     size_t end = nl == std::string::npos ? value.size() : nl + 1;
     thread_local laid_out l;
+    // A piece that fits on one line as it is needs no break opportunities.
+    std::string piece(value, i, end - i);
+    thread_local std::string escaped;
+    size_t room = page_width > line_start_width ? page_width - line_start_width : 0;
+    if (!wrap || one_line_width(piece, charset, room) <= room) {
+      start_line(false);
+      if (escape_directly(piece, charset, &escaped))
+        write_string_line(sink, prefix, escaped.data(), escaped.size(), false, keyword);
+      else {
+        lay_out(l, piece.data(), piece.size(), charset, false);
+        write_string_line(sink, prefix, l.text.data(), l.text.size(), false, keyword);
+      }
+      sink->ch('\n');
+      i = end;
+      continue;
+    }
     lay_out(l, value.data() + i, end - i, charset, wrap);
     if (!wrap) {
       start_line(false);
