@@ -249,6 +249,29 @@ TEST(Xtralato, QtPluralShape) {
             "msgstr[1] \"\"\n");
 }
 
+TEST(Xtralato, CxxFormatVariants) {
+  const char *source = "tralato(\"%1% of %2%\");\nformat(tralato(\"x\"));\ni18n(\"%1 of %2\");\n";
+  struct {
+    std::vector<std::string> args;
+    const char *expected;
+  } cases[] = {
+      // Boost formats only in C++, and the C heuristic gives way to them.
+      {{"--boost", "t.cpp"},
+       "#: t.cpp:1\n#, boost-format\nmsgid \"%1% of %2%\"\nmsgstr \"\"\n\n"
+       "#: t.cpp:2\n#, boost-format\nmsgid \"x\"\nmsgstr \"\"\n"},
+      {{"--boost", "-L", "C", "t.cpp"},
+       "#: t.cpp:1\nmsgid \"%1% of %2%\"\nmsgstr \"\"\n\n#: t.cpp:2\nmsgid \"x\"\nmsgstr \"\"\n"},
+      {{"--kde", "-ki18n", "t.cpp"},
+       "#: t.cpp:1\n#, kde-format\nmsgid \"%1% of %2%\"\nmsgstr \"\"\n\n"
+       "#: t.cpp:2\nmsgid \"x\"\nmsgstr \"\"\n\n#: t.cpp:3\n#, kde-format\nmsgid \"%1 of %2\"\nmsgstr \"\"\n"},
+  };
+  for (const auto &c : cases) {
+    harness::run_result r = extract({{"t.cpp", source}}, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected) << c.args[0];
+  }
+}
+
 TEST(Xtralato, HeaderAndPluralForms) {
   harness::run_result r;
   {
@@ -499,6 +522,7 @@ TEST(Xtralato, UsageErrors) {
   } cases[] = {
       {{}, "no input file given", true},
       {{"-k", "t.c"}, "xtralato cannot work without keywords to look for", true},
+      {{"--keyword=", "t.c"}, "xtralato cannot work without keywords to look for", true},
       {{"--qt", "--boost", "t.c"}, "--qt and --boost are mutually exclusive", false},
       {{"--flag=printf:0:c-format", "t.c"},
        "A --flag argument doesn't have the <keyword>:<argnum>:[pass-]<flag> syntax: "
