@@ -737,6 +737,8 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   if (ferror(fp))
     error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
   p.lex.len = p.lex.data.size();
+  // Editors on some systems start UTF-8 files with a byte-order mark.
+  if (p.lex.data.compare(0, 3, "\xef\xbb\xbf") == 0) p.lex.pos = 3;
   // Padding, so that a character iterator may look a few bytes ahead.
   p.lex.data.append(8, '\0');
   gram_pos = source_position{real_filename, 1};

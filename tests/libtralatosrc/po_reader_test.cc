@@ -59,7 +59,10 @@ TEST(PoReader, ReadsEveryPartOfAnEntry) {
   EXPECT_FALSE(mp->obsolete);
 }
 
-TEST(PoReader, EscapesCrlfAndMissingFinalNewline) {
+TEST(PoReader, EscapesCrlfByteOrderMarkAndMissingFinalNewline) {
+  auto bom = parse("\xef\xbb\xbfmsgid \"a\"\nmsgstr \"\"\n");
+  ASSERT_NE(bom.mdlp, nullptr);
+  EXPECT_EQ(first(bom.mdlp)->items[0]->msgid, "a");
   auto r = parse("msgid \"a\\tb\\n\\\"q\\\" \\\\ \\101\\x42\\a\\b\\f\\v\\r\\?\\'\"\r\nmsgstr \"x\"");
   ASSERT_NE(r.mdlp, nullptr);
   ASSERT_EQ(first(r.mdlp)->count(), 1u);
