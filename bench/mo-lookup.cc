@@ -1,7 +1,9 @@
 // Looks up every message of an MO file through the run-time library, twice
 // (the first pass includes loading the file), and reports the times.
 // Usage: mo-lookup DIR DOMAIN LANGUAGE   (reads DIR/LANGUAGE/LC_MESSAGES/DOMAIN.mo)
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,9 @@ int main(int argc, char **argv) {
     if (cat->swapped) off = __builtin_bswap32(off);
     keys.emplace_back(reinterpret_cast<const char *>(cat->data + off));
   }
+  // In table order a binary search would find its path in the cache; real
+  // programs ask in no particular order.
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
   if (setlocale(LC_ALL, "C.UTF-8") == nullptr) setlocale(LC_ALL, "");
   setenv("LANGUAGE", argv[3], 1);
   libmoro_bindtextdomain(argv[2], argv[1]);

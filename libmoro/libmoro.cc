@@ -67,6 +67,8 @@ struct state {
   std::unordered_map<std::string, std::unique_ptr<loaded_file>> files;  // path -> file or null
   // Lookup context (directory, domain, locale, LANGUAGE) -> the files to search.
   std::unordered_map<std::string, std::vector<loaded_file *>> search_lists;
+  std::string scratch_key;
+  const std::string default_dir = LOCALEDIR;
 };
 
 // Never destroyed: lookups may run from exit handlers or other threads
@@ -138,7 +140,10 @@ void locale_variants(const std::string &name, std::vector<std::string> *out) {
 std::vector<loaded_file *> &search_list(state &s, const std::string &dir,
                                         const std::string &domain, const char *locale,
                                         const char *language) {
-  std::string key = dir;
+  // Reused between calls (under the mutex) so that a lookup allocates
+  // nothing once its context is known.
+  std::string &key = s.scratch_key;
+  key.assign(dir);
   key += '\0';
   key += domain;
   key += '\0';
@@ -181,7 +186,7 @@ std::vector<loaded_file *> &search_list(state &s, const std::string &dir,
     }
     if (f->second) files.push_back(f->second.get());
   }
-  return s.search_lists.emplace(std::move(key), std::move(files)).first->second;
+  return s.search_lists.emplace(key, std::move(files)).first->second;
 }
 
 bool same_charset(const std::string &a, const std::string &b) {
@@ -275,12 +280,12 @@ const char *lookup(const char *domainname, const char *msgid, bool plural, unsig
 
   state &s = st();
   std::lock_guard<std::mutex> lock(s.mu);
-  std::string domain =
+  const std::string domain =
       domainname != nullptr && *domainname != '\0' ? std::string(domainname) : s.current_domain;
   // A domain name is a file name: no directory parts.
   if (domain.find('/') != std::string::npos) return nullptr;
   auto b = s.bindings.find(domain);
-  std::string dir = b != s.bindings.end() ? b->second : std::string(LOCALEDIR);
+  const std::string &dir = b != s.bindings.end() ? b->second : s.default_dir;
   for (loaded_file *f : search_list(s, dir, domain, locale, language)) {
     const char *trans;
     size_t len, index;
