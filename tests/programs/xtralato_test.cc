@@ -457,6 +457,17 @@ TEST(Xtralato, CatalogInput) {
             "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
             "msgid \"x\"\nmsgstr \"y\"\n");
 
+  // .strings and .properties files are catalogs too; their text is UTF-8.
+  r = run_in(dir, {{"s.strings", "/* Comment */\n\"key\" = \"value\";\n"},
+                   {"x.properties", "a=b\nc=d\\u00e9\n"}},
+             {"-o", "-", "s.strings", "x.properties"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("charset=UTF-8"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n\n# Comment\nmsgid \"key\"\nmsgstr \"value\"\n\nmsgid \"a\"\n"
+                       "msgstr \"b\"\n\nmsgid \"c\"\nmsgstr \"d\xc3\xa9\"\n"),
+            std::string::npos)
+      << r.out;
+
   // A syntax error in a catalog input fails the run.
   r = run_in(dir, {{"bad.po", "msgid \"x\"\nmsgstr\n"}}, {"-o", "-", "bad.po"});
   EXPECT_EQ(r.status, 1);
