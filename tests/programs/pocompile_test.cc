@@ -408,6 +408,10 @@ TEST(PocompileInput, BadCatalogsFail) {
        std::string(header_po) + "\n#, c-format\nmsgid \"%d files\"\nmsgstr \"%s Dateien\"\n",
        {"-c"}, "bad.po:"},
       {"duplicate", "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"a\"\nmsgstr \"B\"\n", {}, "bad.po:"},
+      {"header still a template",
+       "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: PACKAGE VERSION\\n\"\n"
+       "\"Content-Type: text/plain; charset=CHARSET\\n\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
+       {"-c"}, "bad.po:1: header field"},
   };
   for (const auto &tc : cases) {
     SCOPED_TRACE(tc.what);
