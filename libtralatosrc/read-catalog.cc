@@ -252,20 +252,43 @@ void default_catalog_reader::set_domain(std::string name) {
   if (mdlp != nullptr) mlp = msgdomain_list_sublist(mdlp, domain, true);
 }
 
+static void copy_comments(default_catalog_reader *r, message *mp, bool merging);
+
 // Pending comments and flags go to MP; on a merged duplicate they add up.
 static void copy_comment_state(default_catalog_reader *r, message *mp, bool merging) {
+  if (!merging && mp->comment.empty() && mp->comment_dot.empty() && mp->filepos.empty()) {
+    // A new message takes the pending state over instead of copying it.
+    if (r->comment_list) mp->comment.items = std::move(r->comment_list->items);
+    if (r->comment_dot_list) mp->comment_dot.items = std::move(r->comment_dot_list->items);
+    bool distinct = r->filepos.size() <= 8;
+    for (size_t i = 0; distinct && i < r->filepos.size(); i++)
+      for (size_t j = 0; j < i; j++)
+        if (r->filepos[i] == r->filepos[j]) distinct = false;
+    if (distinct)
+      mp->filepos = std::move(r->filepos);
+    else
+      for (const source_position &p : r->filepos)
+        message_comment_filepos(mp, p.file_name, p.line_number);
+    r->filepos.clear();
+  } else {
+    copy_comments(r, mp, merging);
+    for (const source_position &p : r->filepos)
+      message_comment_filepos(mp, p.file_name, p.line_number);
+  }
+  if (r->is_fuzzy) mp->is_fuzzy = true;
+  for (int i = 0; i < NFORMATS; i++)
+    if (r->is_format[i] != format_undecided) mp->is_format[i] = r->is_format[i];
+  if (has_range_p(r->range)) mp->range = r->range;
+  if (r->do_wrap != wrap_undecided) mp->do_wrap = r->do_wrap;
+}
+
+static void copy_comments(default_catalog_reader *r, message *mp, bool merging) {
   if (r->comment_list)
     for (const std::string &s : r->comment_list->items)
       if (!merging || !string_list_member(&mp->comment, s)) message_comment_append(mp, s);
   if (r->comment_dot_list)
     for (const std::string &s : r->comment_dot_list->items)
       if (!merging || !string_list_member(&mp->comment_dot, s)) message_comment_dot_append(mp, s);
-  for (const source_position &p : r->filepos) message_comment_filepos(mp, p.file_name, p.line_number);
-  if (r->is_fuzzy) mp->is_fuzzy = true;
-  for (int i = 0; i < NFORMATS; i++)
-    if (r->is_format[i] != format_undecided) mp->is_format[i] = r->is_format[i];
-  if (has_range_p(r->range)) mp->range = r->range;
-  if (r->do_wrap != wrap_undecided) mp->do_wrap = r->do_wrap;
 }
 
 namespace {
