@@ -200,6 +200,15 @@ TEST_F(Podecompile, RevisionsAndSegmentNames) {
   EXPECT_NE(r.out.find("msgid \"%I bytes\"\nmsgstr \"%I Bytes\"\n"), std::string::npos) << r.out;
 }
 
+TEST_F(Podecompile, TheContextSeparatorCountsOnlyInTheKey) {
+  // An EOT in the plural is part of the plural, not the end of a context.
+  const std::string po =
+      "msgid \"a\"\nmsgid_plural \"b\\004c\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n";
+  dir.write("eot.po", po);
+  ASSERT_EQ(run("pocompile", {"-o", "eot.mo", "eot.po"}, o).status, 0);
+  EXPECT_EQ(run("podecompile", {"eot.mo"}, o).out, po);
+}
+
 TEST_F(Podecompile, AnEmptyFile) {
   std::string empty;
   for (uint32_t w : {0x950412deu, 0u, 0u, 28u, 28u, 0u, 28u})
