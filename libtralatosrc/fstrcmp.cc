@@ -2,56 +2,75 @@
 // of the bytes that belong to a longest common subsequence,
 // 2 * LCS / (len1 + len2).  The merger calls it from many threads at once,
 // so every call works on its own scratch space.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "libtralatosrc/format.h"
 
-// The number of insertions and deletions that turn a into b (no
-// substitutions), when it is at most max_d; otherwise max_d + 1.  Myers'
-// O(ND) walk over the diagonals, stopped at max_d.
-static size_t bounded_edit_distance(const char *a, size_t n, const char *b, size_t m,
-                                    size_t max_d) {
-  if (n == 0 || m == 0) return n + m <= max_d ? n + m : max_d + 1;
-  // v[k + offset]: the furthest x reached on diagonal k = x - y; -1 when the
-  // diagonal was not reached yet.
-  const long offset = (long)max_d + 1;
-  std::vector<long> v(2 * (size_t)offset + 1, -1);
-  const long ln = (long)n, lm = (long)m;
-  for (long d = 0; d <= (long)max_d; d++) {
-    long kmin = -d < -lm ? -lm : -d;
-    long kmax = d > ln ? ln : d;
-    // Keep the parity of d.
-    if (((kmin + d) & 1) != 0) kmin++;
-    for (long k = kmin; k <= kmax; k += 2) {
-      long x;
-      if (d == 0) {
-        x = 0;
-      } else {
-        // From diagonal k + 1 by an insertion (y grows) or from k - 1 by a
-        // deletion (x grows), whichever reaches further inside the grid.
-        long from_up = k + 1 <= d - 1 ? v[k + 1 + offset] : -1;
-        long from_left = k - 1 >= -(d - 1) ? v[k - 1 + offset] : -1;
-        if (from_left >= 0) from_left++;
-        if (from_left > ln) from_left = -1;
-        if (from_up >= 0 && from_up - k > lm) from_up = -1;
-        x = from_up > from_left ? from_up : from_left;
-        if (x < 0) continue;
-      }
-      long y = x - k;
-      while (x < ln && y < lm && a[x] == b[y]) {
-        x++;
-        y++;
-      }
-      v[k + offset] = x;
-      if (x >= ln && y >= lm) return (size_t)d;
+// The length of a longest common subsequence of a (n bytes) and b (m
+// bytes), computed with bit vectors: bit i of v stands for position i of a,
+// and each byte of b updates every position at once (the recurrence of
+// Crochemore, Iliopoulos, Pinzon and Reid), 64 positions per word.  The
+// zero bits of v count the subsequence.
+static size_t lcs_length(const char *a, size_t n, const char *b, size_t m) {
+  if (n == 0 || m == 0) return 0;
+  const size_t words = (n + 63) / 64;
+  // One row of match bits per byte value that occurs in a; a byte of b that
+  // a lacks changes nothing and is skipped.
+  unsigned char row_of[256];
+  memset(row_of, 0xff, sizeof row_of);
+  size_t rows = 0;
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = (unsigned char)a[i];
+    if (row_of[c] == 0xff) row_of[c] = (unsigned char)rows++;
+  }
+  // Small strings stay on the stack; every call has its own space.
+  uint64_t small_match[256];
+  uint64_t small_v[1];
+  std::vector<uint64_t> large_match, large_v;
+  uint64_t *match, *v;
+  if (words == 1) {
+    memset(small_match, 0, rows * sizeof small_match[0]);
+    match = small_match;
+    v = small_v;
+  } else {
+    large_match.assign(rows * words, 0);
+    large_v.resize(words);
+    match = large_match.data();
+    v = large_v.data();
+  }
+  for (size_t i = 0; i < n; i++)
+    match[(size_t)row_of[(unsigned char)a[i]] * words + i / 64] |= (uint64_t)1 << (i % 64);
+  for (size_t w = 0; w < words; w++) v[w] = ~(uint64_t)0;
+  for (size_t j = 0; j < m; j++) {
+    unsigned char r = row_of[(unsigned char)b[j]];
+    if (r == 0xff) continue;
+    const uint64_t *mj = match + (size_t)r * words;
+    uint64_t carry = 0;
+    for (size_t w = 0; w < words; w++) {
+      uint64_t old = v[w];
+      uint64_t u = old & mj[w];
+      uint64_t sum = old + u;
+      uint64_t c1 = sum < old;
+      uint64_t sum2 = sum + carry;
+      uint64_t c2 = sum2 < sum;
+      carry = c1 | c2;
+      v[w] = sum2 | (old & ~mj[w]);
     }
   }
-  return max_d + 1;
+  size_t zeros = 0;
+  for (size_t w = 0; w < words; w++) {
+    uint64_t x = ~v[w];
+    if (w == words - 1 && n % 64 != 0) x &= ((uint64_t)1 << (n % 64)) - 1;
+    zeros += (size_t)__builtin_popcountll(x);
+  }
+  return zeros;
 }
 
 // Similarity of s1 and s2 in [0, 1]; exact when it is above lower_bound,
-// otherwise some value not above lower_bound.
+// otherwise some value not above lower_bound: two cheap upper bounds decide
+// first, so most poor candidates cost a pass over their bytes.
 static double fstrcmp_bounded(const char *s1, const char *s2, double lower_bound) {
   size_t l1 = strlen(s1), l2 = strlen(s2);
   size_t total = l1 + l2;
@@ -61,24 +80,33 @@ static double fstrcmp_bounded(const char *s1, const char *s2, double lower_bound
   size_t shorter = l1 < l2 ? l1 : l2;
   double upper = 2.0 * (double)shorter / (double)total;
   if (upper <= lower_bound) return upper;
+  // The byte counts bound the subsequence too: no byte value can be matched
+  // more often than the rarer of its two counts.
+  if (lower_bound > 0) {
+    size_t count[256] = {0};
+    for (size_t i = 0; i < l1; i++) count[(unsigned char)s1[i]]++;
+    size_t common = 0;
+    for (size_t i = 0; i < l2; i++) {
+      size_t &c = count[(unsigned char)s2[i]];
+      if (c > 0) {
+        c--;
+        common++;
+      }
+    }
+    double bag = 2.0 * (double)common / (double)total;
+    if (bag <= lower_bound) return bag;
+  }
   // A common prefix and suffix belong to some longest common subsequence.
   size_t prefix = 0;
   while (prefix < shorter && s1[prefix] == s2[prefix]) prefix++;
   size_t suffix = 0;
   while (suffix < shorter - prefix && s1[l1 - 1 - suffix] == s2[l2 - 1 - suffix]) suffix++;
-  // The result is (total - d) / total; it exceeds lower_bound only while d
-  // stays below (1 - lower_bound) * total.
-  double limit = (1.0 - (lower_bound > 0 ? lower_bound : 0.0)) * (double)total;
-  size_t max_d = limit >= (double)total ? total : (size_t)limit;
-  if (max_d > 0 && (double)max_d >= limit) max_d--;
-  if (lower_bound < 0) max_d = total;
-  size_t d = bounded_edit_distance(s1 + prefix, l1 - prefix - suffix, s2 + prefix,
-                                   l2 - prefix - suffix, max_d);
-  if (d > max_d) {
-    double r = (double)(total - (d < total ? d : total)) / (double)total;
-    return r <= lower_bound ? r : lower_bound;
-  }
-  return (double)(total - d) / (double)total;
+  // The shorter middle part goes into the bit vectors.
+  const char *m1 = s1 + prefix, *m2 = s2 + prefix;
+  size_t n1 = l1 - prefix - suffix, n2 = l2 - prefix - suffix;
+  size_t lcs = prefix + suffix + (n1 <= n2 ? lcs_length(m1, n1, m2, n2)
+                                           : lcs_length(m2, n2, m1, n1));
+  return 2.0 * (double)lcs / (double)total;
 }
 
 // A message whose context differs from the one looked up (the msgid being

@@ -40,6 +40,32 @@ TEST(FuzzyGoal, MatchesTheLcsRatio) {
   }
 }
 
+TEST(FuzzyGoal, LongAndRandomStringsMatchTheReference) {
+  // Lengths across several 64-bit words, small alphabets for long common
+  // subsequences, and bytes above 0x7f.
+  unsigned int seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 300; round++) {
+    size_t la = next() % 200, lb = next() % 200;
+    const char alphabet[] = "ab\xc3\xa9 c";
+    size_t k = 2 + next() % 4;
+    std::string a, b;
+    for (size_t i = 0; i < la; i++) a += alphabet[next() % k];
+    for (size_t i = 0; i < lb; i++) b += alphabet[next() % k];
+    SCOPED_TRACE(round);
+    message *m = msg(nullptr, b.c_str());
+    double expected = reference_ratio(a, b);
+    EXPECT_NEAR(fuzzy_search_goal_function(m, nullptr, a.c_str(), 0.0), expected, 1e-9);
+    double bound = (next() % 100) / 100.0;
+    double got = fuzzy_search_goal_function(m, nullptr, a.c_str(), bound);
+    if (expected > bound)
+      EXPECT_NEAR(got, expected, 1e-9);
+    else
+      EXPECT_LE(got, bound + 1e-12);
+    message_free(m);
+  }
+}
+
 TEST(FuzzyGoal, BoundOnlyAllowsEarlyStopBelowIt) {
   std::string a = "The file %s could not be opened for reading";
   std::string b = "The file %s could not be opened for writing";
