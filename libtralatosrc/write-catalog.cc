@@ -72,8 +72,15 @@ bool handle_color_option(const char *when) {
   return true;
 }
 
+namespace {
+bool css_loaded = false;
+}
+
 void handle_style_option(const char *style_file) {
-  if (style_file != nullptr) style_file_name = style_file;
+  if (style_file != nullptr) {
+    style_file_name = style_file;
+    css_loaded = false;  // read again at the next use
+  }
 }
 
 namespace {
@@ -88,7 +95,6 @@ struct style_rule {
 
 std::string css_text;
 std::vector<style_rule> css_rules;
-bool css_loaded = false;
 
 int color_number(std::string v) {
   while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
@@ -179,6 +185,7 @@ void parse_css(const std::string &css) {
 void load_css() {
   if (css_loaded) return;
   css_loaded = true;
+  css_text.clear();
   std::string name = style_file_name;
   if (name.empty()) {
     const char *env = getenv("PO_STYLE");

@@ -145,6 +145,27 @@ TEST(MessageCopy, IsIndependent) {
   message_free(copy);
 }
 
+TEST(MessageListCopy, DeepOrShared) {
+  msgdomain_list *mdlp = msgdomain_list_alloc(true);
+  message *a = msg(nullptr, "a", "x");
+  message_list_append(mdlp->items[0]->messages, a);
+  msgdomain_list *deep = msgdomain_list_copy(mdlp, 0);
+  msgdomain_list *shared = msgdomain_list_copy(mdlp, 1);
+  message *da = message_list_search(deep->items[0]->messages, nullptr, "a");
+  ASSERT_NE(da, nullptr);
+  EXPECT_NE(da, a);
+  EXPECT_EQ(message_list_search(shared->items[0]->messages, nullptr, "a"), a);
+  da->msgstr = "changed";
+  EXPECT_EQ(a->msgstr, std::string("x\0", 2));
+  msgdomain_list_free(deep);
+  for (msgdomain *mdp : shared->items) {
+    message_list_free(mdp->messages, 1);
+    delete mdp;
+  }
+  delete shared;
+  msgdomain_list_free(mdlp);
+}
+
 TEST(MessageListList, SearchesAllListsPreferringTranslations) {
   message_list *a = message_list_alloc(true), *b = message_list_alloc(false);
   message *untranslated = msg(nullptr, "k", "");

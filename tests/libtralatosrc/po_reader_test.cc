@@ -229,6 +229,36 @@ TEST(PoReader, ObsoleteLinesAreSkippedUnlessPassed) {
   po_lex_pass_obsolete_entries(false);
 }
 
+TEST(PoReader, GramPosIsTheItemBeingRead) {
+  struct recorder : catalog_reader {
+    std::vector<std::string> seen;
+    void note(const char *what) {
+      seen.push_back(std::string(what) + "@" + gram_pos.file_name + ":" +
+                     std::to_string(gram_pos.line_number));
+    }
+    void directive_domain(std::string) override { note("domain"); }
+    void directive_message(std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::optional<std::string>,
+                           std::optional<std::string>, bool, bool) override {
+      note("message");
+    }
+    void comment(const char *) override { note("comment"); }
+    void comment_dot(const char *) override { note("dot"); }
+    void comment_filepos(const char *, size_t) override { note("filepos"); }
+    void comment_special(const char *) override { note("special"); }
+  };
+  const std::string text =
+      "# c\n\ndomain \"d\"\n#. e\n#: f.c:1\n#, fuzzy\nmsgctxt \"x\"\nmsgid \"a\"\nmsgstr \"\"\n";
+  recorder rec;
+  FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+  catalog_reader_parse(&rec, fp, "real.po", "logical.po", input_format_po);
+  fclose(fp);
+  EXPECT_EQ(rec.seen, (std::vector<std::string>{"comment@real.po:1", "domain@real.po:3",
+                                                 "dot@real.po:4", "filepos@real.po:5",
+                                                 "special@real.po:6", "message@real.po:8"}));
+}
+
 TEST(PoReader, DefaultReaderMergesSameTranslationWhenAsked) {
   potest::capture c;
   default_catalog_reader reader;

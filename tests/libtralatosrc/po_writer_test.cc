@@ -264,6 +264,19 @@ TEST_F(PoWriter, ColourOutput) {
   msgdomain_list_print(r.mdlp, t.file("o.auto").c_str(), output_format_po, false, false);
   EXPECT_EQ(potest::read_file(t.file("o.auto")), print(r.mdlp));
 
+  // A style file of one's own: its rules decide the attributes.
+  std::string css = t.write("my.css", "/* mine */\n.keyword { color: red; font-weight: bold }\n"
+                                      ".fuzzy-flag, .escape-sequence { color: #00ff00 }\n");
+  handle_style_option(css.c_str());
+  ASSERT_TRUE(handle_color_option("always"));
+  msgdomain_list_print(r.mdlp, t.file("o.css").c_str(), output_format_po, false, false);
+  std::string styled = potest::read_file(t.file("o.css"));
+  EXPECT_NE(styled.find("\033[0;1;31mmsgid"), std::string::npos) << styled;
+  EXPECT_NE(styled.find("\033[0;32m\\t"), std::string::npos) << styled;
+  ASSERT_TRUE(handle_color_option("html"));
+  msgdomain_list_print(r.mdlp, t.file("o2.html").c_str(), output_format_po, false, false);
+  EXPECT_NE(potest::read_file(t.file("o2.html")).find(".keyword { color: red"), std::string::npos);
+
   EXPECT_FALSE(handle_color_option("sometimes"));
   EXPECT_TRUE(handle_color_option("test"));
   EXPECT_TRUE(color_test_mode);
