@@ -42,6 +42,12 @@ void mixed_string_buffer_append_char(mixed_string_buffer *bp, int c) {
 }
 
 void mixed_string_buffer_append_unicode(mixed_string_buffer *bp, int c) {
+  if (c == 0) {
+    // U+0000 ends a string like the \0 escape does; a NUL inside a msgid
+    // could not be stored in a catalog.
+    mixed_string_buffer_append_char(bp, '\0');
+    return;
+  }
   flush_source(bp, bp->line_number);
   if (bp->pending_high_surrogate != 0 && c >= 0xdc00 && c < 0xe000) {
     uint16_t units[2] = {bp->pending_high_surrogate, (uint16_t)c};

@@ -170,6 +170,7 @@ TEST_F(LiteralString, Escapes) {
       {"\\udc00", "\xef\xbf\xbd"},
       {"\\xc3\\xa9", "\xc3\xa9"},  // raw bytes join into one UTF-8 character
       {"ab\\0cd\\u0041", "abA"},    // a NUL ends its run of raw bytes
+      {"ab\\u0000cd\\u0041", "abA"},
   };
   for (const auto &c : cases) EXPECT_EQ(parse(c.first), c.second) << c.first;
   testing::internal::CaptureStderr();
