@@ -136,6 +136,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
     if (p == nullptr) return fail_at(start, reason);
 
     // Flags.
+    std::string flags_seen;
     for (;;) {
       if (*p == '\0') break;
       if (d.quote_pad && *p == '\'') {
@@ -144,6 +145,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
         continue;
       }
       if (strchr(d.flags, *p) == nullptr) break;
+      if (flags_seen.size() < 16) flags_seen += *p;
       if (*p == 'I') pending.push_back({(size_t)(p - string), (size_t)(p - string + 1)});
       p++;
     }
@@ -224,6 +226,11 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
     }
     int t = d.conversion(*p, size);
     if (t == -1) return fail_at(p, reason_invalid_specifier(n, *p));
+    char bad_flag;
+    if (t != -3 && d.flags_fit != nullptr && !d.flags_fit(flags_seen.c_str(), *p, &bad_flag))
+      return fail_at(p, format_reason(_("In the directive number %u, the flag '%c' does not "
+                                        "apply to the conversion '%c'."),
+                                      n, bad_flag, *p));
     if (t == -3)
       return fail_at(p, format_reason(_("In the directive number %u, the size specifier is "
                                         "incompatible with the conversion specifier '%c'."),
@@ -337,6 +344,31 @@ static int c_conversion_common(char c, unsigned int size) {
 
 static int c_conversion(char c, unsigned int size) { return c_conversion_common(c, size); }
 
+// ISO C and POSIX give each flag a meaning for some conversions only; a
+// flag elsewhere is undefined.  Checking this also keeps prose such as
+// "100% sure" or "50% off" from passing for a directive.
+static bool c_flags_fit(const char *flags, char c, char *bad) {
+  bool integer_signed = c == 'd' || c == 'i';
+  bool integer_unsigned = c == 'o' || c == 'u' || c == 'x' || c == 'X';
+  bool floating = strchr("aAeEfFgG", c) != nullptr;
+  for (const char *f = flags; *f != '\0'; f++) {
+    bool ok;
+    switch (*f) {
+      case '-': ok = true; break;
+      case '+': case ' ': ok = integer_signed || floating; break;
+      case '#': ok = c == 'o' || c == 'x' || c == 'X' || floating; break;
+      case '0': ok = integer_signed || integer_unsigned || floating; break;
+      case '\'': case 'I': ok = integer_signed || c == 'u' || strchr("fFgG", c) != nullptr; break;
+      default: ok = true; break;
+    }
+    if (!ok) {
+      *bad = *f;
+      return false;
+    }
+  }
+  return true;
+}
+
 static int objc_conversion(char c, unsigned int size) {
   if (c == '@') return size == SZ_NONE ? (int)c_type(C_OBJECT, 0) : -3;
   return c_conversion_common(c, size);
@@ -383,10 +415,10 @@ static long c_special(const char *p, unsigned int n, unsigned int size, unsigned
 
 static const printf_dialect c_dialect = {
     "-+ #0'I", true, true, false, true, true, true, 0, false, false,
-    c_parse_size, c_conversion, c_special, c_type(C_INT, SZ_NONE), 0};
+    c_parse_size, c_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0};
 static const printf_dialect objc_dialect = {
     "-+ #0'I", true, true, false, true, true, true, 0, false, false,
-    c_parse_size, objc_conversion, c_special, c_type(C_INT, SZ_NONE), 0};
+    c_parse_size, objc_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0};
 
 static void *c_parse(const char *string, bool, char *fdi, std::string *invalid_reason) {
   return printf_like_parse(c_dialect, string, fdi, invalid_reason);

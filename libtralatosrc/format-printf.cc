@@ -28,7 +28,7 @@ static int awk_conversion(char c, unsigned int) {
   }
 }
 static const printf_dialect awk_dialect = {"-+ #0'", true, true, false, true, true, true, 0,
-                                           false, false, nullptr, awk_conversion, nullptr,
+                                           false, false, nullptr, awk_conversion, nullptr, nullptr,
                                            T_INT, 0};
 static void *awk_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(awk_dialect, s, fdi, r);
@@ -65,7 +65,7 @@ static int tcl_conversion(char c, unsigned int) {
 }
 static const printf_dialect tcl_dialect = {"-+ 0#", true, true, false, true, true, true, 0,
                                            false, false, tcl_parse_size, tcl_conversion,
-                                           nullptr, T_INT, 0};
+                                           nullptr, nullptr, T_INT, 0};
 static void *tcl_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(tcl_dialect, s, fdi, r);
 }
@@ -106,7 +106,7 @@ static int perl_conversion(char c, unsigned int) {
 }
 static const printf_dialect perl_dialect = {"-+ 0#", true, true, true, false, true, true, 0,
                                             false, true, perl_parse_size, perl_conversion,
-                                            nullptr, T_INT, T_STRING};
+                                            nullptr, nullptr, T_INT, T_STRING};
 static void *perl_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(perl_dialect, s, fdi, r);
 }
@@ -130,7 +130,7 @@ static int php_conversion(char c, unsigned int) {
   }
 }
 static const printf_dialect php_dialect = {"-+ 0", true, false, true, false, true, true, 0,
-                                           true, false, nullptr, php_conversion, nullptr,
+                                           true, false, nullptr, php_conversion, nullptr, nullptr,
                                            T_INT, 0};
 static void *php_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(php_dialect, s, fdi, r);
@@ -156,7 +156,7 @@ static int lua_conversion(char c, unsigned int) {
   }
 }
 static const printf_dialect lua_dialect = {"-+ #0", false, false, false, false, true, true, 2,
-                                           false, false, nullptr, lua_conversion, nullptr,
+                                           false, false, nullptr, lua_conversion, nullptr, nullptr,
                                            T_INT, 0};
 static void *lua_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(lua_dialect, s, fdi, r);
@@ -185,7 +185,7 @@ static int js_conversion(char c, unsigned int) {
   }
 }
 static const printf_dialect js_dialect = {"-+ 0", true, false, false, false, true, true, 0,
-                                          false, false, nullptr, js_conversion, nullptr, T_INT,
+                                          false, false, nullptr, js_conversion, nullptr, nullptr, T_INT,
                                           0};
 static void *js_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(js_dialect, s, fdi, r);

@@ -99,6 +99,9 @@ struct printf_dialect {
   // sets *type; -1 and *invalid_reason on an error.
   long (*special)(const char *p, unsigned int directive_number, unsigned int size,
                   unsigned int *type, std::string *invalid_reason);
+  // Optional: whether the flags given suit conversion c; *bad receives the
+  // first flag that does not.
+  bool (*flags_fit)(const char *flags, char c, char *bad);
   unsigned int star_type;        // type of a '*' argument
   unsigned int vector_type;      // perl: type of the joining string argument
 };

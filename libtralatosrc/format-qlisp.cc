@@ -27,7 +27,7 @@ static int qlisp_conversion(char c, unsigned int) {
   }
 }
 static const printf_dialect qlisp_dialect = {"-+ #0", true, false, false, false, true, true, 0,
-                                             false, false, nullptr, qlisp_conversion, nullptr,
+                                             false, false, nullptr, qlisp_conversion, nullptr, nullptr,
                                              T_INT, 0};
 static void *qlisp_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(qlisp_dialect, s, fdi, r);
@@ -45,7 +45,7 @@ static int librep_conversion(char c, unsigned int) {
   }
 }
 static const printf_dialect librep_dialect = {"-^0+ ", true, false, false, false, true, true, 0,
-                                              false, false, nullptr, librep_conversion, nullptr,
+                                              false, false, nullptr, librep_conversion, nullptr, nullptr,
                                               T_INT, 0};
 static void *librep_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(librep_dialect, s, fdi, r);

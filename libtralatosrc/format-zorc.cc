@@ -58,7 +58,7 @@ static int zorc_conversion(char c, unsigned int size) {
 }
 static const printf_dialect zorc_dialect = {"q+#", true, true, false, true, true, true, 0,
                                             false, false, zorc_parse_size, zorc_conversion,
-                                            nullptr, T_INT, 0};
+                                            nullptr, nullptr, T_INT, 0};
 static void *zorc_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(zorc_dialect, s, fdi, r);
 }
@@ -86,7 +86,7 @@ static int zorf_conversion(char c, unsigned int size) {
   }
 }
 static const printf_dialect zorf_dialect = {"", true, false, false, true, true, true, 0, false,
-                                            false, zorf_parse_size, zorf_conversion, nullptr,
+                                            false, zorf_parse_size, zorf_conversion, nullptr, nullptr,
                                             T_INT, 0};
 static void *zorf_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(zorf_dialect, s, fdi, r);

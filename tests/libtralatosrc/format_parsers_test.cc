@@ -43,6 +43,11 @@ const parse_case parse_cases[] = {
     {format_c, "%hs", -1, "size specifier"},
     {format_c, "%@", -1, "'@'"},
     {format_c, "%99999999999$d", -1, "too large"},
+    {format_c, "%#x %'d %+.2f % d %-5s %0*u", 6, nullptr},
+    {format_c, "100% sure", -1, "flag ' ' does not apply to the conversion 's'"},
+    {format_c, "50% off", -1, "flag ' ' does not apply"},
+    {format_c, "%#d", -1, "flag '#'"},
+    {format_c, "%0s", -1, "flag '0'"},
     // objc
     {format_objc, "%@ has %d items", 2, nullptr},
     {format_objc, "%1$@ %2$s", 2, nullptr},
