@@ -143,6 +143,9 @@ static const extension_language extension_language_table[] = {
     {"desktop", "Desktop"},
 };
 
+static_assert(sizeof language_extractor_table / sizeof language_extractor_table[0] == 28);
+static_assert(sizeof extension_language_table / sizeof extension_language_table[0] == 45);
+
 static int ascii_strcasecmp(const char *a, const char *b) {
   for (;; a++, b++) {
     unsigned char ca = *a, cb = *b;
