@@ -302,11 +302,9 @@ std::string reader_key(const std::optional<std::string> &ctxt, const std::string
 }
 }  // namespace
 
-// Valid for one parse: reset when a parse starts.
-static struct obsolete_keys {
-  message_list *mlp = nullptr;
-  std::unordered_map<std::string, message *> map;
-} obsolete_cache;
+// Per list, valid for one parse: reset when a parse starts.
+static std::unordered_map<message_list *, std::unordered_map<std::string, message *>>
+    obsolete_cache;
 
 void default_catalog_reader::add_message(
     std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
@@ -324,14 +322,12 @@ void default_catalog_reader::add_message(
       if (mp && mp->obsolete) mp = nullptr;
     } else {
       // Obsolete entries are few: index them on first need.
-      if (obsolete_cache.mlp != mlp) {
-        obsolete_cache.mlp = mlp;
-        obsolete_cache.map.clear();
+      auto [cache, created] = obsolete_cache.try_emplace(mlp);
+      if (created)
         for (message *m : mlp->items)
-          if (m->obsolete) obsolete_cache.map.emplace(reader_key(m->msgctxt, m->msgid), m);
-      }
-      auto it = obsolete_cache.map.find(reader_key(msgctxt, msgid));
-      if (it != obsolete_cache.map.end()) mp = it->second;
+          if (m->obsolete) cache->second.emplace(reader_key(m->msgctxt, m->msgid), m);
+      auto it = cache->second.find(reader_key(msgctxt, msgid));
+      if (it != cache->second.end()) mp = it->second;
     }
   }
   if (mp != nullptr) {
@@ -355,8 +351,11 @@ void default_catalog_reader::add_message(
   mp->obsolete = obsolete;
   if (force_fuzzy) mp->is_fuzzy = true;
   message_list_append(mlp, mp);
-  if (obsolete && obsolete_cache.mlp == mlp)
-    obsolete_cache.map.emplace(reader_key(mp->msgctxt, mp->msgid), mp);
+  if (obsolete) {
+    auto cache = obsolete_cache.find(mlp);
+    if (cache != obsolete_cache.end())
+      cache->second.emplace(reader_key(mp->msgctxt, mp->msgid), mp);
+  }
   copy_comment_state(this, mp, false);
   frob_new_message(mp, msgid_pos, msgstr_pos);
 }
@@ -369,8 +368,7 @@ void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_fil
   unsigned int errors_before = error_count;
   error_count_base = error_count;
   po_parse_aborted = false;
-  obsolete_cache.mlp = nullptr;
-  obsolete_cache.map.clear();
+  obsolete_cache.clear();
   reader->parse_brief();
   input_syntax->parse(reader, fp, real_filename, logical_filename);
   reader->parse_debrief();
