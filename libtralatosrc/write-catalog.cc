@@ -31,11 +31,11 @@ void message_page_width_set(size_t width) {
 void message_page_width_ignore() { po_wrap_strings = false; }
 
 bool handle_filepos_comment_option(const char *type) {
-  if (type == nullptr || strcmp(type, "full") == 0)
+  if (type == nullptr || strcmp(type, "full") == 0 || strcmp(type, "yes") == 0)
     po_style_filepos = filepos_comment_full;
   else if (strcmp(type, "file") == 0)
     po_style_filepos = filepos_comment_file;
-  else if (strcmp(type, "never") == 0)
+  else if (strcmp(type, "never") == 0 || strcmp(type, "no") == 0)
     po_style_filepos = filepos_comment_none;
   else {
     error(0, 0, _("invalid --add-location argument: %s"), type);
