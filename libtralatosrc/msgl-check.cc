@@ -111,12 +111,13 @@ int check_message(const message *mp, const plural_distribution *distribution,
     }
   }
   if (check_format_strings) {
+    // One error per translation form and kind that does not fit, however
+    // many mismatches it shows: they are all reported at the same line.
     logger_data ld{mp};
-    check_msgid_msgstr_format(mp->msgid.c_str(),
-                              mp->msgid_plural ? mp->msgid_plural->c_str() : nullptr,
-                              mp->msgstr.data(), mp->msgstr.size(), mp->is_format, mp->range,
-                              distribution, message_error_logger, &ld);
-    errors += ld.count;
+    errors += check_msgid_msgstr_format(mp->msgid.c_str(),
+                                        mp->msgid_plural ? mp->msgid_plural->c_str() : nullptr,
+                                        mp->msgstr.data(), mp->msgstr.size(), mp->is_format,
+                                        mp->range, distribution, message_error_logger, &ld);
   }
   if (check_accelerators && count_accelerators(mp->msgid, accelerator_char) == 1) {
     for (size_t j = 0; j < forms.size(); j++) {
@@ -226,16 +227,23 @@ static int check_plural_forms(const message *header,
     for (const std::string &f : forms)
       if (!f.empty()) untranslated = false;
     if (untranslated || forms.size() == nplurals) continue;
-    if (forms.size() < nplurals)
+    unsigned long count = (unsigned long)forms.size();
+    if (count < nplurals)
       report_at(mp, PO_SEVERITY_ERROR,
-                xstringprintf(_("this message has only %lu plural forms, but the header says "
-                                "nplurals = %lu"),
-                              (unsigned long)forms.size(), nplurals));
+                xstringprintf(libmoro_ntralato("this message has only %lu plural form, but the "
+                                               "header says nplurals = %lu",
+                                               "this message has only %lu plural forms, but the "
+                                               "header says nplurals = %lu",
+                                               count),
+                              count, nplurals));
     else
       report_at(mp, PO_SEVERITY_ERROR,
-                xstringprintf(_("this message has %lu plural forms, but the header says "
-                                "nplurals = %lu"),
-                              (unsigned long)forms.size(), nplurals));
+                xstringprintf(libmoro_ntralato("this message has %lu plural form, but the "
+                                               "header says nplurals = %lu",
+                                               "this message has %lu plural forms, but the "
+                                               "header says nplurals = %lu",
+                                               count),
+                              count, nplurals));
     errors++;
   }
   return errors;

@@ -110,7 +110,7 @@ TEST_F(CheckMessageList, ClassicFaultsAreReportedAtTheirMessages) {
   EXPECT_TRUE(reported("de.po:12", "argument 2 doesn't exist in 'msgid'"));
   EXPECT_TRUE(reported("de.po:14", "do not both end with '\\n'"));
   EXPECT_TRUE(reported("de.po:16", "do not both begin with '\\n'"));
-  EXPECT_TRUE(reported("de.po:18", "only 1 plural forms, but the header says nplurals = 2"));
+  EXPECT_TRUE(reported("de.po:18", "only 1 plural form, but the header says nplurals = 2"));
   EXPECT_FALSE(reported("de.po:20", ""));
 }
 
