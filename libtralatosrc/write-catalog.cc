@@ -187,10 +187,6 @@ void load_css() {
   css_loaded = true;
   css_text.clear();
   std::string name = style_file_name;
-  if (name.empty()) {
-    const char *env = getenv("PO_STYLE");
-    if (env != nullptr && *env) name = env;
-  }
   std::vector<std::string> candidates;
   if (!name.empty())
     candidates.push_back(name);
