@@ -132,6 +132,8 @@ struct search_scratch {
   std::vector<candidate> candidates;
   std::vector<candidate> head;
   std::vector<uint32_t> starts;
+  std::vector<const std::vector<uint32_t> *> window_lists;
+  std::vector<size_t> window_order;
   uint32_t query_histogram[256];
   // Bit masks of the query's byte positions, per byte value, for the
   // bit-parallel common-subsequence length.
@@ -155,6 +157,10 @@ struct message_fuzzy_index {
   // one block so that a candidate costs one cache miss, not three: the byte
   // histogram of its msgid (pairs of byte and count, the count 255 standing
   // for "255 or more"), then the msgid's bytes.
+  // Whether the charset never makes an ASCII byte part of a longer
+  // character, so that an ASCII query's 4-grams are byte 4-grams of every
+  // msgid that contains them.
+  bool ascii_windows_safe = false;
   std::vector<uint32_t> msgid_length;
   std::vector<size_t> data_start;
   std::vector<uint16_t> histogram_entries;
@@ -240,6 +246,23 @@ size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len
   return zero_bits(v, w, qlen);
 }
 
+// The fewest windows that an ASCII query of QLEN bytes shares with a message
+// whose similarity reaches BEST.  Take a longest common subsequence of L
+// bytes.  A window of the query whose four bytes are matched to four
+// consecutive bytes of the message is a 4-gram of the message.  Each of the
+// qlen - L unmatched query bytes spoils at most 4 windows, and each of the at
+// most len - L places where consecutive matched bytes are apart in the
+// message at most 3; so the shared windows number at least
+// (qlen - 3) - 4 (qlen - L) - 3 (len - L) = 7 L - 3 T - 3 with T = qlen + len,
+// and the similarity 2 L / T is at most 6/7 + 2 (shared + 3) / (7 T).  The
+// length bound gives T >= 2 qlen / (2 - best).
+size_t min_shared_windows(double best, size_t qlen) {
+  if (best <= 6.0 / 7.0) return 0;
+  double t_min = 2.0 * (double)qlen / (2.0 - best);
+  double k = (best - 6.0 / 7.0) * 3.5 * t_min - 3.0 - 1e-6;
+  return k <= 0 ? 0 : (size_t)std::ceil(k);
+}
+
 }  // namespace
 
 message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
@@ -250,6 +273,7 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   if (fi->count >= UINT32_MAX) xalloc_die();
   fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
   if (fi->char_length == nullptr) fi->char_length = single_byte_length;
+  fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
   fi->gram_table_.init(std::min<size_t>(fi->count * 10, (size_t)1 << 24));
 
   fi->msgid_length.resize(fi->count);
@@ -324,80 +348,142 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // The winner is the candidate with the highest similarity above the
   // lower bound, the earliest in candidate order among equals.  Candidates
   // may therefore be tried in any order, and one is skipped when a bound
-  // shows that it cannot beat the current winner.
+  // shows that it cannot reach the current best.  Candidate order is
+  // decided only when two are equally similar.
   double best = lower_bound;
   message *winner = nullptr;
-  const candidate *winner_key = nullptr;  // null: order does not break ties
-  auto can_win = [&](double bound, bool before_winner) {
-    return bound > best || (winner != nullptr && before_winner && bound >= best);
-  };
-  auto consider = [&](uint32_t n, const candidate *key) {
-    bool before = key != nullptr && winner_key != nullptr && candidate_before(*key, *winner_key);
+  uint32_t winner_number = 0;
+  // ties_break: whether an equally similar candidate may still win, which
+  // its place in candidate order decides (earlier_than_winner).
+  // max_shared: at most that many windows shared with the query, when the
+  // bound of min_shared_windows applies; else unknown (SIZE_MAX).
+  auto consider = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner,
+                      size_t max_shared = SIZE_MAX) {
     size_t clen = fi->msgid_length[n];
     size_t total = qlen + clen;
-    if (!can_win(share(std::min(qlen, clen), total), before)) return;
+    bool tie_possible = ties_break && winner != nullptr;
+    auto can_win = [&](double bound) { return bound > best || (tie_possible && bound >= best); };
+    if (!can_win(share(std::min(qlen, clen), total))) return;
+    if (max_shared != SIZE_MAX &&
+        !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9))
+      return;
     const unsigned char *h = fi->data.data() + fi->data_start[n];
     size_t entries = fi->histogram_entries[n];
-    if (!can_win(share(common_bytes(h, entries, s.query_histogram), total), before)) return;
-    if (s.lcs_ready &&
-        !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best), total), before))
+    if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) return;
+    if (s.lcs_ready && !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best), total)))
       return;
     message *mp = fi->messages[n];
-    // With a tie still possible, the goal function must be exact at the
-    // running best itself; the margin keeps rounding from hiding a tie.
-    double bound_arg =
-        winner != nullptr && before ? best - 1e-7 : best;
-    double w = fuzzy_search_goal_function(mp, msgctxt, msgid, bound_arg);
-    if (w > best || (winner != nullptr && before && w == best)) {
+    // With a tie possible, the goal function must be exact at the running
+    // best itself; the margin keeps rounding from hiding a tie.
+    double w = fuzzy_search_goal_function(mp, msgctxt, msgid, tie_possible ? best - 1e-7 : best);
+    if (w > best || (tie_possible && w == best && earlier_than_winner(n))) {
       best = w;
       winner = mp;
-      winner_key = key;
+      winner_number = n;
     }
   };
 
   if (nchars >= 4) {
+    // The query's windows, each with its index list (null when no indexed
+    // message has that 4-gram).
+    const size_t m = nchars - 3;
+    std::vector<const std::vector<uint32_t> *> &lists = s.window_lists;
+    lists.assign(m, nullptr);
+    for (size_t w = 0; w < m; w++) {
+      uint32_t ln = fi->gram_table_.find(msgid + s.starts[w], s.starts[w + 4] - s.starts[w]);
+      if (ln != no_list) lists[w] = &fi->index_lists[ln];
+    }
+    // The number of windows whose 4-gram message n contains: the first key
+    // of candidate order.
+    auto shared_windows = [&](uint32_t n) {
+      uint32_t count = 0;
+      for (const std::vector<uint32_t> *l : lists)
+        if (l && std::binary_search(l->begin(), l->end(), n)) count++;
+      return count;
+    };
+    auto earlier = [&](uint32_t n) {
+      uint32_t a = shared_windows(n), b = shared_windows(winner_number);
+      return a != b ? a > b : n < winner_number;
+    };
+
     if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
     if (s.touched.size() < fi->count) s.touched.resize(fi->count);
     uint32_t *counts = s.counts.data();
     uint32_t *touched = s.touched.data();
     size_t ntouched = 0;
-    for (size_t w = 0; w + 4 <= nchars; w++) {
-      uint32_t ln = fi->gram_table_.find(msgid + s.starts[w], s.starts[w + 4] - s.starts[w]);
-      if (ln == no_list) continue;
-      for (uint32_t n : fi->index_lists[ln])
-        if (counts[n]++ == 0) touched[ntouched++] = n;
-    }
-    // The candidates in list order: by a walk over the counters when most
-    // messages were touched, else by sorting the touched ones.
-    std::vector<candidate> &c = s.candidates;
-    c.clear();
-    c.reserve(ntouched);
-    if (ntouched * 8 > fi->count) {
-      for (size_t n = 0; n < fi->count; n++)
-        if (counts[n]) {
-          c.push_back(candidate{(uint32_t)n, counts[n]});
-          counts[n] = 0;
+    auto accumulate = [&](const std::vector<uint32_t> *l) {
+      if (l)
+        for (uint32_t n : *l)
+          if (counts[n]++ == 0) touched[ntouched++] = n;
+    };
+    // The candidates touched so far, in list order (walking the index's data
+    // forwards), with the counters reset.
+    auto collect = [&](std::vector<candidate> &c) {
+      c.clear();
+      c.reserve(ntouched);
+      if (ntouched * 8 > fi->count) {
+        for (size_t n = 0; n < fi->count; n++)
+          if (counts[n]) {
+            c.push_back(candidate{(uint32_t)n, counts[n]});
+            counts[n] = 0;
+          }
+      } else {
+        std::sort(touched, touched + ntouched);
+        for (size_t k = 0; k < ntouched; k++) {
+          c.push_back(candidate{touched[k], counts[touched[k]]});
+          counts[touched[k]] = 0;
         }
-    } else {
-      std::sort(touched, touched + ntouched);
-      for (size_t k = 0; k < ntouched; k++) {
-        c.push_back(candidate{touched[k], counts[touched[k]]});
-        counts[touched[k]] = 0;
       }
-    }
+      ntouched = 0;
+    };
+    auto no_earlier = [](uint32_t) { return false; };
 
-    if (heuristic && c.size() > fi->candidate_limit) {
-      // Only the first candidates in order are tried.
-      std::nth_element(c.begin(), c.begin() + (fi->candidate_limit - 1), c.end(),
-                       candidate_before);
-      c.resize(fi->candidate_limit);
+    if (heuristic) {
+      // Only the first candidates in order are tried, so every count is
+      // needed; they are tried in order, so a later one never wins a tie.
+      for (const std::vector<uint32_t> *l : lists) accumulate(l);
+      std::vector<candidate> &c = s.candidates;
+      collect(c);
+      if (c.size() > fi->candidate_limit) {
+        std::nth_element(c.begin(), c.begin() + (fi->candidate_limit - 1), c.end(),
+                         candidate_before);
+        c.resize(fi->candidate_limit);
+      }
       std::sort(c.begin(), c.end(), candidate_before);
-      for (const candidate &k : c) consider(k.number, &k);
+      for (const candidate &k : c) consider(k.number, false, no_earlier);
       return winner;
     }
 
-    // The first candidates in order are the likeliest winners: trying them
-    // first raises the running best, so that most others fail a bound.
+    // Windows from the rarest 4-gram on.  For an ASCII query, in a charset
+    // in which ASCII bytes are always characters of their own, a message
+    // whose similarity reaches s > 6/7 shares at least k windows with the
+    // query (see min_shared_windows); it is then in one of the m - k + 1
+    // rarest lists, and the commonest lists need not be read.
+    std::vector<size_t> &order = s.window_order;
+    order.resize(m);
+    for (size_t w = 0; w < m; w++) order[w] = w;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+      size_t lx = lists[x] ? lists[x]->size() : 0, ly = lists[y] ? lists[y]->size() : 0;
+      return lx != ly ? lx < ly : x < y;
+    });
+    bool filter = fi->ascii_windows_safe && std::all_of(msgid, msgid + qlen, [](char ch) {
+                    return (unsigned char)ch < 0x80;
+                  });
+    auto lists_needed = [&]() -> size_t {
+      if (!filter || winner == nullptr) return m;
+      size_t k = min_shared_windows(best, qlen);
+      return k <= 1 ? m : m - std::min(k, m) + 1;
+    };
+
+    // The likeliest winners first: the candidates sharing most of the rarest
+    // quarter of the windows.  They raise the running best, which lets most
+    // other candidates fail a bound and, for a close match, spares reading
+    // the commonest lists.
+    size_t done = 0;
+    size_t first_part = filter ? (m + 3) / 4 : m;
+    for (; done < first_part; done++) accumulate(lists[order[done]]);
+    std::vector<candidate> &c = s.candidates;
+    collect(c);
     std::vector<candidate> &head = s.head;
     head.clear();
     for (const candidate &k : c) {
@@ -411,17 +497,28 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       }
     }
     std::sort(head.begin(), head.end(), candidate_before);
-    for (const candidate &k : head) consider(k.number, &k);
+    auto max_shared = [&](const candidate &k) { return filter ? k.count + (m - done) : SIZE_MAX; };
+    for (const candidate &k : head) consider(k.number, true, earlier, max_shared(k));
+
+    size_t needed = lists_needed();
+    if (done < needed) {
+      // Counters again for what was already seen, so that the rest of the
+      // lists adds only the messages not seen yet.
+      for (const candidate &k : c) {
+        counts[k.number] = k.count;
+        touched[ntouched++] = k.number;
+      }
+      for (; done < needed; done++) accumulate(lists[order[done]]);
+      collect(c);
+    }
     std::sort(head.begin(), head.end(),
               [](const candidate &x, const candidate &y) { return x.number < y.number; });
     size_t next_head = 0;
     for (size_t i = 0; i < c.size(); i++) {
-      if (next_head < head.size() && head[next_head].number == c[i].number) {
-        next_head++;
-        continue;
-      }
+      while (next_head < head.size() && head[next_head].number < c[i].number) next_head++;
+      if (next_head < head.size() && head[next_head].number == c[i].number) continue;
       if (i + 8 < c.size()) __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
-      consider(c[i].number, &c[i]);
+      consider(c[i].number, true, earlier, max_shared(c[i]));
     }
     return winner;
   }
@@ -434,8 +531,9 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   long hi = (long)std::floor((double)qlen * f);
   if (lo < 0) lo = 0;
   if (hi > (long)short_bucket_count - 1) hi = (long)short_bucket_count - 1;
+  auto no_earlier = [](uint32_t) { return false; };
   for (long k = lo; k <= hi; k++)
-    for (uint32_t n : fi->short_buckets[k]) consider(n, nullptr);
+    for (uint32_t n : fi->short_buckets[k]) consider(n, false, no_earlier);
   return winner;
 }
 
