@@ -11,6 +11,11 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format-private.h"
 
+// Each kind's syntax is described where its parser is.  Only the brace
+// kinds have an "unlikely to be intentional" test (python-brace: nothing but
+// bare "{}"; perl-brace: braces besides the directives), because braces are
+// common in prose, code and data; for the other kinds a string that parses
+// with at least one directive is taken as a format string.
 formatstring_parser *const formatstring_parsers[NFORMATS] = {
     &formatstring_c,          &formatstring_objc,          &formatstring_sh,
     &formatstring_python,     &formatstring_python_brace,  &formatstring_lisp,

@@ -18,6 +18,15 @@ static void report_at(const message *mp, int severity, const std::string &text) 
             text.c_str());
 }
 
+// The header's problems all stand at its one position; as lines of their
+// own they are each shown, even where a program prints only the first
+// diagnostic per line.
+static void report_header_problem(const message *header, int severity, const std::string &text) {
+  std::string line = text + "\n";
+  po_xerror(severity, header, header->pos.file_name.c_str(), header->pos.line_number,
+            (size_t)(-1), true, line.c_str());
+}
+
 namespace {
 struct logger_data {
   const message *mp;
@@ -157,7 +166,7 @@ int check_header_entry(const message *header) {
   for (const required &r : fields) {
     std::optional<std::string> value = message_header_field(header, r.field);
     if (!value) {
-      report_at(header, PO_SEVERITY_ERROR,
+      report_header_problem(header, PO_SEVERITY_ERROR,
                 xstringprintf(_("header field '%s' missing in header"), r.field));
       errors++;
       continue;
@@ -172,7 +181,7 @@ int check_header_entry(const message *header) {
     if (strcmp(r.field, "Content-Type") == 0 && v.find("charset=CHARSET") != std::string::npos)
       initial = true;
     if (initial) {
-      report_at(header, PO_SEVERITY_ERROR,
+      report_header_problem(header, PO_SEVERITY_ERROR,
                 xstringprintf(_("header field '%s' still has the initial default value"),
                               r.field));
       errors++;
@@ -182,7 +191,7 @@ int check_header_entry(const message *header) {
   // language from the file name.
   std::optional<std::string> language = message_header_field(header, "Language");
   if (!language)
-    report_at(header, PO_SEVERITY_WARNING,
+    report_header_problem(header, PO_SEVERITY_WARNING,
               xstringprintf(_("header field '%s' missing in header"), "Language"));
   return errors;
 }
