@@ -390,7 +390,12 @@ struct parser {
   catalog_reader *reader;
   token cur;
 
-  void advance() { cur = lex.next(); }
+  size_t last_line = 1;  // of the last token consumed
+
+  void advance() {
+    last_line = cur.line;
+    cur = lex.next();
+  }
   bool aborted() const { return po_parse_aborted; }
 
   static bool starts_item(tok_kind k) {
@@ -590,7 +595,7 @@ void parser::message() {
     ctxt = std::move(s);
   }
   if (cur.kind != T_MSGID) {
-    error_at(cur.kind == T_EOF ? lex.line : cur.line, _("missing 'msgid' section"));
+    error_at(cur.kind == T_EOF ? last_line : cur.line, _("missing 'msgid' section"));
     drop_pending();
     if (cur.kind == T_MSGCTXT) advance();
     skip_to_item();
