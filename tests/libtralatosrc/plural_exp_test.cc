@@ -27,7 +27,7 @@ TEST(PluralExpression, CommonLanguagesChooseTheRightForm) {
       {"ja", 1, "000000000000"}, {"de", 2, "101111111111"}, {"fr", 2, "001111111111"},
       {"ru", 3, "201122012022"}, {"pl", 3, "201122212222"}, {"cs", 3, "201122222222"},
       {"lt", 3, "201112011022"}, {"lv", 3, "201111011011"}, {"ga", 3, "201222222222"},
-      {"sl", 4, "301233333033"}, {"ar", 6, "012334444544"}, {"ro", 3, "101111222111"},
+      {"sl", 4, "301233333033"}, {"is", 2, "101111011011"}, {"ar", 6, "012334444544"}, {"ro", 3, "101111222111"},
   };
   const unsigned long ns[] = {0, 1, 2, 3, 5, 11, 21, 22, 25, 101, 111, 112};
   for (const auto &c : cases) {
@@ -43,6 +43,17 @@ TEST(PluralExpression, CommonLanguagesChooseTheRightForm) {
       EXPECT_EQ(plural_eval(e, ns[k], &error), (unsigned long)(c.forms[k] - '0')) << "n=" << ns[k];
       EXPECT_FALSE(error);
     }
+    free_plural_expression(e);
+  }
+}
+
+TEST(PluralExpression, EveryTableRowIsValid) {
+  for (size_t i = 0; i < plural_table_size; i++) {
+    SCOPED_TRACE(plural_table[i].lang);
+    plural_expression *e = nullptr;
+    unsigned long nplurals = 0;
+    ASSERT_TRUE(parse_plural_forms(plural_table[i].value, &e, &nplurals));
+    EXPECT_EQ(check_plural_eval(e, nplurals, nullptr, nullptr), 0);
     free_plural_expression(e);
   }
 }
