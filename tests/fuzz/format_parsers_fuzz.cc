@@ -63,6 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check_msgid_msgstr_format(a.get(), b.get(), msgstr.data(), msgstr.size(), flags,
                             argument_range(), nullptr, silent_error_logger, nullptr);
 
+  // The whole check of a small catalog: the second half is its header.
+  {
+    message_list *mlp = message_list_alloc(false);
+    source_position pos{"fuzz.po", 1};
+    message_list_append(mlp, message_alloc(std::nullopt, "", std::nullopt, second + '\0', pos));
+    message *mp = message_alloc(std::nullopt, first, second, msgstr, pos);
+    for (int i = 0; i < NFORMATS; i++) mp->is_format[i] = format_yes;
+    if (size > 1) mp->range = argument_range{data[1] % 8, data[1] % 8 + data[0] % 50};
+    message_list_append(mlp, mp);
+    check_message_list(mlp, false, false, true, true, true, true, true, '&');
+    message_list_free(mlp, 0);
+  }
+
   // Plural formulas.
   if (plural_expression *e = parse_plural_expression(a.get())) {
     for (unsigned long n : {0ul, 1ul, 2ul, 11ul, 101ul, ~0ul}) {
