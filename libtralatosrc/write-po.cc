@@ -127,7 +127,7 @@ void lay_out(laid_out &r, const char *s, size_t n, const char *charset, bool bre
       u8_lb.resize(u8.size() + 1);
       u8_possible_linebreaks((const uint8_t *)u8.data(), u8.size(), "UTF-8", u8_lb.data());
       for (size_t i = 0; i < n; i++)
-        lb[i] = u8_start[i] == (size_t)-1 ? UC_BREAK_PROHIBITED : u8_lb[u8_start[i]];
+        lb[i] = u8_start[i] == (size_t)-1 ? (char)UC_BREAK_PROHIBITED : u8_lb[u8_start[i]];
     }
   }
   size_t i = 0;
@@ -235,13 +235,7 @@ bool escape_directly(const std::string &s, const char *charset, std::string *out
   return true;
 }
 
-size_t text_width(const std::string &s) {
-  // Prefixes and keywords are ASCII.
-  return s.size();
-}
-
-void write_string_line(po_sink *sink, const std::string &prefix, const char *content, size_t n,
-                       bool first, const char *keyword) {
+void write_string_line(po_sink *sink, const char *content, size_t n) {
   sink->begin("string");
   sink->ch('"');
   sink->begin("text");
@@ -276,7 +270,7 @@ void write_string_line(po_sink *sink, const std::string &prefix, const char *con
 // "#| ", "#~| "), laid out as the PO layout asks.
 void write_keyword_string(po_sink *sink, const std::string &prefix, const char *keyword,
                           const std::string &value, const char *charset, size_t page_width,
-                          bool wrap, const char *keyword_class) {
+                          bool wrap) {
   std::string kw = keyword;
   std::string pad = " ";
   std::string cont_indent;
@@ -295,7 +289,7 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
     } else
       sink->text(cont_indent);
   };
-  size_t keyword_line = text_width(prefix) + kw.size() + pad.size() + 2;
+  size_t keyword_line = prefix.size() + kw.size() + pad.size() + 2;
   size_t room = page_width > keyword_line ? page_width - keyword_line : 0;
   size_t w = one_line_width(value, charset, room);
   bool has_inner_newline = w == SIZE_MAX;
@@ -303,22 +297,22 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
     start_line(true);
     thread_local std::string escaped;
     if (plain_ascii(value))
-      write_string_line(sink, prefix, value.data(), value.size(), true, keyword);
+      write_string_line(sink, value.data(), value.size());
     else if (escape_directly(value, charset, &escaped))
-      write_string_line(sink, prefix, escaped.data(), escaped.size(), true, keyword);
+      write_string_line(sink, escaped.data(), escaped.size());
     else {
       thread_local laid_out l;
       lay_out(l, value.data(), value.size(), charset, false);
-      write_string_line(sink, prefix, l.text.data(), l.text.size(), true, keyword);
+      write_string_line(sink, l.text.data(), l.text.size());
     }
     sink->ch('\n');
     return;
   }
   // The keyword line holds an empty string; the pieces follow.
   start_line(true);
-  write_string_line(sink, prefix, "", 0, true, keyword);
+  write_string_line(sink, "", 0);
   sink->ch('\n');
-  size_t line_start_width = text_width(prefix) + cont_indent.size() + 2;
+  size_t line_start_width = prefix.size() + cont_indent.size() + 2;
   size_t i = 0;
   while (i < value.size()) {
     size_t nl = value.find('\n', i);
@@ -331,10 +325,10 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
     if (!wrap || one_line_width(piece, charset, room) <= room) {
       start_line(false);
       if (escape_directly(piece, charset, &escaped))
-        write_string_line(sink, prefix, escaped.data(), escaped.size(), false, keyword);
+        write_string_line(sink, escaped.data(), escaped.size());
       else {
         lay_out(l, piece.data(), piece.size(), charset, false);
-        write_string_line(sink, prefix, l.text.data(), l.text.size(), false, keyword);
+        write_string_line(sink, l.text.data(), l.text.size());
       }
       sink->ch('\n');
       i = end;
@@ -343,7 +337,7 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
     lay_out(l, value.data() + i, end - i, charset, wrap);
     if (!wrap) {
       start_line(false);
-      write_string_line(sink, prefix, l.text.data(), l.text.size(), false, keyword);
+      write_string_line(sink, l.text.data(), l.text.size());
       sink->ch('\n');
     } else {
       // Greedy filling, segment by segment between break opportunities.
@@ -361,8 +355,7 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
         if (!line_empty && line_w + seg_w > page_width) {
           start_line(false);
           size_t stop = l.units[k].start;
-          write_string_line(sink, prefix, l.text.data() + line_begin, stop - line_begin, false,
-                            keyword);
+          write_string_line(sink, l.text.data() + line_begin, stop - line_begin);
           sink->ch('\n');
           line_begin = stop;
           line_w = line_start_width;
@@ -373,8 +366,7 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
       }
       if (!line_empty) {
         start_line(false);
-        write_string_line(sink, prefix, l.text.data() + line_begin, l.text.size() - line_begin,
-                          false, keyword);
+        write_string_line(sink, l.text.data() + line_begin, l.text.size() - line_begin);
         sink->ch('\n');
       }
     }
@@ -540,25 +532,23 @@ void po_write_message(po_sink *sink, const message *mp, const char *charset, siz
     sink->begin("previous");
     if (mp->prev_msgctxt)
       write_keyword_string(sink, prev_prefix, "msgctxt", *mp->prev_msgctxt, charset, page_width,
-                           wrap, nullptr);
+                           wrap);
     if (mp->prev_msgid)
-      write_keyword_string(sink, prev_prefix, "msgid", *mp->prev_msgid, charset, page_width, wrap,
-                           nullptr);
+      write_keyword_string(sink, prev_prefix, "msgid", *mp->prev_msgid, charset, page_width, wrap);
     if (mp->prev_msgid_plural)
       write_keyword_string(sink, prev_prefix, "msgid_plural", *mp->prev_msgid_plural, charset,
-                           page_width, wrap, nullptr);
+                           page_width, wrap);
     sink->end();
     sink->end();
   }
   std::string prefix = mp->obsolete ? "#~ " : "";
   if (mp->msgctxt)
-    write_keyword_string(sink, prefix, "msgctxt", *mp->msgctxt, charset, page_width, wrap,
-                         nullptr);
+    write_keyword_string(sink, prefix, "msgctxt", *mp->msgctxt, charset, page_width, wrap);
   sink->begin("msgid");
-  write_keyword_string(sink, prefix, "msgid", mp->msgid, charset, page_width, wrap, nullptr);
+  write_keyword_string(sink, prefix, "msgid", mp->msgid, charset, page_width, wrap);
   if (mp->msgid_plural)
     write_keyword_string(sink, prefix, "msgid_plural", *mp->msgid_plural, charset, page_width,
-                         wrap, nullptr);
+                         wrap);
   sink->end();
   sink->begin("msgstr");
   std::vector<std::string> forms = message_msgstr_forms(mp);
@@ -566,12 +556,11 @@ void po_write_message(po_sink *sink, const message *mp, const char *charset, siz
     if (forms.empty()) forms.emplace_back();
     for (size_t i = 0; i < forms.size(); i++) {
       std::string kw = "msgstr[" + std::to_string(i) + "]";
-      write_keyword_string(sink, prefix, kw.c_str(), forms[i], charset, page_width, wrap,
-                           nullptr);
+      write_keyword_string(sink, prefix, kw.c_str(), forms[i], charset, page_width, wrap);
     }
   } else
     write_keyword_string(sink, prefix, "msgstr", forms.empty() ? std::string() : forms[0],
-                         charset, page_width, wrap, nullptr);
+                         charset, page_width, wrap);
   sink->end();
   sink->end();
 }
@@ -605,7 +594,7 @@ void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bo
       sink->end();
       sink->ch(' ');
       laid_out l = lay_out(mdp->domain_name.data(), mdp->domain_name.size(), charset, false);
-      write_string_line(sink, "", l.text.data(), l.text.size(), true, "domain");
+      write_string_line(sink, l.text.data(), l.text.size());
       sink->ch('\n');
     }
     for (int pass = 0; pass < 2; pass++)
