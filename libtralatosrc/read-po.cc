@@ -562,8 +562,18 @@ void parser::message() {
   bool bad = false;
   std::optional<std::string> prev_ctxt, prev_id, prev_plural, ctxt, plural;
   std::string id, str;
+  // Other comments may stand among the previous strings: all of them come
+  // before the keywords.
+  bool had_prev = false;
   while (cur.kind == T_PREV_MSGCTXT || cur.kind == T_PREV_MSGID ||
-         cur.kind == T_PREV_MSGID_PLURAL) {
+         cur.kind == T_PREV_MSGID_PLURAL || (had_prev && cur.kind == T_COMMENT)) {
+    if (cur.kind == T_COMMENT) {
+      token t = std::move(cur);
+      advance();
+      comment(t);
+      continue;
+    }
+    had_prev = true;
     tok_kind k = cur.kind;
     size_t line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;

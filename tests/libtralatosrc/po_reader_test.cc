@@ -59,6 +59,15 @@ TEST(PoReader, ReadsEveryPartOfAnEntry) {
   EXPECT_FALSE(mp->obsolete);
 }
 
+TEST(PoReader, CommentsMayFollowPreviousStrings) {
+  auto r = parse("#| msgid \"old\"\n#, fuzzy\n#: a.c:1\nmsgid \"new\"\nmsgstr \"neu\"\n");
+  ASSERT_NE(r.mdlp, nullptr) << (r.diags.empty() ? "" : r.diags[0]);
+  message *mp = first(r.mdlp)->items[0];
+  EXPECT_EQ(mp->prev_msgid, "old");
+  EXPECT_TRUE(mp->is_fuzzy);
+  EXPECT_EQ(mp->filepos.size(), 1u);
+}
+
 TEST(PoReader, EscapesCrlfByteOrderMarkAndMissingFinalNewline) {
   auto bom = parse("\xef\xbb\xbfmsgid \"a\"\nmsgstr \"\"\n");
   ASSERT_NE(bom.mdlp, nullptr);
