@@ -69,6 +69,7 @@ constexpr size_t max_nesting = 100;
 static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_reason,
                             lisp_descr *spec, dialect dia) {
   std::vector<char> open;  // the closers expected, innermost last
+  bool args_seen = false;  // some directive before consumed an argument
   unsigned int n = 0;
   auto fail = [&](const char *where, std::string reason) {
     if (invalid_reason) *invalid_reason = std::move(reason);
@@ -112,6 +113,7 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
         value = 0;
       } else if (*p == 'v' || *p == 'V') {
         spec->tokens.push_back(A_INT_OR_NIL);
+        args_seen = true;
         value = -2;
         p++;
       } else if (*p == '#') {
@@ -135,7 +137,10 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
     char c = c_toupper(*p);
     const char *dir = p;
     p++;
-    auto arg = [&](int t) { spec->tokens.push_back(t); };
+    auto arg = [&](int t) {
+      spec->tokens.push_back(t);
+      if (t >= A_OBJECT && t <= A_LAST) args_seen = true;
+    };
     bool known = true;
     switch (c) {
       case 'A': case 'S': arg(A_OBJECT); break;
@@ -146,10 +151,7 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
         // ~:P and ~:@P print after the previous argument again: nothing is
         // consumed, but there must be one.
         if (colon) {
-          bool any = false;
-          for (int t : spec->tokens)
-            if (t >= A_OBJECT && t <= A_LAST) any = true;
-          if (!any)
+          if (!args_seen)
             return fail(dir, format_reason(_("In the directive number %u, '~:P' refers to the "
                                              "argument before the first one."),
                                            n));
