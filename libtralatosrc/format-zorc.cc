@@ -9,8 +9,10 @@
 //   for %s; size l ll w z t h hh (integers only);
 //   conversions d i u o x (integers), c (character), s (string), p
 //   (pointer), r (colour name: a string), D F T V E K (trees: declaration,
-//   function, type, variable, expression, location), Z (an int array with
-//   its length), @ (a diagnostic event), and without argument %% %< %>
+//   function, type, variable, expression, location) and the C++ front
+//   end's A H I S X (trees) and P Q (integers: a parameter number, a tree
+//   code), Z (an int array with its length), @ (a diagnostic event), e (a
+//   printable element), and without argument %% %< %>
 //   (open and close a quotation) %' (an apostrophe) %m (the error text) %R
 //   (end of colour).  Numbered and unnumbered directives do not mix.
 //
@@ -22,7 +24,9 @@
 #include "libtralatosrc/format-private.h"
 
 namespace {
-enum { T_INT = 1, T_CHAR = 16, T_STRING, T_POINTER, T_TREE, T_INT_ARRAY, T_EVENT, T_LOCUS };
+enum {
+  T_INT = 1, T_CHAR = 16, T_STRING, T_POINTER, T_TREE, T_INT_ARRAY, T_EVENT, T_ELEMENT, T_LOCUS
+};
 }
 
 static size_t zorc_parse_size(const char *p, unsigned int *size) {
@@ -49,9 +53,13 @@ static int zorc_conversion(char c, unsigned int size) {
     case 'c': return T_CHAR;
     case 's': case 'r': return T_STRING;
     case 'p': return T_POINTER;
-    case 'D': case 'F': case 'T': case 'V': case 'E': case 'K': return T_TREE;
+    case 'D': case 'F': case 'T': case 'V': case 'E': case 'K': case 'A': case 'H': case 'I':
+    case 'S': case 'X':
+      return T_TREE;
+    case 'P': case 'Q': return T_INT;
     case 'Z': return T_INT_ARRAY;
     case '@': return T_EVENT;
+    case 'e': return T_ELEMENT;
     case '<': case '>': case '\'': case 'm': case 'R': return -2;
     default: return -1;
   }
