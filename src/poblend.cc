@@ -45,6 +45,7 @@ static int force_po = 0;
 static const char *version_control_string = nullptr;
 static const char *backup_suffix = nullptr;
 static message_list_list *compendiums = nullptr;
+static std::vector<msgdomain_list *> compendium_catalogs;
 static string_list *compendium_filenames = nullptr;
 static int verbosity_level = 0;
 static bool quiet = false;
@@ -174,6 +175,7 @@ static void usage() {
 // Reads a compendium now, so that an unreadable one stops the run early.
 static void compendium(const char *file_name) {
   msgdomain_list *mdlp = read_catalog_file(file_name, input_format_po);
+  compendium_catalogs.push_back(mdlp);
   if (compendiums == nullptr) {
     compendiums = message_list_list_alloc();
     compendium_filenames = string_list_alloc();
@@ -643,6 +645,9 @@ static bool compendiums_agree() {
   return true;
 }
 
+// The catalogs live until the program ends.
+__attribute__((used)) static msgdomain_list *ref_catalog, *result_catalog;
+
 static msgdomain_list *merge(const char *def_file_name, const char *ref_file_name,
                              catalog_input_format_ty input_syntax, msgdomain_list **def_out) {
   msgdomain_list *def = read_catalog_file(def_file_name, input_syntax);
@@ -731,6 +736,7 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
     }
   }
   definitions_destroy(&defs);
+  message_list_free(empty_list, 1);
 
   // What the template no longer has is kept, out of the way, for the
   // translator.
@@ -757,6 +763,8 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
     fputs(_(" done.\n"), stderr);
 
   *def_out = def;
+  ref_catalog = ref;
+  result_catalog = result;
   return result;
 }
 
@@ -887,7 +895,7 @@ int main(int argc, char **argv) {
     fclose(fp);
   }
 
-  msgdomain_list *def;
+  __attribute__((used)) static msgdomain_list *def;  // lives until the program ends
   msgdomain_list *result = merge(def_file_name, ref_file_name, input_syntax, &def);
 
   if (sort_by_filepos)

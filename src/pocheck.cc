@@ -132,6 +132,9 @@ static void ensure_lookup_table(message_list *mlp) {
   }
 }
 
+// The catalogs live until the program ends.
+__attribute__((used)) static msgdomain_list *def_catalog, *ref_catalog;
+
 static void compare(const char *def_file_name, const char *ref_file_name,
                     catalog_input_format_ty input_syntax) {
   msgdomain_list *def = read_catalog_file(def_file_name, input_syntax);
@@ -148,6 +151,8 @@ static void compare(const char *def_file_name, const char *ref_file_name,
           ref_is_utf8 = true;
       }
   if (ref_is_utf8) def = iconv_msgdomain_list(def, "UTF-8", true, def_file_name);
+  def_catalog = def;
+  ref_catalog = ref;
 
   const char *canon_charset = nullptr;
   if (use_fuzzy_matching) {
@@ -188,6 +193,8 @@ static void compare(const char *def_file_name, const char *ref_file_name,
       if (index) message_fuzzy_index_free(index);
     }
   }
+
+  message_list_free(empty_list, 1);
 
   for (const msgdomain *mdp : def->items)
     for (const message *mp : mdp->messages->items)
