@@ -479,49 +479,45 @@ struct parser {
   // with spaces is enclosed in U+2068 ... U+2069.
   void filepos(const char *s) {
     static const char open[] = "\xe2\x81\xa8", close[] = "\xe2\x81\xa9";
+    auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (*s) {
-      while (*s == ' ' || *s == '\t' || *s == '\r') s++;
+      while (is_blank(*s)) s++;
       if (!*s) break;
-      std::string tok;
       if (strncmp(s, open, 3) == 0 && (lex.charset == nullptr || lex.charset == po_charset_utf8)) {
         const char *e = strstr(s + 3, close);
         if (e != nullptr) {
-          tok.assign(s + 3, e - (s + 3));
+          std::string_view name(s + 3, e - (s + 3));
           s = e + 3;
-          std::string rest;
-          while (*s && *s != ' ' && *s != '\t' && *s != '\r') rest += *s++;
-          reference(tok, rest, true);
+          const char *rest = s;
+          while (*s && !is_blank(*s)) s++;
+          std::string_view after(rest, s - rest);
+          size_t line = NO_LINE;
+          if (after.size() > 1 && after[0] == ':') parse_line(after.substr(1), &line);
+          reader->comment_filepos(std::string(name).c_str(), line);
           continue;
         }
       }
-      while (*s && *s != ' ' && *s != '\t' && *s != '\r') tok += *s++;
-      reference(tok, "", false);
+      const char *start = s;
+      while (*s && !is_blank(*s)) s++;
+      std::string_view tok(start, s - start);
+      // FILE:LINE, or FILE alone when no line number follows the last colon.
+      size_t colon = tok.rfind(':');
+      size_t line = NO_LINE;
+      if (colon != std::string_view::npos && colon > 0 && parse_line(tok.substr(colon + 1), &line))
+        tok = tok.substr(0, colon);
+      reader->comment_filepos(std::string(tok).c_str(), line);
     }
   }
 
-  void reference(const std::string &tok, const std::string &after_isolate, bool isolated) {
-    std::string name = tok;
-    std::string line_part;
-    if (isolated) {
-      if (after_isolate.size() > 1 && after_isolate[0] == ':') line_part = after_isolate.substr(1);
-    } else {
-      size_t colon = tok.rfind(':');
-      if (colon != std::string::npos && colon > 0 && colon + 1 < tok.size()) {
-        line_part = tok.substr(colon + 1);
-        name = tok.substr(0, colon);
-      }
+  static bool parse_line(std::string_view digits, size_t *line) {
+    if (digits.empty() || digits.size() > 18) return false;
+    size_t v = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
     }
-    size_t line_number = NO_LINE;
-    if (!line_part.empty()) {
-      bool digits = line_part.size() <= 18;
-      for (char c : line_part)
-        if (c < '0' || c > '9') digits = false;
-      if (digits)
-        line_number = strtoull(line_part.c_str(), nullptr, 10);
-      else if (!isolated)
-        name = tok;
-    }
-    reader->comment_filepos(name.c_str(), line_number);
+    *line = v;
+    return true;
   }
 
   void domain() {
