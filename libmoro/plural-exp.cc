@@ -10,21 +10,12 @@
 #include <utility>
 #include <vector>
 
-const plural_expression germanic_plural = [] {
-  static plural_expression var;
-  var.nargs = 0;
-  var.operation = plural_var;
-  static plural_expression one;
-  one.nargs = 0;
-  one.operation = plural_num;
-  one.num = 1;
-  plural_expression e;
-  e.nargs = 2;
-  e.operation = plural_not_equal;
-  e.args[0] = &var;
-  e.args[1] = &one;
-  return e;
-}();
+// Constant-initialized, so that it is usable before any dynamic
+// initialization has run.
+static plural_expression germanic_n{0, plural_var, 0, {nullptr, nullptr, nullptr}};
+static plural_expression germanic_one{0, plural_num, 1, {nullptr, nullptr, nullptr}};
+constinit const plural_expression germanic_plural{
+    2, plural_not_equal, 0, {&germanic_n, &germanic_one, nullptr}};
 
 namespace {
 
