@@ -419,19 +419,24 @@ void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t
   } else
     for (const source_position &p : mp->filepos)
       refs.push_back(reference_text(p, true, charset));
-  if (po_style_uniforum) {
-    // The Solaris form, one reference per line.
+  if (po_style_uniforum && po_style_filepos == filepos_comment_full) {
+    // The Solaris form, one reference per line; it has no form for a
+    // reference without a line, which keeps the usual one after them.
+    refs.clear();
     for (const source_position &p : mp->filepos) {
+      if (p.line_number == NO_LINE) {
+        refs.push_back(reference_text(p, false, charset));
+        continue;
+      }
       sink->begin("reference-comment");
       sink->text("# File: ");
       sink->begin("reference");
       sink->text(p.file_name);
       sink->end();
-      if (p.line_number != NO_LINE) sink->text(", line: " + std::to_string(p.line_number));
+      sink->text(", line: " + std::to_string(p.line_number));
       sink->end();
       sink->ch('\n');
     }
-    return;
   }
   size_t column = 0;
   bool open = false;

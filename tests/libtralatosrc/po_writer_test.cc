@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 #include "libtralatosrc/po-charset.h"
@@ -26,6 +27,29 @@ TEST_F(PoWriter, RewritesItsOwnOutputIdentically) {
     auto r = parse(text, name);
     ASSERT_NE(r.mdlp, nullptr) << name << ": " << (r.diags.empty() ? "" : r.diags[0]);
     EXPECT_EQ(print(r.mdlp), text) << name;
+  }
+}
+
+// Under every style setting the output reads back into what it came from.
+TEST_F(PoWriter, EveryStyleReadsBackToTheSameOutput) {
+  std::string text = potest::read_file(potest::data_dir() + "full.po");
+  const std::function<void()> styles[] = {
+      [] { message_page_width_set(30); },
+      [] { message_print_style_escape(true); },
+      [] { message_print_style_indent(); },
+      [] { message_page_width_ignore(); },
+      [] { handle_filepos_comment_option("file"); },
+      [] { message_print_style_uniforum(); },
+  };
+  for (size_t i = 0; i < sizeof styles / sizeof styles[0]; i++) {
+    potest::reset_styles();
+    styles[i]();
+    auto r = parse(text);
+    ASSERT_NE(r.mdlp, nullptr);
+    std::string once = print(r.mdlp);
+    auto again = parse(once);
+    ASSERT_NE(again.mdlp, nullptr) << i << (again.diags.empty() ? "" : again.diags[0]);
+    EXPECT_EQ(print(again.mdlp), once) << i;
   }
 }
 
