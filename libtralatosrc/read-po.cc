@@ -544,8 +544,11 @@ struct parser {
       return;
     }
     lex.set_charset(canon);
-    // The header itself was read before its charset was known.
+    // The header itself was read before its charset was known, and so was
+    // the comment after it, read ahead.
     if (!lex.valid_text(msgstr.data(), msgstr.size())) error_at(line, _("invalid multibyte sequence"));
+    if (cur.kind == T_COMMENT && !lex.valid_text(cur.text.data(), cur.text.size()))
+      error_at(cur.line, _("invalid multibyte sequence"));
   }
 
   void message();

@@ -8,6 +8,7 @@
 
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
+#include "libtralatosrc/write-po.h"
 
 // Diagnostics are counted but not printed, and a fatal one does not end the
 // run: the reader then stops and returns what it has.
@@ -27,16 +28,27 @@ static std::string write_text(msgdomain_list *mdlp) {
   char *buf = nullptr;
   size_t len = 0;
   FILE *fp = open_memstream(&buf, &len);
-  output_format_po->print(mdlp, fp, 79, false);
+  output_format_po->print(mdlp, fp, po_page_width, false);
   fclose(fp);
   std::string s(buf, len);
   free(buf);
   return s;
 }
 
+// The style settings vary with the input's length, so that every setting
+// meets every kind of input.
+static void set_style(size_t size) {
+  po_style_escape = size % 5 == 1;
+  po_style_indent = size % 5 == 2;
+  po_page_width = size % 5 == 3 ? 24 : 79;
+  po_wrap_strings = size % 5 != 4;
+  po_style_uniforum = size % 7 == 5;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   po_xerror = quiet_xerror;
   gram_max_allowed_errors = 20;
+  set_style(size);
   std::string text(reinterpret_cast<const char *>(data), size);
   bool errors;
   msgdomain_list *mdlp = read_text(text, &errors);

@@ -150,6 +150,9 @@ TEST(PoReader, MalformedInputIsDiagnosed) {
       {"msgid \"a\"\n#~ msgstr \"x\"\n", "t.po:1: inconsistent use of #~"},
       {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=BIG5\\n\xde\"\n",
        "t.po:2: invalid multibyte sequence"},
+      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=BIG5\\n\"\n#: \x8b\n"
+       "msgid \"a\"\nmsgstr \"\"\n",
+       "t.po:3: invalid multibyte sequence"},
       {"msgstr \"x\"\n", "t.po:1: syntax error"},
       {"domain\n", "t.po:1: missing string after keyword \"domain\""},
       {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[x] \"\"\n", "t.po:3: invalid plural form index"},
