@@ -122,6 +122,29 @@ struct lexer {
     return true;
   }
 
+  // Looks ahead in the raw text of the header's strings for its charset.
+  void prescan_header_charset() {
+    size_t end = pos;
+    while (end < len) {
+      end = line_end(end);
+      if (end >= len) break;
+      end++;
+      // The entry's strings end at a line that does not start a string.
+      size_t p = end;
+      while (p < len && (data[p] == ' ' || data[p] == '\t')) p++;
+      if (p >= len || data[p] != '"') break;
+    }
+    std::string_view text(data.data() + pos, end - pos);
+    size_t at = text.find("charset=");
+    if (at == std::string_view::npos) return;
+    size_t b = at + 8, e = b;
+    while (e < text.size() && (isalnum((unsigned char)text[e]) || strchr("-_.:", text[e]) != nullptr))
+      e++;
+    std::string name(text.substr(b, e - b));
+    const char *canon = po_charset_canonicalize(name.c_str());
+    if (canon != nullptr && po_is_charset_weird_cjk(canon)) set_charset(canon);
+  }
+
   void end_line() {
     in_obsolete = false;
     in_prev = false;
@@ -659,6 +682,9 @@ void parser::message() {
       return;
     }
   } else if (cur.kind == T_MSGSTR) {
+    // A header in a charset whose characters may hold '\\' or '"' must be
+    // read in that charset already.
+    if (!ctxt && id.empty() && !obsolete) lex.prescan_header_charset();
     msgstr_line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
