@@ -519,11 +519,14 @@ static void match_domain(const char *def_file_name, definitions_ty *defs,
 
   const size_t n = ref_list->items.size();
   std::vector<match_slot> slots(n);
+  // Each iteration writes only its own slot; everything that changes a
+  // catalog follows in reference order, so the outcome is the same for any
+  // number of threads.  The exact lookups come first: they tell whether the
+  // fuzzy indexes are needed at all, and the fuzzy searches, much slower,
+  // are then dealt out among the threads on their own.
+  std::vector<unsigned char> wants_fuzzy(n, 0);
   if (n > 0) {
-    // Each iteration writes only its own slot; everything that changes a
-    // catalog follows in reference order, so the outcome is the same for
-    // any number of threads.
-#pragma omp parallel for schedule(dynamic, 16)
+#pragma omp parallel for schedule(dynamic, 64)
     for (long i = 0; i < (long)n; i++) {
       if (!quiet && verbosity_level <= 1 &&
           processed_count->load(std::memory_order_relaxed) % 10 == 0)
@@ -535,13 +538,31 @@ static void match_domain(const char *def_file_name, definitions_ty *defs,
       if (message *d = definitions_search(defs, r->msgctxt, r->msgid)) {
         slot.definition = d;
         slot.fuzzy = false;
-      } else if (r->is_header()) {
-        slot.definition = nullptr;
-      } else if (use_fuzzy_matching) {
-        slot.definition = definitions_search_fuzzy(
-            defs, r->msgctxt ? r->msgctxt->c_str() : nullptr, r->msgid.c_str());
-        slot.fuzzy = slot.definition != nullptr;
+      } else if (!r->is_header() && use_fuzzy_matching) {
+        wants_fuzzy[i] = 1;
       }
+    }
+  }
+  std::vector<uint32_t> fuzzy_queries;
+  for (size_t i = 0; i < n; i++)
+    if (wants_fuzzy[i]) fuzzy_queries.push_back((uint32_t)i);
+  if (!fuzzy_queries.empty()) {
+    // Both indexes will be asked for; build them side by side.
+    bool with_compendiums = defs->lists->count() > 1;
+#pragma omp parallel sections
+    {
+#pragma omp section
+      definitions_init_curr_findex(defs);
+#pragma omp section
+      if (with_compendiums) definitions_init_comp_findex(defs);
+    }
+#pragma omp parallel for schedule(dynamic, 4)
+    for (long k = 0; k < (long)fuzzy_queries.size(); k++) {
+      const message *r = ref_list->items[fuzzy_queries[k]];
+      match_slot &slot = slots[fuzzy_queries[k]];
+      slot.definition = definitions_search_fuzzy(defs, r->msgctxt ? r->msgctxt->c_str() : nullptr,
+                                                 r->msgid.c_str());
+      slot.fuzzy = slot.definition != nullptr;
     }
   }
 
