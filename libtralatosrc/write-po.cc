@@ -148,20 +148,29 @@ void lay_out(laid_out &r, const char *s, size_t n, const char *charset, bool bre
     } else {
       size_t clen;
       long uc = -1;
+      bool valid;
       if (utf8) {
         ucs4_t code;
         int k = u8_mbtoucr(&code, (const uint8_t *)s + i, n - i);
-        if (k > 0) {
+        valid = k > 0;
+        if (valid) {
           clen = k;
           uc = code;
         } else
           clen = 1;
+      } else if (charset == po_charset_ascii) {
+        clen = 1;
+        valid = false;
       } else {
         clen = iter(s + i);
         if (clen == 0 || clen > n - i) clen = 1;
-        if (!po_style_escape) uc = decoder.decode(s + i, clen, charset);
+        uc = decoder.decode(s + i, clen, charset);
+        valid = uc >= 0;
+        if (!valid) clen = 1;
       }
-      if (po_style_escape) {
+      // Bytes that are no character of the declared charset are written as
+      // escapes, which read back as the same bytes in any charset.
+      if (po_style_escape || (!valid && charset != nullptr)) {
         for (size_t k = 0; k < clen; k++) append_escape(&r.text, (unsigned char)s[i + k]);
         u.width = r.text.size() - u.start;
       } else {
@@ -190,6 +199,22 @@ bool plain_ascii(const std::string &s) {
 
 // The printed width of a whole string on one line, or SIZE_MAX when it has
 // a newline before its last character.
+// Whether the bytes above ASCII in S are all known to be characters that
+// the writer prints as they are: when no charset is declared, or when S is
+// valid UTF-8 in a UTF-8 catalog.  Other charsets go the slow way.
+bool text_known_valid(const std::string &s, const char *charset) {
+  if (charset == nullptr) return true;
+  bool ascii = true;
+  for (unsigned char c : s)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return true;
+  return charset == po_charset_utf8 &&
+         u8_check((const uint8_t *)s.data(), s.size()) == nullptr;
+}
+
 // The printed length of an escape for C.
 inline size_t escape_length(unsigned char c) {
   if (c == '\\' || c == '"') return 2;
@@ -204,13 +229,15 @@ inline size_t escape_length(unsigned char c) {
 size_t one_line_width(const std::string &s, const char *charset, size_t limit) {
   size_t nl = s.find('\n');
   if (nl != std::string::npos && nl + 1 < s.size()) return SIZE_MAX;
-  // The byte count bounds the width from above in every charset.
+  // The byte count bounds the width from above, when every byte above
+  // ASCII belongs to a character that is written as it is.
+  bool high_as_is = !po_style_escape && text_known_valid(s, charset);
   size_t bytes = 0;
   bool ascii = true;
   for (unsigned char c : s) {
     if (c >= 0x80) {
       ascii = false;
-      bytes += po_style_escape ? 4 : 1;
+      bytes += high_as_is ? 1 : 4;
     } else
       bytes += escape_length(c);
   }
@@ -222,9 +249,11 @@ size_t one_line_width(const std::string &s, const char *charset, size_t limit) {
   return w;
 }
 
-// The escaped form of S when no character can hide an ASCII byte.
+// The escaped form of S when no character can hide an ASCII byte and every
+// byte above ASCII belongs to a valid character.
 bool escape_directly(const std::string &s, const char *charset, std::string *out) {
-  if (po_style_escape || po_is_charset_weird_cjk(charset)) return false;
+  if (po_style_escape || po_is_charset_weird_cjk(charset) || !text_known_valid(s, charset))
+    return false;
   out->clear();
   for (unsigned char c : s) {
     if (c < 0x80 && needs_escape(c))

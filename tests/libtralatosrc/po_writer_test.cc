@@ -116,13 +116,22 @@ TEST_F(PoWriter, StringLayout) {
   }
 }
 
-TEST_F(PoWriter, InvalidBytesInAMultibyteCharsetDoNotBreakTheLayout) {
+// Bytes that are no character of the catalog's charset (they can come from
+// escapes) are written as escapes, so that the output reads back.
+TEST_F(PoWriter, InvalidBytesAreWrittenAsEscapes) {
   // A BIG5 lead byte without its trail byte, after a newline.
   message *mp = message_alloc(std::nullopt, "x", std::nullopt, "abc\n\xde", 6,
                               source_position{"x", 1});
   EXPECT_EQ(message_print_to_string(mp, "BIG5", 79, false),
-            "msgid \"x\"\nmsgstr \"\"\n\"abc\\n\"\n\"\xde\"\n");
+            "msgid \"x\"\nmsgstr \"\"\n\"abc\\n\"\n\"\\336\"\n");
   message_free(mp);
+  auto r = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                 "msgid \"caf\xc3\xa9 \\201\"\nmsgstr \"\"\n");
+  ASSERT_NE(r.mdlp, nullptr);
+  std::string out = print(r.mdlp);
+  EXPECT_NE(out.find("msgid \"caf\xc3\xa9 \\201\"\n"), std::string::npos) << out;
+  auto again = parse(out);
+  EXPECT_NE(again.mdlp, nullptr);
 }
 
 TEST_F(PoWriter, NoWrapKeepsLinesButCutsAtNewlines) {
