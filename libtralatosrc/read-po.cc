@@ -134,13 +134,20 @@ struct lexer {
       while (p < len && (data[p] == ' ' || data[p] == '\t')) p++;
       if (p >= len || data[p] != '"') break;
     }
-    std::string_view text(data.data() + pos, end - pos);
+    // The strings' contents joined: a long header may be cut anywhere.
+    std::string text;
+    for (size_t p = pos; p < end;) {
+      size_t e = line_end(p);
+      size_t q1 = data.find('"', p), q2 = data.rfind('"', e);
+      if (q1 < e && q2 != std::string::npos && q2 > q1) text.append(data, q1 + 1, q2 - q1 - 1);
+      p = e + 1;
+    }
     size_t at = text.find("charset=");
     if (at == std::string_view::npos) return;
     size_t b = at + 8, e = b;
     while (e < text.size() && (isalnum((unsigned char)text[e]) || strchr("-_.:", text[e]) != nullptr))
       e++;
-    std::string name(text.substr(b, e - b));
+    std::string name = text.substr(b, e - b);
     const char *canon = po_charset_canonicalize(name.c_str());
     if (canon != nullptr && po_is_charset_weird_cjk(canon)) set_charset(canon);
   }

@@ -207,6 +207,15 @@ TEST(PoReader, MultibyteCharsetWithBackslashTrailBytes) {
   EXPECT_EQ(first(s.mdlp)->items[1]->msgstr, std::string("\x95\\\0", 3));
 }
 
+TEST(PoReader, HeaderInBackslashCharsetCutAnywhere) {
+  // The charset's name is split over two lines, and a character before it
+  // ends in a backslash byte.
+  auto r = parse("msgid \"\"\nmsgstr \"\"\n\"Last-Translator: \xb3\\\\n\"\n\"Content-Type: text/plain; c\"\n"
+                 "\"harset=BIG5\\n\"\n");
+  ASSERT_NE(r.mdlp, nullptr) << (r.diags.empty() ? "" : r.diags[0]);
+  EXPECT_EQ(message_header_field(first(r.mdlp)->items[0], "Last-Translator"), "\xb3\\");
+}
+
 TEST(PoReader, SolarisStyleAndIsolatedReferences) {
   auto r = parse("# File: a.c, line: 3\n#: \xe2\x81\xa8my file.c\xe2\x81\xa9:7 plain.c:x\n"
                  "msgid \"a\"\nmsgstr \"\"\n");
