@@ -292,8 +292,8 @@ static void copy_comments(default_catalog_reader *r, message *mp, bool merging) 
 }
 
 namespace {
-// Keys of the obsolete entries per list, so that an obsolete entry is only
-// a duplicate of another obsolete entry.
+// Keys of the obsolete entries read, per list, so that an obsolete entry is
+// only a duplicate of another obsolete entry.
 std::string reader_key(const std::optional<std::string> &ctxt, const std::string &id) {
   std::string k = ctxt ? std::to_string(ctxt->size()) + ":" + *ctxt : "-";
   k += '|';
@@ -321,13 +321,13 @@ void default_catalog_reader::add_message(
       mp = message_list_search(mlp, msgctxt, msgid);
       if (mp && mp->obsolete) mp = nullptr;
     } else {
-      // Obsolete entries are few: index them on first need.
-      auto [cache, created] = obsolete_cache.try_emplace(mlp);
-      if (created)
-        for (message *m : mlp->items)
-          if (m->obsolete) cache->second.emplace(reader_key(m->msgctxt, m->msgid), m);
-      auto it = cache->second.find(reader_key(msgctxt, msgid));
-      if (it != cache->second.end()) mp = it->second;
+      // Only the obsolete entries of this parse count: a reader may mark
+      // live entries obsolete to set them aside.
+      auto cache = obsolete_cache.find(mlp);
+      if (cache != obsolete_cache.end()) {
+        auto it = cache->second.find(reader_key(msgctxt, msgid));
+        if (it != cache->second.end()) mp = it->second;
+      }
     }
   }
   if (mp != nullptr) {
@@ -351,11 +351,7 @@ void default_catalog_reader::add_message(
   mp->obsolete = obsolete;
   if (force_fuzzy) mp->is_fuzzy = true;
   message_list_append(mlp, mp);
-  if (obsolete) {
-    auto cache = obsolete_cache.find(mlp);
-    if (cache != obsolete_cache.end())
-      cache->second.emplace(reader_key(mp->msgctxt, mp->msgid), mp);
-  }
+  if (obsolete) obsolete_cache[mlp].emplace(reader_key(mp->msgctxt, mp->msgid), mp);
   copy_comment_state(this, mp, false);
   frob_new_message(mp, msgid_pos, msgstr_pos);
 }

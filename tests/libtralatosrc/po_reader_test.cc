@@ -280,6 +280,29 @@ TEST(PoReader, GramPosIsTheItemBeingRead) {
                                                  "special@real.po:6", "message@real.po:8"}));
 }
 
+// A reader that sets entries aside by marking them obsolete, as the compiler
+// does with untranslated ones, does not turn a later obsolete entry of the
+// same key into a duplicate.
+TEST(PoReader, EntriesSetAsideAreNoDuplicatesOfObsoleteOnes) {
+  struct set_aside : default_catalog_reader {
+    void frob_new_message(message *mp, const source_position &, const source_position &) override {
+      if (mp->msgstr == std::string(1, '\0')) mp->obsolete = true;
+    }
+  };
+  potest::capture c;
+  set_aside reader;
+  reader.mdlp = msgdomain_list_alloc(true);
+  po_lex_pass_obsolete_entries(true);
+  const std::string text = "msgid \"a\"\nmsgstr \"\"\n\n#~ msgid \"a\"\n#~ msgstr \"x\"\n";
+  FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+  catalog_reader_parse(&reader, fp, "s.po", "s.po", input_format_po);
+  fclose(fp);
+  po_lex_pass_obsolete_entries(false);
+  EXPECT_TRUE(potest::diagnostics().empty());
+  EXPECT_EQ(first(reader.mdlp)->count(), 2u);
+  msgdomain_list_free(reader.mdlp);
+}
+
 TEST(PoReader, DefaultReaderMergesSameTranslationWhenAsked) {
   potest::capture c;
   default_catalog_reader reader;
