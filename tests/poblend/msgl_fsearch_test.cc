@@ -49,8 +49,10 @@ std::vector<std::string> windows_of(const std::string &s) {
 }
 
 // The search as a plain walk over every message, for comparison.
-message *reference_search(const message_list *list, const char *msgctxt, const std::string &msgid,
-                          double lower_bound, bool heuristic) {
+message *reference_search(const message_list *list,
+                          const std::vector<std::vector<std::string>> &message_windows,
+                          const char *msgctxt, const std::string &msgid, double lower_bound,
+                          bool heuristic) {
   size_t limit = std::max<size_t>(10, (size_t)std::sqrt((double)list->count()));
   double best = lower_bound;
   message *winner = nullptr;
@@ -61,7 +63,7 @@ message *reference_search(const message_list *list, const char *msgctxt, const s
     for (size_t i = 0; i < list->count(); i++) {
       const message *mp = list->items[i];
       if (!translated(mp)) continue;
-      std::vector<std::string> mw = windows_of(mp->msgid);
+      const std::vector<std::string> &mw = message_windows[i];
       size_t count = 0;
       for (const std::string &w : qw)
         if (std::find(mw.begin(), mw.end(), w) != mw.end()) count++;
@@ -115,24 +117,28 @@ struct random_text {
   }
 };
 
-TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
-  random_text g;
+// Random catalogs and queries, the queries often close variants of a msgid
+// (so that the shortcuts for close matches are taken) and some short.
+void agree_with_plain_walk(random_text &g, int messages, int queries) {
   owned_list l;
-  for (int i = 0; i < 500; i++) {
+  for (int i = 0; i < messages; i++) {
     std::string id = g.sentence(i % 50 == 0 ? 1 : 8);
     std::optional<std::string> ctx;
     if (i % 17 == 0) ctx = "menu";
     l.add(id, i % 9 == 0 ? "" : "T" + id, ctx);
   }
   message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  std::vector<std::vector<std::string>> message_windows;
+  for (const message *mp : l.list->items) message_windows.push_back(windows_of(mp->msgid));
   int found = 0;
-  for (int q = 0; q < 400; q++) {
-    std::string query = q % 2 ? g.mutate(l.list->items[g.rng() % 500]->msgid) : g.sentence(8);
+  for (int q = 0; q < queries; q++) {
+    std::string query =
+        q % 2 ? g.mutate(l.list->items[g.rng() % messages]->msgid) : g.sentence(8);
     if (q % 25 == 0) query = std::string("the").substr(0, 1 + q % 3);
     const char *ctx = q % 5 == 0 ? "menu" : nullptr;
     for (bool heuristic : {false, true})
       for (double bound : {0.6, 0.3, 0.8}) {
-        message *expected = reference_search(l.list, ctx, query, bound, heuristic);
+        message *expected = reference_search(l.list, message_windows, ctx, query, bound, heuristic);
         message *got = message_fuzzy_index_search(fi, ctx, query.c_str(), bound, heuristic);
         ASSERT_EQ(got, expected) << "query '" << query << "' bound " << bound << " heuristic "
                                  << heuristic << "\n got: " << (got ? got->msgid : "(none)")
@@ -140,7 +146,52 @@ TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
         found += got != nullptr;
       }
   }
-  EXPECT_GT(found, 400);
+  EXPECT_GT(found, queries);
+  message_fuzzy_index_free(fi);
+}
+
+TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
+  random_text mixed;
+  agree_with_plain_walk(mixed, 500, 300);
+  random_text ascii;
+  ascii.words = {"open", "file", "the", "save", "document", "window", "print", "page",
+                 "close", "error", "to", "of", "%s", "x", "the file", "is"};
+  agree_with_plain_walk(ascii, 400, 300);
+}
+
+// Many close variants of a few strings: the running best is high, and
+// which variant wins depends on every edit.
+TEST(FuzzyIndex, AgreesWithAPlainWalkAmongCloseVariants) {
+  std::mt19937 rng(11);
+  auto random_string = [&](size_t len) {
+    std::string r;
+    for (size_t i = 0; i < len; i++) r += "abcdef "[rng() % 7];
+    return r;
+  };
+  auto edit = [&](std::string t, int edits) {
+    for (int e = 0; e < edits && !t.empty(); e++) {
+      size_t at = rng() % t.size();
+      switch (rng() % 3) {
+        case 0: t.erase(at, 1); break;
+        case 1: t.insert(at, 1, "abcdef"[rng() % 6]); break;
+        default: t[at] = "abcdef"[rng() % 6];
+      }
+    }
+    return t;
+  };
+  std::vector<std::string> bases;
+  for (int b = 0; b < 8; b++) bases.push_back(random_string(20 + rng() % 50));
+  owned_list l;
+  for (int i = 0; i < 400; i++) l.add(edit(bases[i % 8], 1 + i % 7), "T");
+  std::vector<std::vector<std::string>> message_windows;
+  for (const message *mp : l.list->items) message_windows.push_back(windows_of(mp->msgid));
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  for (int q = 0; q < 400; q++) {
+    std::string query = edit(bases[q % 8], 1 + q % 5);
+    message *expected = reference_search(l.list, message_windows, nullptr, query, 0.6, false);
+    message *got = message_fuzzy_index_search(fi, nullptr, query.c_str(), 0.6, false);
+    ASSERT_EQ(got, expected) << "query '" << query << "'";
+  }
   message_fuzzy_index_free(fi);
 }
 
