@@ -266,6 +266,31 @@ TEST_F(PoWriter, PrintWritesFilesWholeAndHonoursTheEmptyRule) {
       testing::ExitedWithCode(1), "error while writing");
 }
 
+void print_nothing(msgdomain_list *, FILE *, size_t, bool) {}
+
+// What an output syntax cannot hold is refused before anything is written.
+TEST_F(PoWriter, RefusesWhatTheOutputSyntaxCannotHold) {
+  const catalog_output_format flat = {print_nothing, true, false, false, false, false, "flat"};
+  harness::temp_dir t;
+  struct {
+    const char *text, *diagnostic;
+  } cases[] = {
+      {"msgctxt \"c\"\nmsgid \"a\"\nmsgstr \"\"\n", "context dependent translations"},
+      {"msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"\"\n", "plural form translations"},
+      {"msgid \"a\"\nmsgstr \"\"\n\ndomain \"d\"\nmsgid \"b\"\nmsgstr \"\"\n",
+       "multiple translation domains"},
+  };
+  for (const auto &c : cases) {
+    auto r = parse(c.text);
+    ASSERT_NE(r.mdlp, nullptr) << c.text;
+    std::string out = t.file("flat.out");
+    EXPECT_EXIT(msgdomain_list_print(r.mdlp, out.c_str(), &flat, true, false),
+                testing::ExitedWithCode(1), c.diagnostic);
+    struct stat st;
+    EXPECT_NE(stat(out.c_str(), &st), 0) << c.text;
+  }
+}
+
 TEST_F(PoWriter, ColourOutput) {
   auto r = parse("# <c>\nmsgid \"a\\tb\"\nmsgstr \"\"\n");
   ASSERT_NE(r.mdlp, nullptr);
