@@ -128,6 +128,17 @@ TEST(PoblendMerge, FormatAndPluralMismatchesMakeEntriesFuzzy) {
   EXPECT_EQ(entry_with(r.out, "msgid \"Zzzz qqqq\""),
             "msgid \"Zzzz qqqq\"\nmsgid_plural \"Zzzz qqqqs\"\n"
             "msgstr[0] \"\"\nmsgstr[1] \"\"\nmsgstr[2] \"\"\n");
+
+  // At the second verbosity level each adjustment is reported at its entry;
+  // the status stays 0.
+  run_result v = run("poblend", {"-q", "-v", "-v", def, ref});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, r.out);
+  for (const char *line : {"def.po:9: this message should define plural forms\n",
+                           "def.po:12: this message should not define plural forms\n",
+                           "ref.pot:16: this message is used but not defined in "})
+    EXPECT_NE(v.err.find(line), std::string::npos) << line << "\n" << v.err;
+  EXPECT_EQ(v.err.find("def.po:17: this message should not define"), std::string::npos) << v.err;
 }
 
 // The Language field derived from Language-Team, or set by --lang.
