@@ -338,6 +338,11 @@ TEST_F(PoWriter, ColourOutput) {
   EXPECT_FALSE(handle_color_option("sometimes"));
   EXPECT_TRUE(handle_color_option("test"));
   EXPECT_TRUE(color_test_mode);
+  testing::internal::CaptureStdout();
+  print_color_test();
+  std::string table = testing::internal::GetCapturedStdout();
+  EXPECT_NE(table.find("\033[31;40m"), std::string::npos);
+  EXPECT_NE(table.find("magenta"), std::string::npos);
 }
 
 }  // namespace
