@@ -207,12 +207,21 @@ void prepare_lcs(search_scratch &s, const char *msgid, size_t qlen) {
   s.lcs_ready = true;
 }
 
+// Bits set in X, without a library call where the compiler may not use the
+// processor's instruction.
+inline size_t bit_count(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return (size_t)((x * 0x0101010101010101ull) >> 56);
+}
+
 inline size_t zero_bits(const uint64_t *v, size_t w, size_t qlen) {
   size_t zeros = 0;
   for (size_t k = 0; k < w; k++) {
     uint64_t bits = ~v[k];
     if (k == w - 1 && qlen % 64 != 0) bits &= ((uint64_t)1 << (qlen % 64)) - 1;
-    zeros += (size_t)__builtin_popcountll(bits);
+    zeros += bit_count(bits);
   }
   return zeros;
 }
