@@ -11,8 +11,8 @@
 #include "config.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
+#include "src/expand-escape.h"
 
 static const struct option long_options[] = {
     {"domain", required_argument, nullptr, 'd'},
@@ -45,61 +45,6 @@ static const struct option long_options[] = {
   printf("\n");
   print_bug_report_line();
   exit(status);
-}
-
-// Expands \a \b \f \n \r \t \v, a double backslash and \NNN (octal); every
-// other backslash stays with the character after it.  Returns S itself when
-// there is nothing to expand.
-static const char *expand_escape(const char *s) {
-  const char *cp = s;
-  for (;;) {
-    cp = strchr(cp, '\\');
-    if (cp == nullptr) return s;
-    if (cp[1] != '\0' && strchr("abcfnrtv\\01234567", cp[1]) != nullptr) break;
-    cp++;
-    if (*cp == '\0') return s;
-  }
-  // A string whose only escape is a kept one (\c) comes out as long as it
-  // went in, so the buffer needs room for all of it and the NUL.
-  char *result = static_cast<char *>(xmalloc(strlen(s) + 1));
-  char *rp = result;
-  memcpy(rp, s, cp - s);
-  rp += cp - s;
-  while (*cp != '\0') {
-    if (*cp != '\\') {
-      *rp++ = *cp++;
-      continue;
-    }
-    char c = cp[1];
-    switch (c) {
-      case 'a': *rp++ = '\a'; cp += 2; break;
-      case 'b': *rp++ = '\b'; cp += 2; break;
-      case 'f': *rp++ = '\f'; cp += 2; break;
-      case 'n': *rp++ = '\n'; cp += 2; break;
-      case 'r': *rp++ = '\r'; cp += 2; break;
-      case 't': *rp++ = '\t'; cp += 2; break;
-      case 'v': *rp++ = '\v'; cp += 2; break;
-      case '\\': *rp++ = '\\'; cp += 2; break;
-      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
-        unsigned int n = 0;
-        cp++;
-        for (int i = 0; i < 3 && *cp >= '0' && *cp <= '7'; i++, cp++) n = n * 8 + (*cp - '0');
-        *rp++ = char(n & 0xff);
-        break;
-      }
-      case '\0':
-        *rp++ = '\\';
-        cp++;
-        break;
-      default:
-        *rp++ = '\\';
-        *rp++ = c;
-        cp += 2;
-        break;
-    }
-  }
-  *rp = '\0';
-  return result;
 }
 
 int main(int argc, char **argv) {
@@ -146,8 +91,8 @@ int main(int argc, char **argv) {
   }
 
   if (do_expand) {
-    msgid = expand_escape(msgid);
-    msgid_plural = expand_escape(msgid_plural);
+    msgid = expand_escape(msgid, nullptr);
+    msgid_plural = expand_escape(msgid_plural, nullptr);
   }
 
   if (domain == nullptr || *domain == '\0') {

@@ -9,8 +9,8 @@
 #include "config.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
+#include "src/expand-escape.h"
 
 // In -s mode: end the output with a newline (cleared by -n and \c).
 static bool add_newline;
@@ -55,60 +55,6 @@ static const struct option long_options[] = {
   exit(status);
 }
 
-// Expands \a \b \c \f \n \r \t \v, a double backslash and \NNN (octal).
-// Returns S itself when there is nothing to expand.
-static const char *expand_escape(const char *s) {
-  const char *cp = s;
-  for (;;) {
-    cp = strchr(cp, '\\');
-    if (cp == nullptr) return s;
-    if (cp[1] != '\0' && strchr("abcfnrtv\\01234567", cp[1]) != nullptr) break;
-    cp++;
-    if (*cp == '\0') return s;
-  }
-  // Every escape shrinks or keeps its length; one more byte for the NUL.
-  char *result = static_cast<char *>(xmalloc(strlen(s) + 1));
-  char *rp = result;
-  memcpy(rp, s, cp - s);
-  rp += cp - s;
-  while (*cp != '\0') {
-    if (*cp != '\\') {
-      *rp++ = *cp++;
-      continue;
-    }
-    char c = cp[1];
-    switch (c) {
-      case 'a': *rp++ = '\a'; cp += 2; break;
-      case 'b': *rp++ = '\b'; cp += 2; break;
-      case 'c': add_newline = false; cp += 2; break;
-      case 'f': *rp++ = '\f'; cp += 2; break;
-      case 'n': *rp++ = '\n'; cp += 2; break;
-      case 'r': *rp++ = '\r'; cp += 2; break;
-      case 't': *rp++ = '\t'; cp += 2; break;
-      case 'v': *rp++ = '\v'; cp += 2; break;
-      case '\\': *rp++ = '\\'; cp += 2; break;
-      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
-        unsigned int n = 0;
-        cp++;
-        for (int i = 0; i < 3 && *cp >= '0' && *cp <= '7'; i++, cp++) n = n * 8 + (*cp - '0');
-        *rp++ = char(n & 0xff);
-        break;
-      }
-      case '\0':
-        *rp++ = '\\';
-        cp++;
-        break;
-      default:
-        *rp++ = '\\';
-        *rp++ = c;
-        cp += 2;
-        break;
-    }
-  }
-  *rp = '\0';
-  return result;
-}
-
 int main(int argc, char **argv) {
   const char *domain = getenv("TEXTDOMAIN");
   const char *domaindir = getenv("TEXTDOMAINDIR");
@@ -145,7 +91,7 @@ int main(int argc, char **argv) {
     if (n == 0) error(EXIT_FAILURE, 0, _("missing arguments"));
     if (n == 2) domain = argv[optind++];
     const char *msgid = argv[optind];
-    if (do_expand) msgid = expand_escape(msgid);
+    if (do_expand) msgid = expand_escape(msgid, &add_newline);
     if (domain == nullptr || *domain == '\0') {
       fputs(msgid, stdout);
     } else {
@@ -158,7 +104,7 @@ int main(int argc, char **argv) {
       if (domain != nullptr && have_dir) libmoro_bindtextdomain(domain, domaindir);
       for (int i = optind; i < argc; i++) {
         const char *msgid = argv[i];
-        if (do_expand) msgid = expand_escape(msgid);
+        if (do_expand) msgid = expand_escape(msgid, &add_newline);
         fputs(domain != nullptr ? libmoro_dtralato(domain, msgid) : msgid, stdout);
         if (i + 1 < argc) fputc(' ', stdout);
       }

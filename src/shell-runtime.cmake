@@ -1,0 +1,10 @@
+# What the shell runtime programs (tralato, ntralato) share: the few support
+# routines they carry compiled in, and the -e escapes.  They link only the
+# runtime message library.  Each of their fragments includes this one.
+include_guard(GLOBAL)
+set(TRALATO_RUNTIME_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/expand-escape.cc)
+foreach(m basename closeout error-progname fwriteerror progname progstart xmalloc)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/lib/${m}.cc)
+    list(APPEND TRALATO_RUNTIME_SUPPORT ${CMAKE_SOURCE_DIR}/lib/${m}.cc)
+  endif()
+endforeach()
