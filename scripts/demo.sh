@@ -1,6 +1,7 @@
 #!/bin/bash
-# The main road on the sample in examples/hello: build the tree, compile the
-# German catalog into an MO file, look messages up in it as a shell script
+# The main road on the sample in examples/hello: build the tree, extract the
+# program's messages, merge the German catalog with the new template, compile
+# it into an MO file, look messages up in it as a shell script
 # would, and turn the MO file back into PO text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +18,12 @@ build/bin/xtralato -k_ -kN_ -ktranslate_plural:1,2 -c --package-name=hello \
   -o "$tmp/hello.pot" examples/hello/hello.c
 cat "$tmp/hello.pot"
 
-echo "== pocompile: check and compile examples/hello/de.po"
-build/bin/pocompile -c --statistics -o "$tmp/de/LC_MESSAGES/hello.mo" examples/hello/de.po
+echo "== poblend: bring examples/hello/de.po up to date with the new template"
+build/bin/poblend --previous -o "$tmp/de.po" examples/hello/de.po "$tmp/hello.pot"
+cat "$tmp/de.po"
+
+echo "== pocompile: check and compile the merged catalog"
+build/bin/pocompile -c --statistics -o "$tmp/de/LC_MESSAGES/hello.mo" "$tmp/de.po"
 
 # The lookup translates nothing in the C locale, and LANGUAGE is ignored
 # there.  C.UTF-8 is not the C locale, so with it LANGUAGE=de chooses the
