@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/libmoro/mo_builder.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ struct image {
     return *this;
   }
 };
-
-uint32_t hash_string(const std::string &s) {
-  uint32_t h = 0;
-  for (unsigned char c : s) {
-    if (c == 0) break;
-    h = (h << 4) + c;
-    uint32_t g = h & 0xF0000000u;
-    if (g) {
-      h ^= g >> 24;
-      h ^= g;
-    }
-  }
-  return h;
-}
 
 std::string hexdump(const std::string &s) {
   static const char *d = "0123456789abcdef";
@@ -140,7 +127,7 @@ TEST(PocompileMo, ContextKeysArePartOfTheSortAndTheHash) {
   // Keys "a" and "ctx\4a"; three slots.
   const std::string k0 = "a", k1 = std::string("ctx\x04" "a");
   uint32_t slots[3] = {0, 0, 0};
-  uint32_t keys_hash[2] = {hash_string(k0), hash_string(k1)};
+  uint32_t keys_hash[2] = {mo_test::hash(k0), mo_test::hash(k1)};
   for (uint32_t j = 0; j < 2; j++) {
     uint32_t idx = keys_hash[j] % 3;
     uint32_t incr = 1 + keys_hash[j] % (3 - 2);
