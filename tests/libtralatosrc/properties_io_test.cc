@@ -6,56 +6,23 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/libtralatosrc/syntax_fixture.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
 
 namespace {
 
-struct diagnostic {
-  int severity;
-  std::string file;
-  size_t line;
-  std::string text;
-};
-std::vector<diagnostic> diagnostics;
+using syntax_test::diagnostics;
 
-void record_xerror(int severity, const message *, const char *filename, size_t lineno, size_t,
-                   int, const char *text) {
-  diagnostics.push_back({severity, filename ? filename : "", lineno, text});
-}
-
-class Properties : public ::testing::Test {
+class Properties : public syntax_test::SyntaxFixture {
  protected:
-  void SetUp() override {
-    saved_ = po_xerror;
-    po_xerror = record_xerror;
-    diagnostics.clear();
-    error_count = 0;  // the reader gives up after too many errors in one process
-  }
-  void TearDown() override { po_xerror = saved_; }
-
   static msgdomain_list *read(const std::string &text) {
-    std::string copy = text.empty() ? std::string(" ") : text;  // fmemopen needs a byte
-    FILE *fp = fmemopen(copy.data(), text.empty() ? 0 : copy.size(), "r");
-    msgdomain_list *mdlp =
-        read_catalog_stream(fp, "t.properties", "t.properties", input_format_properties);
-    fclose(fp);
-    return mdlp;
+    return read_as(text, "t.properties", input_format_properties);
   }
   static std::string write(msgdomain_list *mdlp) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    output_format_properties->print(mdlp, fp, 79, false);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
+    return write_as(mdlp, output_format_properties);
   }
-  static const message_list *list(const msgdomain_list *mdlp) { return mdlp->items[0]->messages; }
-
-  void (*saved_)(int, const message *, const char *, size_t, size_t, int, const char *);
 };
 
 TEST_F(Properties, ReadsKeysValuesSeparatorsAndEscapes) {

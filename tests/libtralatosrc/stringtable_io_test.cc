@@ -6,57 +6,23 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/libtralatosrc/syntax_fixture.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
 
 namespace {
 
-struct st_diagnostic {
-  int severity;
-  std::string file;
-  size_t line;
-  std::string text;
-};
-std::vector<st_diagnostic> st_diagnostics;
+using syntax_test::diagnostics;
 
-void st_record(int severity, const message *, const char *filename, size_t lineno, size_t, int,
-               const char *text) {
-  st_diagnostics.push_back({severity, filename ? filename : "", lineno, text});
-}
-
-class Stringtable : public ::testing::Test {
+class Stringtable : public syntax_test::SyntaxFixture {
  protected:
-  void SetUp() override {
-    saved_ = po_xerror;
-    po_xerror = st_record;
-    st_diagnostics.clear();
-    error_count = 0;  // the reader gives up after too many errors in one process
-  }
-  void TearDown() override { po_xerror = saved_; }
-
   static msgdomain_list *read(const std::string &text) {
-    std::string copy = text + " ";
-    FILE *fp = fmemopen(copy.data(), text.size(), "r");
-    msgdomain_list *mdlp =
-        read_catalog_stream(fp, "t.strings", "t.strings", input_format_stringtable);
-    fclose(fp);
-    return mdlp;
+    return read_as(text, "t.strings", input_format_stringtable);
   }
   static std::string write(msgdomain_list *mdlp) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    output_format_stringtable->print(mdlp, fp, 79, false);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
+    return write_as(mdlp, output_format_stringtable);
   }
-  static const message_list *list(const msgdomain_list *mdlp) { return mdlp->items[0]->messages; }
-  static std::string str(const message *mp) { return std::string(mp->msgstr.c_str()); }
-
-  void (*saved_)(int, const message *, const char *, size_t, size_t, int, const char *);
 };
 
 TEST_F(Stringtable, ReadsStringsAndEscapes) {
@@ -87,7 +53,7 @@ TEST_F(Stringtable, ReadsStringsAndEscapes) {
     EXPECT_EQ(str(list(mdlp)->items[0]), c.value);
     msgdomain_list_free(mdlp);
   }
-  EXPECT_TRUE(st_diagnostics.empty());
+  EXPECT_TRUE(diagnostics.empty());
 }
 
 TEST_F(Stringtable, Utf16InputWithAndWithoutByteOrderMark) {
@@ -97,7 +63,7 @@ TEST_F(Stringtable, Utf16InputWithAndWithoutByteOrderMark) {
     SCOPED_TRACE(f);
     msgdomain_list *mdlp =
         read(harness::read_file(harness::data_path(std::string("libtralatosrc/stringtable/") + f)));
-    EXPECT_TRUE(st_diagnostics.empty());
+    EXPECT_TRUE(diagnostics.empty());
     const message_list *mlp = list(mdlp);
     ASSERT_EQ(mlp->count(), 3u);
     EXPECT_EQ(mlp->items[0]->msgid, "Greeting");
@@ -133,14 +99,14 @@ TEST_F(Stringtable, MalformedInputIsAPositionedError) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.input);
-    st_diagnostics.clear();
+    diagnostics.clear();
     msgdomain_list_free(read(c.input));
-    ASSERT_GE(st_diagnostics.size(), 2u);
-    EXPECT_EQ(st_diagnostics[0].severity, PO_SEVERITY_ERROR);
-    EXPECT_EQ(st_diagnostics[0].file, "t.strings");
-    EXPECT_EQ(st_diagnostics[0].line, c.line);
-    EXPECT_NE(st_diagnostics[0].text.find(c.words), std::string::npos) << st_diagnostics[0].text;
-    EXPECT_EQ(st_diagnostics.back().severity, PO_SEVERITY_FATAL_ERROR);
+    ASSERT_GE(diagnostics.size(), 2u);
+    EXPECT_EQ(diagnostics[0].severity, PO_SEVERITY_ERROR);
+    EXPECT_EQ(diagnostics[0].file, "t.strings");
+    EXPECT_EQ(diagnostics[0].line, c.line);
+    EXPECT_NE(diagnostics[0].text.find(c.words), std::string::npos) << diagnostics[0].text;
+    EXPECT_EQ(diagnostics.back().severity, PO_SEVERITY_FATAL_ERROR);
   }
 }
 
@@ -156,7 +122,7 @@ TEST_F(Stringtable, FixtureSurvivesReadAndWrite) {
   std::string fixture =
       harness::read_file(harness::data_path("libtralatosrc/stringtable/roundtrip.strings"));
   msgdomain_list *mdlp = read(fixture);
-  EXPECT_TRUE(st_diagnostics.empty());
+  EXPECT_TRUE(diagnostics.empty());
   const message_list *mlp = list(mdlp);
   ASSERT_EQ(mlp->count(), 6u);
   const message *open = mlp->items[1];
@@ -192,13 +158,13 @@ TEST_F(Stringtable, WriterOrdersObsoleteLastAndRefusesPlurals) {
   message_list_append(mlp, old);
   message_list_append(mlp, message_alloc(std::nullopt, "l", std::nullopt, std::string("L") + '\0', pos));
   EXPECT_EQ(write(mdlp), "\"l\" = \"L\";\n\n//~ \"o\" = \"O\";\n");
-  EXPECT_TRUE(st_diagnostics.empty());
+  EXPECT_TRUE(diagnostics.empty());
   message_list_append(mlp, message_alloc(std::nullopt, "one", std::string("many"),
                                          std::string("1\0n\0", 4), pos));
   write(mdlp);
-  ASSERT_FALSE(st_diagnostics.empty());
-  EXPECT_EQ(st_diagnostics[0].severity, PO_SEVERITY_FATAL_ERROR);
-  EXPECT_NE(st_diagnostics[0].text.find("plural"), std::string::npos);
+  ASSERT_FALSE(diagnostics.empty());
+  EXPECT_EQ(diagnostics[0].severity, PO_SEVERITY_FATAL_ERROR);
+  EXPECT_NE(diagnostics[0].text.find("plural"), std::string::npos);
   msgdomain_list_free(mdlp);
 }
 
