@@ -233,3 +233,27 @@ msgdomain_list *catalog_in_utf8(msgdomain_list *mdlp) {
   iconv_msgdomain_list(copy, po_charset_utf8, true, nullptr);
   return copy;
 }
+
+void catalog_print_entries(msgdomain_list *catalog, FILE *fp, size_t page_width, bool debug,
+                           const char *plurals_refused, const char *contexts_refused,
+                           void (*print_entry)(const message *mp, FILE *fp, size_t page_width,
+                                               bool debug)) {
+  msgdomain_list *mdlp = catalog_in_utf8(catalog);
+  for (const msgdomain *dp : mdlp->items)
+    for (const message *mp : dp->messages->items) {
+      if (mp->msgid_plural)
+        po_xerror(PO_SEVERITY_FATAL_ERROR, mp, nullptr, 0, 0, false, plurals_refused);
+      if (mp->msgctxt)
+        po_xerror(PO_SEVERITY_FATAL_ERROR, mp, nullptr, 0, 0, false, contexts_refused);
+    }
+  bool first = true;
+  for (int pass = 0; pass < 2; pass++)
+    for (const msgdomain *dp : mdlp->items)
+      for (const message *mp : dp->messages->items) {
+        if (mp->obsolete != (pass == 1)) continue;
+        if (!first) fputc('\n', fp);
+        first = false;
+        print_entry(mp, fp, page_width, debug);
+      }
+  if (mdlp != catalog) msgdomain_list_free(mdlp);
+}

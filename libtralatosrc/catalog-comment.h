@@ -1,6 +1,6 @@
 // What the .properties and .strings syntaxes share: how an entry's extra
-// information travels in their comments, and the UTF-8 helpers of their
-// readers and writers.
+// information travels in their comments, the UTF-8 helpers of their readers
+// and writers, and the frame of their writers.
 //
 // Both syntaxes carry the PO comment kinds in comment lines whose text (what
 // follows the comment marker, "#" or "//") starts like the PO line does:
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,15 @@ bool catalog_entry_disabled(const message *mp);
 // MDLP itself, or a converted copy (header charset updated) that the caller
 // frees.
 msgdomain_list *catalog_in_utf8(msgdomain_list *mdlp);
+
+// What the writers of these syntaxes do around their entry printer: refuse,
+// as a fatal error with the syntax's own message, entries with plural forms
+// (PLURALS_REFUSED) or a context (CONTEXTS_REFUSED); then hand PRINT_ENTRY
+// the entries of the catalog in UTF-8, the obsolete ones last, with an empty
+// line between entries.
+void catalog_print_entries(msgdomain_list *catalog, FILE *fp, size_t page_width, bool debug,
+                           const char *plurals_refused, const char *contexts_refused,
+                           void (*print_entry)(const message *mp, FILE *fp, size_t page_width,
+                                               bool debug));
 
 #endif

@@ -94,28 +94,13 @@ void print_entry(const message *mp, FILE *fp, size_t page_width, bool debug) {
 }
 
 void properties_print(msgdomain_list *catalog, FILE *fp, size_t page_width, bool debug) {
-  msgdomain_list *mdlp = catalog_in_utf8(catalog);
-  for (const msgdomain *dp : mdlp->items)
-    for (const message *mp : dp->messages->items) {
-      if (mp->msgid_plural)
-        po_xerror(PO_SEVERITY_FATAL_ERROR, mp, nullptr, 0, 0, false,
-                  _("message catalog has plural form translations, but the output format "
-                    "Java .properties does not support them."));
-      if (mp->msgctxt)
-        po_xerror(PO_SEVERITY_FATAL_ERROR, mp, nullptr, 0, 0, false,
-                  _("message catalog has context dependent translations, but the output "
-                    "format Java .properties does not support them."));
-    }
-  bool first = true;
-  for (int pass = 0; pass < 2; pass++)
-    for (const msgdomain *dp : mdlp->items)
-      for (const message *mp : dp->messages->items) {
-        if (mp->obsolete != (pass == 1)) continue;
-        if (!first) fputc('\n', fp);
-        first = false;
-        print_entry(mp, fp, page_width, debug);
-      }
-  if (mdlp != catalog) msgdomain_list_free(mdlp);
+  catalog_print_entries(
+      catalog, fp, page_width, debug,
+      _("message catalog has plural form translations, but the output format "
+        "Java .properties does not support them."),
+      _("message catalog has context dependent translations, but the output "
+        "format Java .properties does not support them."),
+      print_entry);
 }
 
 }  // namespace
