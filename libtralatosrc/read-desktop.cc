@@ -78,15 +78,17 @@ void desktop_parse(desktop_reader_class *reader, FILE *fp, const char *real_file
     }
     if (!got_any) break;
     pos.line_number++;
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    if (at_start) {
-      at_start = false;
-      if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    }
+    // The line ends at a NUL byte; carriage returns before the cut are then
+    // line-end padding too, so that what is handed on reads back the same.
     size_t nul = line.find('\0');
     if (nul != std::string::npos) {
       po_gram_error_at_line(&pos, "%s", _("invalid NUL byte"));
       line.resize(nul);
+    }
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (at_start) {
+      at_start = false;
+      if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     }
     if (!desktop_parse_line(reader, line, pos)) {
       po_gram_error_at_line(&pos, "%s", _("invalid line: not a group header, key=value pair or comment"));

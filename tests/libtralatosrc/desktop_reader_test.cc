@@ -115,7 +115,7 @@ TEST(DesktopReader, ByteOrderMarkCrLfNulAndMissingFinalNewline) {
   error_count = 0;
   copying_reader r;
   std::vector<std::string> calls =
-      parse(std::string("\xef\xbb\xbf[G]\r\nName=x\r\nBad=a\0b\n#c", 26), &r);
+      parse(std::string("\xef\xbb\xbf[G]\r\nName=x\r\nBad=a\r\0b\n#c", 27), &r);
   po_xerror = saved;
   std::vector<std::string> expected = {"group G", "pair t.desktop:2 Name - x",
                                        "pair t.desktop:3 Bad - a", "comment c"};
