@@ -23,6 +23,7 @@
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/read-desktop.h"
+#include "src/mode-options.h"
 #include "src/write-mo.h"
 
 // Output modes.
@@ -564,16 +565,9 @@ int main(int argc, char **argv) {
   {
     static const char *const mode_names[] = {"--java", "--csharp", "--csharp-resources",
                                              "--tcl",  "--qt",     "--desktop"};
-    bool modes[] = {java_mode, csharp_mode, csharp_resources_mode, tcl_mode, qt_mode, desktop_mode};
-    int first = -1;
-    for (int i = 0; i < 6; i++)
-      if (modes[i]) {
-        if (first < 0)
-          first = i;
-        else
-          error(EXIT_FAILURE, 0, _("%s and %s are mutually exclusive"), mode_names[first],
-                mode_names[i]);
-      }
+    const bool modes[] = {java_mode, csharp_mode, csharp_resources_mode,
+                          tcl_mode,  qt_mode,     desktop_mode};
+    check_exclusive_modes(mode_names, modes, 6);
   }
 
   if (java_mode) {
@@ -587,14 +581,8 @@ int main(int argc, char **argv) {
     const char *opt = csharp_mode ? "--csharp" : "--tcl";
     if (output_file_name != nullptr)
       error(EXIT_FAILURE, 0, _("%s and %s are mutually exclusive"), opt, "--output-file");
-    if ((csharp_mode ? csharp_locale_name : tcl_locale_name) == nullptr) {
-      error(0, 0, _("%s requires a \"-l locale\" specification"), opt);
-      usage_hint(EXIT_FAILURE);
-    }
-    if ((csharp_mode ? csharp_base_directory : tcl_base_directory) == nullptr) {
-      error(0, 0, _("%s requires a \"-d directory\" specification"), opt);
-      usage_hint(EXIT_FAILURE);
-    }
+    require_locale_and_directory(opt, csharp_mode ? csharp_locale_name : tcl_locale_name,
+                                 csharp_mode ? csharp_base_directory : tcl_base_directory);
   } else if (desktop_mode) {
     if (desktop_template_name == nullptr) {
       error(0, 0, _("%s requires a \"--template template\" specification"), "--desktop");
@@ -612,15 +600,7 @@ int main(int argc, char **argv) {
       usage_hint(EXIT_FAILURE);
     }
   } else {
-    if (java_resource_name != nullptr) {
-      error(0, 0, _("%s is only valid with %s or %s"), "--resource", "--java", "--csharp");
-      usage_hint(EXIT_FAILURE);
-    }
-    if (java_locale_name != nullptr) {
-      error(0, 0, _("%s is only valid with %s, %s or %s"), "--locale", "--java", "--csharp",
-            "--tcl");
-      usage_hint(EXIT_FAILURE);
-    }
+    refuse_resource_and_locale(java_resource_name, java_locale_name);
     if (java_class_directory != nullptr) {
       error(0, 0, _("%s is only valid with %s, %s or %s"), "-d", "--java", "--csharp", "--tcl");
       usage_hint(EXIT_FAILURE);

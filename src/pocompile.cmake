@@ -1,3 +1,3 @@
 tralato_program(pocompile
-  SOURCES pocompile.cc write-mo.cc hash-string.cc
+  SOURCES pocompile.cc write-mo.cc hash-string.cc mode-options.cc
   LIBS tralatosrc tralatolib)

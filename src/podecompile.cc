@@ -13,6 +13,7 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/mode-options.h"
 #include "src/read-mo.h"
 
 static bool java_mode;
@@ -209,16 +210,8 @@ int main(int argc, char **argv) {
 
   {
     static const char *const mode_names[] = {"--java", "--csharp", "--csharp-resources", "--tcl"};
-    bool modes[] = {java_mode, csharp_mode, csharp_resources_mode, tcl_mode};
-    int first = -1;
-    for (int i = 0; i < 4; i++)
-      if (modes[i]) {
-        if (first < 0)
-          first = i;
-        else
-          error(EXIT_FAILURE, 0, _("%s and %s are mutually exclusive"), mode_names[first],
-                mode_names[i]);
-      }
+    const bool modes[] = {java_mode, csharp_mode, csharp_resources_mode, tcl_mode};
+    check_exclusive_modes(mode_names, modes, 4);
   }
 
   bool have_operands = optind < argc;
@@ -229,25 +222,10 @@ int main(int argc, char **argv) {
     const char *opt = csharp_mode ? "--csharp" : "--tcl";
     if (have_operands)
       error(EXIT_FAILURE, 0, _("%s and explicit file names are mutually exclusive"), opt);
-    if ((csharp_mode ? csharp_locale_name : tcl_locale_name) == nullptr) {
-      error(0, 0, _("%s requires a \"-l locale\" specification"), opt);
-      usage_hint(EXIT_FAILURE);
-    }
-    if ((csharp_mode ? csharp_base_directory : tcl_base_directory) == nullptr) {
-      error(0, 0, _("%s requires a \"-d directory\" specification"), opt);
-      usage_hint(EXIT_FAILURE);
-    }
+    require_locale_and_directory(opt, csharp_mode ? csharp_locale_name : tcl_locale_name,
+                                 csharp_mode ? csharp_base_directory : tcl_base_directory);
   } else {
-    if (java_resource_name != nullptr) {
-      error(0, 0, _("%s is only valid with %s or %s"), "--resource", "--java", "--csharp");
-      usage_hint(EXIT_FAILURE);
-    }
-    if (java_locale_name != nullptr) {
-      // Valid in all three of those modes.
-      error(0, 0, _("%s is only valid with %s, %s or %s"), "--locale", "--java", "--csharp",
-            "--tcl");
-      usage_hint(EXIT_FAILURE);
-    }
+    refuse_resource_and_locale(java_resource_name, java_locale_name);
   }
 
   msgdomain_list *result;

@@ -1,3 +1,3 @@
 tralato_program(podecompile
-  SOURCES podecompile.cc read-mo.cc
+  SOURCES podecompile.cc read-mo.cc mode-options.cc
   LIBS tralatosrc tralatolib)
