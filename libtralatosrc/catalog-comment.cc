@@ -197,10 +197,7 @@ std::vector<std::string> catalog_comment_lines(const message *mp, size_t page_wi
         if (seen.insert(p.file_name).second) refs.push_back({p.file_name, NO_LINE});
     }
     for (const source_position &p : refs) {
-      std::string ref = p.file_name;
-      if (ref.find_first_of(" \t") != std::string::npos)
-        ref = isolate_open + ref + isolate_close;
-      if (p.line_number != NO_LINE) ref += ":" + std::to_string(p.line_number);
+      std::string ref = reference_text(p, true, po_charset_utf8);
       if (!line.empty() && marker_width + line.size() + 1 + ref.size() > page_width) {
         out.push_back(line);
         line.clear();

@@ -424,13 +424,32 @@ void write_comment_lines(po_sink *sink, const string_list &list, const char *mar
   }
 }
 
+}  // namespace
+
+// Whether a file name written bare would read back as something else: as
+// no reference, as several, or with a line number it does not have.
+static bool reference_needs_isolation(const std::string &name, bool line_follows) {
+  if (name.empty() || name.find_first_of(" \t\f\r") != std::string::npos ||
+      name.compare(0, 3, "\xe2\x81\xa8") == 0)
+    return true;
+  if (line_follows) return false;
+  size_t colon = name.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
+  size_t digits = name.size() - colon - 1;
+  return digits <= 18 && name.find_first_not_of("0123456789", colon + 1) == std::string::npos;
+}
+
 std::string reference_text(const source_position &p, bool with_line, const char *charset) {
   std::string name = p.file_name;
-  if (name.find(' ') != std::string::npos && (charset == nullptr || charset == po_charset_utf8))
+  bool line_follows = with_line && p.line_number != NO_LINE;
+  if ((charset == nullptr || charset == po_charset_utf8) &&
+      reference_needs_isolation(name, line_follows))
     name = "\xe2\x81\xa8" + name + "\xe2\x81\xa9";
-  if (with_line && p.line_number != NO_LINE) name += ":" + std::to_string(p.line_number);
+  if (line_follows) name += ":" + std::to_string(p.line_number);
   return name;
 }
+
+namespace {
 
 void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t page_width) {
   if (po_style_filepos == filepos_comment_none || mp->filepos.empty()) return;

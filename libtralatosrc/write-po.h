@@ -48,6 +48,10 @@ void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bo
 // One entry; CHARSET is the canonical charset or null.
 void po_write_message(po_sink *sink, const message *mp, const char *charset, size_t page_width,
                       bool debug);
+// A "#:" reference as it is written, so that it reads back the same: the
+// file name, enclosed in U+2068 ... U+2069 where CHARSET can hold them and
+// the bare name would not read back, then ":LINE" when WITH_LINE and known.
+std::string reference_text(const source_position &p, bool with_line, const char *charset);
 
 // Colouring: the CSS text in effect and the ANSI start sequence of a class.
 const std::string &po_style_css();

@@ -218,6 +218,33 @@ TEST_F(PoWriter, StrictModeReferencesReadBack) {
   EXPECT_EQ(print(again.mdlp), out);
 }
 
+// File names whose bare form would read back as no reference, as two, or
+// with a line number they do not have are written enclosed.
+TEST_F(PoWriter, ReferencesThatReadBackOnlyEnclosed) {
+  const std::string open = "\xe2\x81\xa8", close = "\xe2\x81\xa9";
+  struct {
+    std::string in, out;
+  } cases[] = {
+      {open + close, open + close},
+      {open + close + ":4", open + close + ":4"},
+      {open + "a\tb" + close, open + "a\tb" + close},
+      {open + "a:5" + close, open + "a:5" + close},
+      {open + "a:5" + close + ":2", "a:5:2"},
+      {open + "a:x" + close, "a:x"},
+      {open + open + "x" + close, open + open + "x" + close},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.in);
+    auto r = parse("#: " + c.in + "\nmsgid \"m\"\nmsgstr \"\"\n");
+    ASSERT_NE(r.mdlp, nullptr);
+    std::string out = print(r.mdlp);
+    EXPECT_EQ(out, "#: " + c.out + "\nmsgid \"m\"\nmsgstr \"\"\n");
+    auto again = parse(out);
+    ASSERT_NE(again.mdlp, nullptr);
+    EXPECT_EQ(print(again.mdlp), out);
+  }
+}
+
 TEST_F(PoWriter, IndentedStyle) {
   message_print_style_indent();
   message_page_width_set(30);
