@@ -28,15 +28,6 @@ static void *boost_parse(const char *string, bool, char *fdi, std::string *inval
     delete spec;
     return nullptr;
   };
-  auto read_num = [](const char *p, unsigned int *v) {
-    unsigned int x = 0;
-    while (c_isdigit(*p)) {
-      if (x <= FORMAT_ARG_NUMBER_MAX) x = x * 10 + (unsigned int)(*p - '0');
-      p++;
-    }
-    *v = x;
-    return p;
-  };
   for (const char *p = string; *p != '\0';) {
     if (*p != '%') {
       p++;
@@ -55,7 +46,7 @@ static void *boost_parse(const char *string, bool, char *fdi, std::string *inval
     bool in_bars = false;
     if (c_isdigit(*p)) {
       unsigned int v;
-      const char *q = read_num(p, &v);
+      const char *q = read_format_number(p, &v);
       if (*q == '%' || *q == '$') {
         if (v == 0 || v > FORMAT_ARG_NUMBER_MAX)
           return fail(p, format_reason(_("In the directive number %u, the argument number is "
@@ -76,7 +67,7 @@ static void *boost_parse(const char *string, bool, char *fdi, std::string *inval
       p++;
       if (c_isdigit(*p)) {
         unsigned int v;
-        const char *q = read_num(p, &v);
+        const char *q = read_format_number(p, &v);
         if (*q == '$') {
           if (v == 0 || v > FORMAT_ARG_NUMBER_MAX)
             return fail(p, format_reason(_("In the directive number %u, the argument number "

@@ -54,11 +54,8 @@ static void *csharp_parse(const char *string, bool, char *fdi, std::string *inva
                                      "argument number."),
                                    n));
     }
-    unsigned int number = 0;
-    while (c_isdigit(*p)) {
-      if (number <= FORMAT_ARG_NUMBER_MAX) number = number * 10 + (unsigned int)(*p - '0');
-      p++;
-    }
+    unsigned int number;
+    p = read_format_number(p, &number);
     if (number > FORMAT_ARG_NUMBER_MAX)
       return fail(p - 1, format_reason(_("In the directive number %u, the argument number is "
                                          "too large."),
@@ -155,16 +152,7 @@ static void *perl_brace_parse(const char *string, bool, char *fdi, std::string *
   return spec;
 }
 
-static bool perl_brace_check(void *msgid_descr, void *msgstr_descr, bool equality,
-                             formatstring_error_logger_t logger, void *data,
-                             const char *pretty_msgid, const char *pretty_msgstr) {
-  const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
-  const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
-  return check_named_args(a->named, b->named, equality, logger, data, pretty_msgid,
-                          pretty_msgstr);
-}
-
 formatstring_parser formatstring_perl_brace = {perl_brace_parse, generic_free,
                                                generic_get_number_of_directives,
                                                generic_is_unlikely_intentional,
-                                               perl_brace_check};
+                                               generic_named_check};

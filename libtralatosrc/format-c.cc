@@ -33,17 +33,6 @@
 // ----------------------------------------------------------------------------
 // The engine.
 
-// Reads a decimal number, saturating at FORMAT_ARG_NUMBER_MAX + 1.
-static const char *read_number(const char *p, unsigned int *value) {
-  unsigned int v = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (v <= FORMAT_ARG_NUMBER_MAX) v = v * 10 + (unsigned int)(*p - '0');
-    p++;
-  }
-  *value = v > FORMAT_ARG_NUMBER_MAX ? FORMAT_ARG_NUMBER_MAX + 1 : v;
-  return p;
-}
-
 namespace {
 struct arg_numbering {
   const printf_dialect &d;
@@ -78,7 +67,7 @@ static const char *read_arg_number(const printf_dialect &d, const char *p, unsig
   *number = 0;
   if (!d.positional || !(*p >= '0' && *p <= '9')) return p;
   unsigned int v;
-  const char *q = read_number(p, &v);
+  const char *q = read_format_number(p, &v);
   if (*q != '$') return p;
   if (v == 0) {
     if (invalid_reason)
@@ -174,7 +163,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
     } else if (*p >= '0' && *p <= '9') {
       const char *q = p;
       unsigned int w;
-      p = read_number(p, &w);
+      p = read_format_number(p, &w);
       if (d.max_width_digits != 0 && (unsigned)(p - q) > d.max_width_digits)
         return fail_at(q, format_reason(_("In the directive number %u, the width is too "
                                           "large."),
@@ -192,7 +181,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
       } else {
         const char *q = p;
         unsigned int prec;
-        p = read_number(p, &prec);
+        p = read_format_number(p, &prec);
         if (d.max_width_digits != 0 && (unsigned)(p - q) > d.max_width_digits)
           return fail_at(q, format_reason(_("In the directive number %u, the precision is too "
                                             "large."),

@@ -24,15 +24,6 @@ static void *pascal_parse(const char *string, bool, char *fdi, std::string *inva
     delete spec;
     return nullptr;
   };
-  auto read_num = [](const char *p, unsigned int *v) {
-    unsigned int x = 0;
-    while (c_isdigit(*p)) {
-      if (x <= FORMAT_ARG_NUMBER_MAX) x = x * 10 + (unsigned int)(*p - '0');
-      p++;
-    }
-    *v = x;
-    return p;
-  };
   for (const char *p = string; *p != '\0';) {
     if (*p != '%') {
       p++;
@@ -50,7 +41,7 @@ static void *pascal_parse(const char *string, bool, char *fdi, std::string *inva
     // An index: digits or '*' followed by ':'.
     if (c_isdigit(*p)) {
       unsigned int v;
-      const char *q = read_num(p, &v);
+      const char *q = read_format_number(p, &v);
       if (*q == ':') {
         if (v >= FORMAT_ARG_NUMBER_MAX)
           return fail(p, format_reason(_("In the directive number %u, the argument number is "
@@ -73,7 +64,7 @@ static void *pascal_parse(const char *string, bool, char *fdi, std::string *inva
       p++;
     } else {
       unsigned int w;
-      p = read_num(p, &w);
+      p = read_format_number(p, &w);
     }
     if (*p == '.') {
       p++;
@@ -82,7 +73,7 @@ static void *pascal_parse(const char *string, bool, char *fdi, std::string *inva
         p++;
       } else {
         unsigned int w;
-        p = read_num(p, &w);
+        p = read_format_number(p, &w);
       }
     }
     unsigned int type;

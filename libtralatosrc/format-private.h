@@ -38,6 +38,11 @@ bool types_equal(unsigned int a, unsigned int b);
 void generic_free(void *descr);
 int generic_get_number_of_directives(void *descr);
 bool generic_is_unlikely_intentional(void *descr);
+// The check of the kinds that name their arguments: the same names; the
+// translation may leave some out only when !equality.
+bool generic_named_check(void *msgid_descr, void *msgstr_descr, bool equality,
+                         formatstring_error_logger_t error_logger, void *error_logger_data,
+                         const char *pretty_msgid, const char *pretty_msgstr);
 
 // Sorts by number, merges repeated uses of one argument (a different type
 // is refused: "incompatible ways"), and, when check_gaps, refuses a number
@@ -71,6 +76,9 @@ std::string reason_unterminated_directive();
 std::string reason_invalid_specifier(unsigned int n, char c);
 // Argument numbers and widths read from a string: at most this large.
 constexpr unsigned int FORMAT_ARG_NUMBER_MAX = 100000;
+// Reads the decimal digits at p (perhaps none: 0) into *value, saturating
+// at FORMAT_ARG_NUMBER_MAX + 1; returns the end of the digits.
+const char *read_format_number(const char *p, unsigned int *value);
 
 // Marks fdi (when given) at the byte p of string.
 inline void fdi_set(char *fdi, const char *string, const char *p, int flag) {

@@ -336,16 +336,7 @@ static void *python_brace_parse(const char *string, bool, char *fdi,
   return spec;
 }
 
-static bool python_brace_check(void *msgid_descr, void *msgstr_descr, bool equality,
-                               formatstring_error_logger_t logger, void *data,
-                               const char *pretty_msgid, const char *pretty_msgstr) {
-  const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
-  const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
-  return check_named_args(a->named, b->named, equality, logger, data, pretty_msgid,
-                          pretty_msgstr);
-}
-
 formatstring_parser formatstring_python_brace = {python_brace_parse, generic_free,
                                                  generic_get_number_of_directives,
                                                  generic_is_unlikely_intentional,
-                                                 python_brace_check};
+                                                 generic_named_check};

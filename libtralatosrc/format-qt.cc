@@ -130,11 +130,8 @@ static void *kde_parse(const char *string, bool translated, char *fdi,
       continue;
     }
     if (!c_isdigit(*p)) continue;
-    unsigned int number = 0;
-    while (c_isdigit(*p)) {
-      if (number <= FORMAT_ARG_NUMBER_MAX) number = number * 10 + (unsigned int)(*p - '0');
-      p++;
-    }
+    unsigned int number;
+    p = read_format_number(p, &number);
     if (number == 0) continue;
     if (number > FORMAT_ARG_NUMBER_MAX) {
       if (invalid_reason)

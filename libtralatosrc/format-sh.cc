@@ -61,14 +61,5 @@ static void *sh_parse(const char *string, bool, char *fdi, std::string *invalid_
   return spec;
 }
 
-static bool named_check(void *msgid_descr, void *msgstr_descr, bool equality,
-                        formatstring_error_logger_t logger, void *data,
-                        const char *pretty_msgid, const char *pretty_msgstr) {
-  const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
-  const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
-  return check_named_args(a->named, b->named, equality, logger, data, pretty_msgid,
-                          pretty_msgstr);
-}
-
 formatstring_parser formatstring_sh = {sh_parse, generic_free, generic_get_number_of_directives,
-                                       nullptr, named_check};
+                                       nullptr, generic_named_check};

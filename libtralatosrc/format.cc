@@ -80,6 +80,25 @@ bool generic_is_unlikely_intentional(void *descr) {
   return static_cast<generic_descr *>(descr)->unlikely_intentional;
 }
 
+bool generic_named_check(void *msgid_descr, void *msgstr_descr, bool equality,
+                         formatstring_error_logger_t error_logger, void *error_logger_data,
+                         const char *pretty_msgid, const char *pretty_msgstr) {
+  const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
+  const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
+  return check_named_args(a->named, b->named, equality, error_logger, error_logger_data,
+                          pretty_msgid, pretty_msgstr);
+}
+
+const char *read_format_number(const char *p, unsigned int *value) {
+  unsigned int v = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (v <= FORMAT_ARG_NUMBER_MAX) v = v * 10 + (unsigned int)(*p - '0');
+    p++;
+  }
+  *value = v > FORMAT_ARG_NUMBER_MAX ? FORMAT_ARG_NUMBER_MAX + 1 : v;
+  return p;
+}
+
 bool normalize_numbered_args(std::vector<numbered_arg> &args, bool check_gaps,
                              std::string *invalid_reason, type_compatible_fn same) {
   std::stable_sort(args.begin(), args.end(),
