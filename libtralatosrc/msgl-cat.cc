@@ -17,9 +17,6 @@ bool allow_duplicates = false;
 bool poshared_mode = false;
 bool omit_header = false;
 
-// The reader's switch for "#~" entries (read-catalog.cc).
-extern bool po_lex_pass_obsolete_entries_value;
-
 bool catenate_selection_possible(int more, int less) {
   long lowest = more < 0 ? 1 : (long)more + 1;  // the smallest n allowed from below
   return lowest < (long)less;
@@ -57,23 +54,7 @@ std::string slot_key(const message *mp) {
 }
 
 msgdomain_list *read_input(const char *name, catalog_input_format_ty input_syntax) {
-  std::string real_name;
-  FILE *fp = open_catalog_file(name, &real_name, true);
-  default_catalog_reader reader;
-  reader.handle_comments = true;
-  reader.allow_domain_directives = true;
-  reader.allow_duplicates = allow_duplicates;
-  reader.allow_duplicates_if_same_msgstr = false;
-  reader.file_name = real_name;
-  reader.mdlp = msgdomain_list_alloc(true);
-  reader.mlp = msgdomain_list_sublist(reader.mdlp, reader.domain, true);
-  if (input_syntax->produces_utf8) reader.mdlp->encoding = po_charset_utf8;
-  bool saved = po_lex_pass_obsolete_entries_value;
-  po_lex_pass_obsolete_entries(true);
-  catalog_reader_parse(&reader, fp, real_name.c_str(), name, input_syntax);
-  po_lex_pass_obsolete_entries(saved);
-  if (fp != stdin) fclose(fp);
-  return reader.mdlp;
+  return read_catalog_file(name, input_syntax, allow_duplicates);
 }
 
 const message *live_header(const message_list *mlp) {

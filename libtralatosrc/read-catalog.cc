@@ -383,11 +383,12 @@ void po_lex_pass_obsolete_entries(bool pass) { po_lex_pass_obsolete_entries_valu
 
 msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
                                     const char *logical_filename,
-                                    catalog_input_format_ty input_syntax) {
+                                    catalog_input_format_ty input_syntax,
+                                    bool allow_duplicates) {
   default_catalog_reader reader;
   reader.handle_comments = true;
   reader.allow_domain_directives = true;
-  reader.allow_duplicates = false;
+  reader.allow_duplicates = allow_duplicates;
   reader.allow_duplicates_if_same_msgstr = false;
   reader.file_name = real_filename;
   reader.mdlp = msgdomain_list_alloc(true);
@@ -409,10 +410,12 @@ msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
   return reader.mdlp;
 }
 
-msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty input_syntax) {
+msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty input_syntax,
+                                  bool allow_duplicates) {
   std::string real_name;
   FILE *fp = open_catalog_file(filename, &real_name, true);
-  msgdomain_list *result = read_catalog_stream(fp, real_name.c_str(), filename, input_syntax);
+  msgdomain_list *result =
+      read_catalog_stream(fp, real_name.c_str(), filename, input_syntax, allow_duplicates);
   if (fp != stdin) fclose(fp);
   return result;
 }

@@ -108,11 +108,14 @@ void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_fil
                           const char *logical_filename, catalog_input_format_ty input_syntax);
 
 // Whole-file readers.  "-" is standard input; errors are reported inside and a
-// catalog with errors ends the program with status 1.
+// catalog with errors ends the program with status 1.  A message defined
+// twice is an error unless ALLOW_DUPLICATES.
 msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
                                     const char *logical_filename,
-                                    catalog_input_format_ty input_syntax);
-msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty input_syntax);
+                                    catalog_input_format_ty input_syntax,
+                                    bool allow_duplicates = false);
+msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty input_syntax,
+                                  bool allow_duplicates = false);
 
 // Opens a catalog, searching relative names in the directory list and trying
 // the suffixes ".po" and ".pot".  On failure: fatal when exit_on_error, else
