@@ -22,9 +22,7 @@ static void *boost_parse(const char *string, bool, char *fdi, std::string *inval
   unsigned int next = 1;
   bool numbered = false, unnumbered = false;
   auto fail = [&](const char *where, std::string reason) -> void * {
-    if (invalid_reason) *invalid_reason = std::move(reason);
-    if (*where == '\0' && where > string) where--;
-    if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), invalid_reason);
     delete spec;
     return nullptr;
   };

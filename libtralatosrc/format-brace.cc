@@ -21,9 +21,7 @@ static void *csharp_parse(const char *string, bool, char *fdi, std::string *inva
   generic_descr *spec = new generic_descr;
   unsigned int n = 0;
   auto fail = [&](const char *where, std::string reason) -> void * {
-    if (invalid_reason) *invalid_reason = std::move(reason);
-    if (*where == '\0' && where > string) where--;
-    if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), invalid_reason);
     delete spec;
     return nullptr;
   };

@@ -93,10 +93,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
   unsigned int n = 0;  // directives so far
   const char *p = string;
   auto fail_at = [&](const char *where, std::string reason) {
-    if (invalid_reason) *invalid_reason = std::move(reason);
-    // The byte at the end of the string is its NUL: mark the last byte.
-    if (*where == '\0' && where > string) where--;
-    if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), invalid_reason);
     return false;
   };
   while (*p != '\0') {

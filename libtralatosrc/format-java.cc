@@ -132,9 +132,7 @@ static bool java_pattern(java_state &st, const char *string, char *fdi,
   const char *p = string;
   bool quoted = false;
   auto fail = [&](const char *where, std::string reason) {
-    if (st.invalid_reason) *st.invalid_reason = std::move(reason);
-    if (*where == '\0' && where > string) where--;
-    if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), st.invalid_reason);
     return false;
   };
   while (*p != '\0') {

@@ -72,9 +72,7 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
   bool args_seen = false;  // some directive before consumed an argument
   unsigned int n = 0;
   auto fail = [&](const char *where, std::string reason) {
-    if (invalid_reason) *invalid_reason = std::move(reason);
-    if (*where == '\0' && where > string) where--;
-    if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), invalid_reason);
     return false;
   };
   const char *p = string;

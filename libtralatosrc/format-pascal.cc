@@ -18,9 +18,7 @@ static void *pascal_parse(const char *string, bool, char *fdi, std::string *inva
   unsigned int n = 0;
   unsigned int next = 1;  // 1-based internally
   auto fail = [&](const char *where, std::string reason) -> void * {
-    if (invalid_reason) *invalid_reason = std::move(reason);
-    if (*where == '\0' && where > string) where--;
-    if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), invalid_reason);
     delete spec;
     return nullptr;
   };

@@ -85,6 +85,16 @@ inline void fdi_set(char *fdi, const char *string, const char *p, int flag) {
   if (fdi != nullptr) fdi[p - string] |= flag;
 }
 
+// Where a parser gives up at the byte where: stores reason (when asked
+// for) and marks the error there, or on the last byte when where is the
+// string's NUL.
+inline void fdi_fail(char *fdi, const char *string, const char *where, std::string reason,
+                     std::string *invalid_reason) {
+  if (invalid_reason) *invalid_reason = std::move(reason);
+  if (*where == '\0' && where > string) where--;
+  if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+}
+
 // The printf family: one engine, with the dialects below.
 struct printf_dialect {
   const char *flags;             // flag characters

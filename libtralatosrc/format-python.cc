@@ -40,9 +40,7 @@ static bool python_parse_into(const char *string, char *fdi, std::string *invali
   unsigned int n = 0;
   unsigned int unnamed = 0;
   auto fail = [&](const char *where, std::string reason) {
-    if (invalid_reason) *invalid_reason = std::move(reason);
-    if (*where == '\0' && where > string) where--;
-    if (*where != '\0') fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), invalid_reason);
     return false;
   };
   auto mixing = [&](const char *where) {
@@ -196,9 +194,7 @@ struct brace_state {
 }  // namespace
 
 static bool brace_fail(brace_state &st, const char *where, std::string reason) {
-  if (st.invalid_reason) *st.invalid_reason = std::move(reason);
-  if (*where == '\0' && where > st.string) where--;
-  if (*where != '\0') fdi_set(st.fdi, st.string, where, FMTDIR_ERROR);
+  fdi_fail(st.fdi, st.string, where, std::move(reason), st.invalid_reason);
   return false;
 }
 

@@ -23,9 +23,7 @@ static void *numbered_parse(const char *string, char *fdi, std::string *invalid_
   generic_descr *spec = new generic_descr;
   unsigned int n = 0;
   auto fail = [&](const char *where, std::string reason) -> void * {
-    if (invalid_reason) *invalid_reason = std::move(reason);
-    if (*where == '\0' && where > string) where--;
-    fdi_set(fdi, string, where, FMTDIR_ERROR);
+    fdi_fail(fdi, string, where, std::move(reason), invalid_reason);
     delete spec;
     return nullptr;
   };
