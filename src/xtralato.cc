@@ -13,6 +13,7 @@
 #include <string>
 
 #include "config.h"
+#include "lib/c-strcase.h"
 #include "lib/error-progname.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
@@ -146,18 +147,9 @@ static const extension_language extension_language_table[] = {
 static_assert(sizeof language_extractor_table / sizeof language_extractor_table[0] == 28);
 static_assert(sizeof extension_language_table / sizeof extension_language_table[0] == 45);
 
-static int ascii_strcasecmp(const char *a, const char *b) {
-  for (;; a++, b++) {
-    unsigned char ca = *a, cb = *b;
-    if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-    if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
-    if (ca != cb || ca == '\0') return (int)ca - (int)cb;
-  }
-}
-
 static extractor_ty language_to_extractor(const char *name) {
   for (const language_extractor &row : language_extractor_table)
-    if (ascii_strcasecmp(name, row.name) == 0) {
+    if (c_strcasecmp(name, row.name) == 0) {
       if (row.extract == nullptr)
         error(EXIT_FAILURE, 0, _("language '%s' is not supported yet"), row.name);
       extractor_ty result;
