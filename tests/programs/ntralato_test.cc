@@ -1,22 +1,17 @@
 // ntralato end to end: plural forms chosen by the catalog's rule, and the
 // English rule without one.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/programs/install_catalog.h"
 
 namespace {
 
 using harness::run;
 using harness::run_options;
-
-void mkdirs(const std::string &path) {
-  for (size_t p = 1; p <= path.size(); p++)
-    if (p == path.size() || path[p] == '/') mkdir(path.substr(0, p).c_str(), 0755);
-}
 
 // Three forms: one, a few (2-4), many.
 const char catalog[] =
@@ -31,13 +26,7 @@ const char catalog[] =
 
 class Ntralato : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string d = dir.path() + "/pl/LC_MESSAGES";
-    mkdirs(d);
-    std::string in = dir.write("pl.po", catalog);
-    auto r = run("pocompile", {"-o", d + "/dom.mo", in});
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
+  void SetUp() override { install_catalog_test::install(dir, "pl", "dom", catalog); }
   run_options env(std::vector<std::pair<std::string, std::string>> extra = {}) {
     run_options o;
     o.env = {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "pl"}, {"TEXTDOMAINDIR", dir.path()}};

@@ -2,32 +2,19 @@
 // command line as a shell script would.
 #include <gtest/gtest.h>
 #include <inttypes.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/programs/install_catalog.h"
 
 namespace {
 
 using harness::run;
 using harness::run_options;
 
-void mkdirs(const std::string &path) {
-  for (size_t p = 1; p <= path.size(); p++)
-    if (p == path.size() || path[p] == '/') mkdir(path.substr(0, p).c_str(), 0755);
-}
-
-// Compiles PO into DIR/LOCALE/LC_MESSAGES/DOMAIN.mo.
-void install(const harness::temp_dir &dir, const std::string &locale, const std::string &domain,
-             const std::string &po) {
-  std::string d = dir.path() + "/" + locale + "/LC_MESSAGES";
-  mkdirs(d);
-  std::string in = dir.write(domain + "-" + locale + ".po", po);
-  auto r = run("pocompile", {"-o", d + "/" + domain + ".mo", in});
-  ASSERT_EQ(r.status, 0) << r.err;
-}
+using install_catalog_test::install;
 
 const char german[] =
     "msgid \"\"\n"
