@@ -2,7 +2,7 @@
 // The first byte picks the reader.  Besides surviving, the catalog readers
 // must read what their writer wrote into a catalog that the writer writes
 // the same way again, and the desktop reader must hand a copy of what it
-// read back identically.
+// read without errors back identically.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,8 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     }
     default: {
+      // Only what read without a complaint must read back the same: a
+      // malformed line (a second byte order mark, say) is handed on as it
+      // is and may read differently where it lands.
+      unsigned int before = error_count;
       std::string once = copy_desktop(text);
-      if (copy_desktop(once) != once) abort();
+      if (error_count == before && copy_desktop(once) != once) abort();
       break;
     }
   }
