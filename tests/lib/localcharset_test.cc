@@ -10,29 +10,11 @@
 
 #include "lib/localcharset.h"
 #include "tests/harness/harness.h"
+#include "tests/lib/process_state.h"
 
 namespace {
 // The alias table is read once per process, so each case runs in a child.
-std::string in_child(const std::function<std::string()> &body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string r = body();
-    if (write(fds[1], r.data(), r.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
-  close(fds[0]);
-  int st;
-  waitpid(pid, &st, 0);
-  return out;
-}
+using process_state_test::in_child;
 
 std::string charset_with_dir(const std::string &dir, const char *locale = "C") {
   return in_child([&] {

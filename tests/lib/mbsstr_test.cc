@@ -12,18 +12,10 @@
 #include "lib/strnlen1.h"
 #include "lib/trim.h"
 #include "tests/harness/harness.h"
+#include "tests/lib/process_state.h"
 
 namespace {
-// Switches the whole process to LOCALE for one test.
-class scoped_locale {
- public:
-  explicit scoped_locale(const char *name) { ok_ = setlocale(LC_ALL, name) != nullptr; }
-  ~scoped_locale() { setlocale(LC_ALL, "C"); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_;
-};
+using process_state_test::scoped_locale;
 
 long find_offset(const std::string &h, const std::string &n) {
   const char *r = mbsstr(h.c_str(), n.c_str());

@@ -4,17 +4,11 @@
 #include <functional>
 
 #include "lib/propername.h"
+#include "tests/lib/process_state.h"
 
 namespace {
-class scoped_locale {
- public:
-  explicit scoped_locale(const char *name) { ok_ = setlocale(LC_ALL, name) != nullptr; }
-  ~scoped_locale() { setlocale(LC_ALL, "C"); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_;
-};
+using process_state_test::in_child;
+using process_state_test::scoped_locale;
 }  // namespace
 
 TEST(AuthorNames, NoTranslationGivesTheArgumentItself) {
@@ -105,26 +99,6 @@ std::string mo_file(const std::map<std::string, std::string> &entries) {
   return out + strings;
 }
 
-std::string in_child(const std::function<std::string()> &body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string r = body();
-    if (write(fds[1], r.data(), r.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t k;
-  while ((k = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, k);
-  close(fds[0]);
-  int st;
-  waitpid(pid, &st, 0);
-  return out;
-}
 }  // namespace
 
 TEST(AuthorNames, WithTranslations) {
