@@ -57,9 +57,6 @@ TEST(AuthorNames, WordBoundedSearch) {
   EXPECT_TRUE(mbsstr_trimmed_wordbounded("\xc2\xbbJos\xc2\xab", "Jos"));
 }
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -68,35 +65,16 @@ TEST(AuthorNames, WordBoundedSearch) {
 
 #include "libmoro/libmoro.h"
 #include "tests/harness/harness.h"
+#include "tests/libmoro/mo_builder.h"
 
 namespace {
 // A minimal MO file: the header entry and ENTRIES, sorted, no hash table.
 std::string mo_file(const std::map<std::string, std::string> &entries) {
-  std::map<std::string, std::string> all = entries;
-  all[""] = "Content-Type: text/plain; charset=UTF-8\n";
-  uint32_t n = all.size();
-  std::vector<uint32_t> header = {0x950412de, 0, n, 28, 28 + 8 * n, 0, 28 + 16 * n};
-  std::string strings;
-  uint32_t base = 28 + 16 * n;
-  std::vector<uint32_t> orig, trans;
-  for (auto &kv : all) {
-    orig.push_back(kv.first.size());
-    orig.push_back(base + strings.size());
-    strings += kv.first + '\0';
-  }
-  for (auto &kv : all) {
-    trans.push_back(kv.second.size());
-    trans.push_back(base + strings.size());
-    strings += kv.second + '\0';
-  }
-  std::string out;
-  auto put = [&](const std::vector<uint32_t> &v) {
-    out.append(reinterpret_cast<const char *>(v.data()), v.size() * 4);
-  };
-  put(header);
-  put(orig);
-  put(trans);
-  return out + strings;
+  mo_test::builder b;
+  b.with_hash = false;
+  b.entries.assign(entries.begin(), entries.end());
+  b.entries.push_back({"", "Content-Type: text/plain; charset=UTF-8\n"});
+  return b.build();
 }
 
 }  // namespace
