@@ -427,8 +427,10 @@ void write_comment_lines(po_sink *sink, const string_list &list, const char *mar
 }  // namespace
 
 // Whether a file name written bare would read back as something else: as
-// no reference, as several, or with a line number it does not have.
+// no reference, as several, or with a line number it does not have.  A name
+// holding U+2069 cannot be enclosed: it would end where that stands.
 static bool reference_needs_isolation(const std::string &name, bool line_follows) {
+  if (name.find("\xe2\x81\xa9") != std::string::npos) return false;
   if (name.empty() || name.find_first_of(" \t\f\r") != std::string::npos ||
       name.compare(0, 3, "\xe2\x81\xa8") == 0)
     return true;

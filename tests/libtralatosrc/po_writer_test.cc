@@ -232,6 +232,8 @@ TEST_F(PoWriter, ReferencesThatReadBackOnlyEnclosed) {
       {open + "a:5" + close + ":2", "a:5:2"},
       {open + "a:x" + close, "a:x"},
       {open + open + "x" + close, open + open + "x" + close},
+      // Enclosing would cut this one short; bare, it reads back.
+      {close + "\f", close + "\f"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.in);
