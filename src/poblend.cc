@@ -31,6 +31,7 @@
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/catalog-pair.h"
 #include "src/lang-table.h"
 #include "src/msgl-fsearch.h"
 #include "src/plural-count.h"
@@ -197,18 +198,6 @@ static void msgdomain_list_stablesort_by_obsolete(msgdomain_list *mdlp) {
 // ---------------------------------------------------------------------------
 // Header charsets.
 
-// The value after the first "charset=" of a live header's translation, up
-// to white space; none when there is no such header or text.
-static std::optional<std::string> header_charset_of(const message *header) {
-  if (header == nullptr || header->obsolete) return std::nullopt;
-  const char *text = header->msgstr.c_str();
-  const char *p = strstr(text, "charset=");
-  if (p == nullptr) return std::nullopt;
-  p += strlen("charset=");
-  size_t len = strcspn(p, " \t\n");
-  return std::string(p, len);
-}
-
 static bool ascii_equal_nocase(const std::string &a, const char *b) {
   size_t n = strlen(b);
   if (a.size() != n) return false;
@@ -231,17 +220,7 @@ static bool ascii_prefix_nocase(const char *s, const char *prefix) {
   return true;
 }
 
-// The first header charset of a catalog, in domain and message order.
-static std::optional<std::string> first_header_charset(const msgdomain_list *mdlp) {
-  for (const msgdomain *mdp : mdlp->items)
-    for (const message *mp : mdp->messages->items)
-      if (mp->is_header()) {
-        std::optional<std::string> cs = header_charset_of(mp);
-        if (cs) return cs;
-      }
-  return std::nullopt;
-}
-
+// The first header charset of a list.
 static std::optional<std::string> first_header_charset(const message_list *mlp) {
   for (const message *mp : mlp->items)
     if (mp->is_header()) {
@@ -332,15 +311,6 @@ static void definitions_destroy(definitions_ty *defs) {
     message_fuzzy_index_free(i);
   if (defs->compendium_list) message_list_free(defs->compendium_list, 1);
   defs->compendium_list = nullptr;
-}
-
-// Exact lookups run once per reference message; a list read without its
-// lookup table would make them linear.
-static void ensure_lookup_table(message_list *mlp) {
-  if (mlp != nullptr && !mlp->index) {
-    mlp->use_hashtable = true;
-    message_list_msgids_changed(mlp);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -710,16 +680,7 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
       all_to_utf8();
   }
 
-  const char *canon_charset = nullptr;
-  if (use_fuzzy_matching) {
-    if (def->encoding != nullptr) {
-      canon_charset = def->encoding;
-    } else {
-      std::optional<std::string> cs = first_header_charset(def);
-      canon_charset = cs ? po_charset_canonicalize(cs->c_str()) : nullptr;
-      if (canon_charset == nullptr) canon_charset = po_charset_ascii;
-    }
-  }
+  const char *canon_charset = use_fuzzy_matching ? fuzzy_matching_charset(def) : nullptr;
 
   definitions_ty defs;
   defs.lists = message_list_list_alloc();
@@ -868,14 +829,7 @@ int main(int argc, char **argv) {
     exit(EXIT_SUCCESS);
   }
 
-  if (optind >= argc) {
-    error(EXIT_SUCCESS, 0, _("no input files given"));
-    usage_hint(EXIT_FAILURE);
-  }
-  if (optind + 2 != argc) {
-    error(EXIT_SUCCESS, 0, _("exactly 2 input files required"));
-    usage_hint(EXIT_FAILURE);
-  }
+  check_def_ref_operands(argc, optind);
 
   if (!update_mode) {
     if (version_control_string != nullptr) {

@@ -19,6 +19,7 @@
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
+#include "src/catalog-pair.h"
 #include "src/msgl-fsearch.h"
 
 static bool multi_domain_mode = false;
@@ -124,14 +125,6 @@ static void match_domain(const char *def_file_name, message_list *def_list,
   }
 }
 
-// Exact lookups run once per template message; keep them off a linear scan.
-static void ensure_lookup_table(message_list *mlp) {
-  if (!mlp->index) {
-    mlp->use_hashtable = true;
-    message_list_msgids_changed(mlp);
-  }
-}
-
 // The catalogs live until the program ends.
 __attribute__((used)) static msgdomain_list *def_catalog, *ref_catalog;
 
@@ -154,21 +147,7 @@ static void compare(const char *def_file_name, const char *ref_file_name,
   def_catalog = def;
   ref_catalog = ref;
 
-  const char *canon_charset = nullptr;
-  if (use_fuzzy_matching) {
-    if (def->encoding != nullptr) {
-      canon_charset = def->encoding;
-    } else {
-      std::optional<std::string> cs;
-      for (const msgdomain *mdp : def->items) {
-        for (const message *mp : mdp->messages->items)
-          if (mp->is_header() && !mp->obsolete && (cs = header_charset_value(mp))) break;
-        if (cs) break;
-      }
-      canon_charset = cs ? po_charset_canonicalize(cs->c_str()) : nullptr;
-      if (canon_charset == nullptr) canon_charset = po_charset_ascii;
-    }
-  }
+  const char *canon_charset = use_fuzzy_matching ? fuzzy_matching_charset(def) : nullptr;
 
   int fatal_errors = 0;
   message_list *empty_list = message_list_alloc(false);
@@ -237,14 +216,7 @@ int main(int argc, char **argv) {
     usage();
     exit(EXIT_SUCCESS);
   }
-  if (optind >= argc) {
-    error(EXIT_SUCCESS, 0, _("no input files given"));
-    usage_hint(EXIT_FAILURE);
-  }
-  if (optind + 2 != argc) {
-    error(EXIT_SUCCESS, 0, _("exactly 2 input files required"));
-    usage_hint(EXIT_FAILURE);
-  }
+  check_def_ref_operands(argc, optind);
   compare(argv[optind], argv[optind + 1], input_syntax);
   exit(EXIT_SUCCESS);
 }
