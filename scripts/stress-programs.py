@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Feeds malformed inputs to the built programs and reports every run that
+crashed (killed by a signal, or a status of 128 and above, which is how the
+sanitizers and a shell report one) or did not end in time.
+
+    scripts/stress-programs.py BUILD_DIR [--rounds=N] [--jobs=N] [--seed=N]
+                               [--extra-corpora=DIR]
+
+Inputs are mutations of the fuzz corpora under tests/data/fuzz/ (and of
+DIR/<target>/ too, say the corpora a libFuzzer run grew) and of catalogs
+compiled by the build's own pocompile.  Each failing input is kept
+under BUILD_DIR/stress-failures/ with the command line that failed.
+"""
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TIMEOUT = 20
+
+TOKENS = [b'"', b'\\', b'\n', b'%', b'{', b'}', b'#', b'msgid ', b'msgstr ', b'msgctxt ',
+          b'msgid_plural ', b'msgstr[0] ', b'msgstr[99999999999] ', b'#~ ', b'#| ', b'#, fuzzy',
+          b'#, c-format', b'\xff', b'\x00', b'/*', b'*/', b'\\x', b'\\777', b'\\u',
+          b'charset=', b'Plural-Forms: nplurals=3; plural=n%10==1 ? 0 : (n>1);\\n',
+          b'nplurals=0; plural=0;', b'(((((((((((', b'_(', b'gettext(', b'ngettext(',
+          b'"%1$s %2$d %<PRId64>"', b'\xe4\xbd\xa0', b'\xc3', b'??/', b'R"x(']
+
+
+EXTRA_CORPORA = []
+
+
+def corpus(name):
+    out = []
+    for root in [os.path.join(SOURCE, 'tests', 'data', 'fuzz')] + EXTRA_CORPORA:
+        d = os.path.join(root, name)
+        if not os.path.isdir(d):
+            continue
+        for f in sorted(os.listdir(d)):
+            p = os.path.join(d, f)
+            if os.path.isfile(p) and os.path.getsize(p) < 1 << 20:
+                with open(p, 'rb') as fp:
+                    out.append(fp.read())
+    return out
+
+
+def mutate_text(rng, s):
+    s = bytearray(s)
+    for _ in range(1 + rng.randrange(rng.choice([2, 4, 10]))):
+        pos = rng.randrange(len(s) + 1)
+        op = rng.randrange(12) % 6 if rng.randrange(4) == 0 else rng.randrange(5)
+        if op == 0 and pos < len(s):
+            s[pos] = rng.randrange(256)
+        elif op == 1 and pos < len(s):
+            del s[pos:pos + 1 + rng.randrange(32)]
+        elif op == 2:
+            s[pos:pos] = rng.choice(TOKENS)
+        elif op == 3 and s:
+            a = rng.randrange(len(s))
+            s[pos:pos] = s[a:a + rng.randrange(256)]
+        elif op == 4:
+            s[pos:pos] = rng.choice(TOKENS) * rng.randrange(1, 2000)
+        else:
+            del s[pos:]
+    return bytes(s)
+
+
+def mutate_binary(rng, s):
+    s = bytearray(s)
+    for _ in range(1 + rng.randrange(rng.choice([1, 2, 6]))):
+        if not s:
+            break
+        op = rng.randrange(5)
+        pos = rng.randrange(len(s))
+        if op == 0:
+            s[pos] = rng.randrange(256)
+        elif op == 1:
+            # A header word or table entry set to an extreme value.
+            pos &= ~3
+            s[pos:pos + 4] = rng.choice([b'\xff\xff\xff\xff', b'\xff\xff\xff\x7f', b'\0\0\0\0',
+                                        b'\0\0\0\x80', b'\x01\0\0\0', b'\xfc\xff\xff\xff'])
+        elif op == 2:
+            del s[pos:]
+        elif op == 3:
+            s[pos:pos] = bytes(rng.randrange(256) for _ in range(rng.randrange(1, 16)))
+        else:
+            del s[pos:pos + rng.randrange(1, 8)]
+    return bytes(s)
+
+
+class Runner:
+    def __init__(self, build):
+        self.bin = os.path.join(build, 'bin')
+        self.failures = os.path.join(build, 'stress-failures')
+        self.count = 0
+        self.bad = []
+        self.statuses = {}
+
+    def run(self, tag, data, argv, env=None, cwd=None, files=()):
+        """Runs argv (program name first) in a fresh directory holding DATA as
+        the input file named in FILES (paths relative to that directory)."""
+        work = tempfile.mkdtemp(prefix='stress-')
+        try:
+            for rel in files:
+                p = os.path.join(work, rel)
+                os.makedirs(os.path.dirname(p), exist_ok=True)
+                with open(p, 'wb') as fp:
+                    fp.write(data)
+            e = {'LC_ALL': 'C', 'PATH': '/usr/bin:/bin',
+                 'ASAN_OPTIONS': 'detect_leaks=0:abort_on_error=0',
+                 'UBSAN_OPTIONS': 'halt_on_error=1'}
+            e.update(env or {})
+            e = {k: v.replace('@DIR@', work) for k, v in e.items()}
+            cmd = [os.path.join(self.bin, argv[0])] + [a.replace('@DIR@', work) for a in argv[1:]]
+            try:
+                p = subprocess.run(cmd, cwd=work, env=e, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   timeout=TIMEOUT)
+                status = p.returncode
+                err = p.stderr
+            except subprocess.TimeoutExpired:
+                status, err = 'timeout', b''
+            self.count += 1
+            key = (tag, status)
+            self.statuses[key] = self.statuses.get(key, 0) + 1
+            if status == 'timeout' or status < 0 or status >= 128 or b'Sanitizer' in err:
+                os.makedirs(self.failures, exist_ok=True)
+                n = len(self.bad)
+                name = os.path.join(self.failures, '%s-%d' % (tag, n))
+                with open(name, 'wb') as fp:
+                    fp.write(data)
+                with open(name + '.txt', 'wb') as fp:
+                    fp.write(('status %s\n%s\n' % (status, ' '.join(cmd))).encode() + err[-4000:])
+                self.bad.append((tag, status, name))
+                print('FAIL %s status=%s input=%s' % (tag, status, name), flush=True)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def compiled_catalogs(runner):
+    """MO files made by pocompile from the PO corpus, as seeds for mutation."""
+    out = []
+    work = tempfile.mkdtemp(prefix='stress-mo-')
+    try:
+        for i, po in enumerate(corpus('fuzz_po_reader')):
+            src = os.path.join(work, '%d.po' % i)
+            with open(src, 'wb') as fp:
+                fp.write(po)
+            mo = os.path.join(work, '%d.mo' % i)
+            subprocess.run([os.path.join(runner.bin, 'pocompile'), '-o', mo, src],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if os.path.exists(mo):
+                with open(mo, 'rb') as fp:
+                    out.append(fp.read())
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return out
+
+
+def main():
+    args = sys.argv[1:]
+    if not args or args[0].startswith('-'):
+        print(__doc__)
+        return 2
+    build = os.path.abspath(args[0])
+    rounds, jobs, seed = 200, 4, 1
+    for a in args[1:]:
+        k, _, v = a.partition('=')
+        if k == '--rounds':
+            rounds = int(v)
+        elif k == '--jobs':
+            jobs = int(v)
+        elif k == '--seed':
+            seed = int(v)
+        elif k == '--extra-corpora':
+            EXTRA_CORPORA.append(os.path.abspath(v))
+    runner = Runner(build)
+    po = corpus('fuzz_po_reader')
+    mo = corpus('fuzz_mo_reader') + compiled_catalogs(runner)
+    c = corpus('fuzz_x_c')
+    # The first byte of these picks the reader: 0 .properties, 1 .strings.
+    other = [o for o in corpus('fuzz_other_readers') if o]
+    properties = [o[1:] for o in other if o[0] % 3 == 0] or [b'']
+    strings = [o[1:] for o in other if o[0] % 3 == 1] or [b'']
+    utf8 = {'LC_ALL': 'C.UTF-8', 'LANGUAGE': 'de', 'TEXTDOMAINDIR': '@DIR@'}
+    moin = ['de/LC_MESSAGES/dom.mo']
+
+    def tasks(i):
+        rng = random.Random(seed * 1000003 + i)
+        p = mutate_text(rng, rng.choice(po))
+        m = mutate_binary(rng, rng.choice(mo))
+        src = mutate_text(rng, rng.choice(c))
+        pr = mutate_text(rng, rng.choice(properties))
+        st = mutate_text(rng, rng.choice(strings))
+        return [
+            ('pocompile', p, ['pocompile', '-o', 'out.mo', 'in.po'], None, ['in.po']),
+            ('pocompile-check', p, ['pocompile', '-c', '--statistics', '-o', '-', 'in.po'],
+             None, ['in.po']),
+            ('pocompile-properties', pr, ['pocompile', '-P', '-o', 'out.mo', 'in.po'], None,
+             ['in.po']),
+            ('pocompile-strings', st, ['pocompile', '--stringtable-input', '-o', 'out.mo',
+                                      'in.po'], None, ['in.po']),
+            ('podecompile', m, ['podecompile', 'in.mo'], None, ['in.mo']),
+            ('tralato', m, ['tralato', 'dom', 'Hello'], utf8, moin),
+            ('tralato-s', m, ['tralato', '-s', '-d', 'dom', 'a', 'Hello', ''], utf8, moin),
+            ('ntralato', m, ['ntralato', 'dom', 'file', 'files', '3'], utf8, moin),
+            ('xtralato-c', src, ['xtralato', '-o', '-', '--add-comments', 'in.c'], None,
+             ['in.c']),
+            ('xtralato-m', src, ['xtralato', '-o', '-', 'in.m'], None, ['in.m']),
+            ('xtralato-po', p, ['xtralato', '-o', '-', 'in.po'], None, ['in.po']),
+        ]
+
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        futures = []
+        for i in range(rounds):
+            for tag, data, argv, env, files in tasks(i):
+                futures.append(pool.submit(runner.run, tag, data, argv, env, None, files))
+        for f in futures:
+            f.result()
+    for (tag, status), n in sorted(runner.statuses.items(), key=str):
+        print('%-22s status %-8s %d' % (tag, status, n))
+    print('%d runs, %d failed' % (runner.count, len(runner.bad)))
+    return 1 if runner.bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
