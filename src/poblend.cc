@@ -19,6 +19,7 @@
 
 #include "config.h"
 #include "lib/backupfile.h"
+#include "lib/c-strcase.h"
 #include "lib/copyfile.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
@@ -198,28 +199,6 @@ static void msgdomain_list_stablesort_by_obsolete(msgdomain_list *mdlp) {
 // ---------------------------------------------------------------------------
 // Header charsets.
 
-static bool ascii_equal_nocase(const std::string &a, const char *b) {
-  size_t n = strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; i++) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
-static bool ascii_prefix_nocase(const char *s, const char *prefix) {
-  for (; *prefix; s++, prefix++) {
-    unsigned char x = *s, y = *prefix;
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The first header charset of a list.
 static std::optional<std::string> first_header_charset(const message_list *mlp) {
   for (const message *mp : mlp->items)
@@ -372,7 +351,8 @@ static std::string merge_header(const message *def, const message *ref) {
     line = nl ? nl + 1 : line + strlen(line);
     int field = -1;
     for (int k = 0; k < NFIELDS; k++)
-      if (ascii_prefix_nocase(text.c_str(), merged_header_fields[k])) {
+      if (c_strncasecmp(text.c_str(), merged_header_fields[k],
+                        strlen(merged_header_fields[k])) == 0) {
         field = k;
         break;
       }
@@ -656,7 +636,7 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
     for (const message *mp : mdp->messages->items)
       if (mp->is_header()) {
         std::optional<std::string> cs = header_charset_of(mp);
-        if (cs && ascii_equal_nocase(*cs, "UTF-8")) ref_is_utf8 = true;
+        if (cs && c_strcasecmp(cs->c_str(), "UTF-8") == 0) ref_is_utf8 = true;
       }
   auto all_to_utf8 = [&]() {
     def = iconv_msgdomain_list(def, "UTF-8", true, def_file_name);
