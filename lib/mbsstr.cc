@@ -8,19 +8,18 @@
 #include "lib/mbslen.h"
 #include "lib/mbuiter.h"
 
-bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m,
-                        const char **resultp) {
-  // At least two entries: the table is written at index 1 even for m = 1.
-  size_t entries = m < 2 ? 2 : m;
-  if (entries > SIZE_MAX / sizeof(size_t)) return false;
-  size_t *table = static_cast<size_t *>(malloca(entries * sizeof(size_t)));
-  if (table == nullptr) return false;
+// Fills the Knuth-Morris-Pratt table of the M units of NEEDLE (table[1] up
+// to table[M - 1]): after a mismatch with i units matched, the match may go
+// on table[i] units further on.  The byte and the character searches differ
+// only in what a unit is.
+template <typename Unit, typename Equal>
+static void kmp_fill_table(const Unit *needle, size_t m, size_t *table, Equal equal) {
   table[1] = 1;
   size_t j = 0;
   for (size_t i = 2; i < m; i++) {
-    unsigned char b = needle[i - 1];
+    const Unit &b = needle[i - 1];
     for (;;) {
-      if (b == (unsigned char)needle[j]) {
+      if (equal(b, needle[j])) {
         table[i] = i - ++j;
         break;
       }
@@ -31,8 +30,18 @@ bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m,
       j = j - table[j];
     }
   }
+}
+
+bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m,
+                        const char **resultp) {
+  // At least two entries: the table is written at index 1 even for m = 1.
+  size_t entries = m < 2 ? 2 : m;
+  if (entries > SIZE_MAX / sizeof(size_t)) return false;
+  size_t *table = static_cast<size_t *>(malloca(entries * sizeof(size_t)));
+  if (table == nullptr) return false;
+  kmp_fill_table(needle, m, table, [](char a, char b) { return a == b; });
   const char *result = nullptr;
-  j = 0;
+  size_t j = 0;
   const char *rhaystack = haystack;
   const char *phaystack = haystack;
   while (*phaystack != '\0') {
@@ -71,24 +80,10 @@ bool knuth_morris_pratt_multibyte(const char *haystack, const char *needle,
     for (mbuiter_init(it, needle); mbuiter_avail(it); mbuiter_advance(it), k++)
       mb_copy(&needle_mbchars[k], &mbuiter_cur(it));
   }
-  table[1] = 1;
-  size_t j = 0;
-  for (size_t i = 2; i < m; i++) {
-    const mbchar &b = needle_mbchars[i - 1];
-    for (;;) {
-      if (mb_equal(b, needle_mbchars[j])) {
-        table[i] = i - ++j;
-        break;
-      }
-      if (j == 0) {
-        table[i] = i;
-        break;
-      }
-      j = j - table[j];
-    }
-  }
+  kmp_fill_table(needle_mbchars, m, table,
+                 [](const mbchar &a, const mbchar &b) { return mb_equal(a, b); });
   const char *result = nullptr;
-  j = 0;
+  size_t j = 0;
   mbuiter rhaystack, phaystack;
   mbuiter_init(rhaystack, haystack);
   mbuiter_init(phaystack, haystack);
