@@ -67,6 +67,15 @@ bool replace_file_open(replace_file *rf, const char *target, bool binary) {
   return true;
 }
 
+// Gives the replacement up (its stream already closed), keeping the errno
+// of the failure for the caller.
+static int abort_after_failure(replace_file *rf) {
+  int e = errno;
+  replace_file_abort(rf);
+  errno = e;
+  return -1;
+}
+
 int replace_file_commit(replace_file *rf) {
   if (rf->fp == nullptr) {
     errno = EINVAL;
@@ -74,14 +83,7 @@ int replace_file_commit(replace_file *rf) {
   }
   FILE *fp = rf->fp;
   rf->fp = nullptr;
-  if (fwriteerror(fp) != 0) {
-    int e = errno;
-    unlink(rf->temp_name.c_str());
-    rf->temp_name.clear();
-    forget(rf);
-    errno = e;
-    return -1;
-  }
+  if (fwriteerror(fp) != 0) return abort_after_failure(rf);
   struct stat st;
   mode_t mode;
   if (stat(rf->target.c_str(), &st) == 0) {
@@ -92,14 +94,7 @@ int replace_file_commit(replace_file *rf) {
     mode = 0666 & ~mask;
   }
   chmod(rf->temp_name.c_str(), mode);
-  if (rename(rf->temp_name.c_str(), rf->target.c_str()) != 0) {
-    int e = errno;
-    unlink(rf->temp_name.c_str());
-    rf->temp_name.clear();
-    forget(rf);
-    errno = e;
-    return -1;
-  }
+  if (rename(rf->temp_name.c_str(), rf->target.c_str()) != 0) return abort_after_failure(rf);
   rf->temp_name.clear();
   forget(rf);
   return 0;
