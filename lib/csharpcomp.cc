@@ -46,11 +46,7 @@ bool compile_csharp_class(const char *const *sources, unsigned int sources_count
   for (const std::string &o : opts) argv.push_back(o.c_str());
   for (unsigned int i = 0; i < sources_count; i++) argv.push_back(sources[i]);
   argv.push_back(nullptr);
-  if (verbose) {
-    char *line = shell_quote_argv(argv.data());
-    printf("%s\n", line);
-    free(line);
-  }
+  if (verbose) print_quoted_command(argv.data());
   int status = execute(compiler, path.c_str(), argv.data(), false, false, false, false, true, true,
                        nullptr);
   return status != 0;

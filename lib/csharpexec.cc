@@ -67,11 +67,7 @@ bool execute_csharp_program(const char *assembly_path, const char *const *libdir
     std::vector<const char *> argv = {rt.name, assembly_path};
     for (const char *const *a = args; *a != nullptr; a++) argv.push_back(*a);
     argv.push_back(nullptr);
-    if (verbose) {
-      char *line = shell_quote_argv(argv.data());
-      printf("%s\n", line);
-      free(line);
-    }
+    if (verbose) print_quoted_command(argv.data());
     scoped_search_path search(rt.path_variable, libdirs, libdirs_count);
     return executer(rt.name, path.c_str(), argv.data(), private_data);
   }

@@ -44,11 +44,7 @@ bool compile_java_class(const char *const *java_sources, unsigned int java_sourc
   }
   for (unsigned int i = 0; i < java_sources_count; i++) argv.push_back(java_sources[i]);
   argv.push_back(nullptr);
-  if (verbose) {
-    char *line = shell_quote_argv(argv.data());
-    printf("%s\n", line);
-    free(line);
-  }
+  if (verbose) print_quoted_command(argv.data());
   int status = execute(javac, javac_path, argv.data(), false, false, false, false, true, true,
                        nullptr);
   free(cp);

@@ -49,11 +49,7 @@ bool execute_java_class(const char *class_name, const char *const *classpaths,
   argv.push_back(class_name);
   for (const char *const *a = args; *a != nullptr; a++) argv.push_back(*a);
   argv.push_back(nullptr);
-  if (verbose) {
-    char *line = shell_quote_argv(argv.data());
-    printf("%s\n", line);
-    free(line);
-  }
+  if (verbose) print_quoted_command(argv.data());
   bool failed = executer(java, java_path, argv.data(), private_data);
   free(cp);
   if (java_path != java) free(const_cast<char *>(java_path));

@@ -1,5 +1,7 @@
 #include "lib/sh-quote.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,4 +46,10 @@ char *shell_quote_argv(const char *const *argv) {
     if (argv[1] != nullptr) s += ' ';
   }
   return xstrdup(s.c_str());
+}
+
+void print_quoted_command(const char *const *argv) {
+  char *line = shell_quote_argv(argv);
+  printf("%s\n", line);
+  free(line);
 }
