@@ -239,7 +239,9 @@ void stringtable_parser::skip_blanks_and_comments() {
       get();
       std::string body;
       while (peek() >= 0 && peek() != '\n') body.push_back((char)get());
-      if (!body.empty() && body.back() == '\r') body.pop_back();
+      // All carriage returns before the newline go, as a comment written
+      // with one left would lose it when read again.
+      while (!body.empty() && body.back() == '\r') body.pop_back();
       handle_comment(body, l, true);
     } else if (c == '/' && peek(1) == '*') {
       size_t l = line;
