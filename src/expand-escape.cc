@@ -1,8 +1,13 @@
 #include "src/expand-escape.h"
 
 #include <cstring>
+#include <vector>
 
 #include "lib/xalloc.h"
+
+// The expansions, reachable until exit: a caller may hand one to the lookup
+// and print what comes back, which can be the expansion itself.
+static std::vector<char *> *expansions = new std::vector<char *>;
 
 const char *expand_escape(const char *s, bool *add_newline) {
   const char *cp = s;
@@ -58,5 +63,6 @@ const char *expand_escape(const char *s, bool *add_newline) {
     }
   }
   *rp = '\0';
+  expansions->push_back(result);
   return result;
 }
