@@ -629,8 +629,14 @@ int main(int argc, char **argv) {
     read_catalog_file_pocompile(argv[i], input_syntax);
   }
 
-  for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
+  // The entries set aside are taken out of the lists and freed.
+  for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
+    std::vector<message *> set_aside;
+    for (message *mp : d->messages->items)
+      if (!is_nonobsolete(mp)) set_aside.push_back(mp);
     message_list_remove_if_not(d->messages, is_nonobsolete);
+    for (message *mp : set_aside) message_free(mp);
+  }
 
   {
     int nerrors = 0;
