@@ -227,14 +227,24 @@ character_iterator_t po_charset_character_iterator(const char *canon_charset) {
   return char_iterator;
 }
 
-std::string header_charset(const std::string &header_msgstr) {
-  size_t p = header_msgstr.find("charset=");
-  if (p == std::string::npos) return "";
+// Where the value after the first "charset=" of a header text lies: from
+// *BEGIN up to *END.  False when the text names no charset.
+static bool find_charset_value(const std::string &text, size_t *begin, size_t *end) {
+  size_t p = text.find("charset=");
+  if (p == std::string::npos) return false;
   p += strlen("charset=");
   size_t e = p;
-  while (e < header_msgstr.size() && header_msgstr[e] != ' ' && header_msgstr[e] != '\t' &&
-         header_msgstr[e] != '\n' && header_msgstr[e] != '\0' && header_msgstr[e] != ';')
+  while (e < text.size() && text[e] != ' ' && text[e] != '\t' && text[e] != '\n' &&
+         text[e] != '\0' && text[e] != ';')
     e++;
+  *begin = p;
+  *end = e;
+  return true;
+}
+
+std::string header_charset(const std::string &header_msgstr) {
+  size_t p, e;
+  if (!find_charset_value(header_msgstr, &p, &e)) return "";
   return header_msgstr.substr(p, e - p);
 }
 
@@ -280,13 +290,8 @@ struct converter {
 
 // The header's charset value replaced by TO in a header text.
 static std::string replace_header_charset(const std::string &msgstr, const char *to) {
-  size_t p = msgstr.find("charset=");
-  if (p == std::string::npos) return msgstr;
-  p += strlen("charset=");
-  size_t e = p;
-  while (e < msgstr.size() && msgstr[e] != ' ' && msgstr[e] != '\t' && msgstr[e] != '\n' &&
-         msgstr[e] != '\0' && msgstr[e] != ';')
-    e++;
+  size_t p, e;
+  if (!find_charset_value(msgstr, &p, &e)) return msgstr;
   return msgstr.substr(0, p) + to + msgstr.substr(e);
 }
 
