@@ -78,6 +78,18 @@ static std::set<std::string> &extra_charsets() {
 }
 static std::mutex extra_charsets_lock;
 
+// A catalog is ASCII text around its strings, so a charset that gives the
+// printable ASCII bytes other meanings (EBCDIC, say) cannot be its charset.
+static bool keeps_ascii(iconv_t cd) {
+  std::string ascii = "\t\n";
+  for (char c = ' '; c <= '~'; c++) ascii += c;
+  char out[256];
+  char *in = ascii.data(), *o = out;
+  size_t inleft = ascii.size(), outleft = sizeof out;
+  if (iconv(cd, &in, &inleft, &o, &outleft) == (size_t)(-1) || inleft != 0) return false;
+  return std::string(out, o - out) == ascii;
+}
+
 const char *po_charset_canonicalize(const char *charset) {
   if (charset == nullptr || *charset == '\0') return nullptr;
   for (size_t i = 0; i < charset_table_size; i++)
@@ -93,7 +105,10 @@ const char *po_charset_canonicalize(const char *charset) {
   if (it != extra_charsets().end()) return it->c_str();
   iconv_t cd1 = iconv_open("UTF-8", charset);
   if (cd1 == (iconv_t)(-1)) return nullptr;
+  // The wide encodings are converted whole before reading.
+  bool usable = po_is_charset_weird(upper.c_str()) || keeps_ascii(cd1);
   iconv_close(cd1);
+  if (!usable) return nullptr;
   iconv_t cd2 = iconv_open(charset, "UTF-8");
   if (cd2 == (iconv_t)(-1)) return nullptr;
   iconv_close(cd2);

@@ -17,6 +17,11 @@ TEST(PoCharset, CanonicalNamesCompareByPointer) {
   EXPECT_EQ(po_charset_canonicalize("big5"), po_charset_canonicalize("BIG5"));
   EXPECT_EQ(po_charset_canonicalize("CHARSET"), nullptr);
   EXPECT_EQ(po_charset_canonicalize("no-such-charset"), nullptr);
+  // Known to the converter but no superset of ASCII: no catalog's charset.
+  EXPECT_EQ(po_charset_canonicalize("CP933"), nullptr);
+  EXPECT_EQ(po_charset_canonicalize("IBM037"), nullptr);
+  EXPECT_STREQ(po_charset_canonicalize("UTF-16"), "UTF-16");
+  EXPECT_STREQ(po_charset_canonicalize("cp1125"), "CP1125");
   EXPECT_EQ(po_charset_canonicalize(""), nullptr);
   EXPECT_TRUE(po_is_charset_weird_cjk(po_charset_canonicalize("GBK")));
   EXPECT_FALSE(po_is_charset_weird_cjk(po_charset_canonicalize("EUC-JP")));
