@@ -143,9 +143,7 @@ static const struct option long_options[] = {
 [[noreturn]] static void usage(int status) {
   if (status != EXIT_SUCCESS) usage_hint(status);
   printf(_("Usage: %s [OPTION] filename.po ...\n"), program_name);
-  printf("\n");
   printf("%s", _("Generate binary message catalog from textual translation description.\n"));
-  printf("\n");
   printf("%s", _("Mandatory arguments to long options are mandatory for short options too.\n"
                  "Similarly for optional arguments.\n"));
   printf("\n");

@@ -69,9 +69,7 @@ static const struct option long_options[] = {
 [[noreturn]] static void usage(int status) {
   if (status != EXIT_SUCCESS) usage_hint(status);
   printf(_("Usage: %s [OPTION] [FILE]...\n"), program_name);
-  printf("\n");
   printf("%s", _("Convert binary message catalog to Uniforum style .po file.\n"));
-  printf("\n");
   printf("%s", _("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
   printf("%s", _("Operation mode:\n"));

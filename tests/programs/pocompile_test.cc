@@ -425,7 +425,14 @@ TEST(PocompileInput, BadCatalogsFail) {
 TEST(PocompileInfo, HelpAndVersion) {
   auto r = run("pocompile", {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: pocompile [OPTION] filename.po ...\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: pocompile [OPTION] filename.po ...\n"
+                        "Generate binary message catalog from textual translation description.\n"
+                        "Mandatory arguments to long options are mandatory for short options too.\n"
+                        "Similarly for optional arguments.\n"
+                        "\n"
+                        "Input file location:\n",
+                        0),
+            0u);
   EXPECT_NE(r.out.find("  -a, --alignment=NUMBER      align strings to NUMBER bytes (default: 1)\n"),
             std::string::npos);
   EXPECT_EQ(r.out.find("--use-untranslated"), std::string::npos);

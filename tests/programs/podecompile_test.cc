@@ -164,6 +164,14 @@ TEST_F(Podecompile, BrokenFilesAreFatal) {
        [&] { auto s = sysdep; put_word(&s, 64, 0xfffffff0); return s; }(), truncated},
       {"static data past the end",
        [&] { auto s = sysdep; put_word(&s, 76, 0xfffffff8); return s; }(), truncated},
+      {"bad reference before static data past the end",
+       [&] {
+         auto s = sysdep;
+         put_word(&s, 76, 0xfffffff8);
+         put_word(&s, 84, 5);
+         return s;
+       }(),
+       not_mo},
       {"descriptor past the end",
        [&] { auto s = sysdep; put_word(&s, 68, 0xfffffffc); return s; }(), truncated},
   };
@@ -251,7 +259,13 @@ TEST(PodecompileOptions, ModesAndUsageErrors) {
   }
   auto r = run("podecompile", {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: podecompile [OPTION] [FILE]...\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: podecompile [OPTION] [FILE]...\n"
+                        "Convert binary message catalog to Uniforum style .po file.\n"
+                        "Mandatory arguments to long options are mandatory for short options too.\n"
+                        "\n"
+                        "Operation mode:\n",
+                        0),
+            0u);
   r = run("podecompile", {"-V", "--help"});
   EXPECT_EQ(r.out.rfind("podecompile (KVO tralato-tools) ", 0), 0u);
 }
