@@ -73,20 +73,23 @@ struct sysdep_header {
 // blow a small file up.
 std::string get_sysdep_string(const mo_image &img, uint64_t descriptor_offset,
                               const sysdep_header &hdr, uint64_t *budget) {
-  uint64_t static_pos = get_uint32(img, descriptor_offset);
-  std::string result;
-  uint64_t consumed = 0;
+  // First the segment references and names, all of them, then the static
+  // data: a bad reference is reported as such even when the data is cut.
+  struct piece {
+    uint64_t size;
+    const char *name;  // null for the last segment
+    size_t name_len;
+  };
+  std::vector<piece> pieces;
   for (uint64_t p = descriptor_offset + 4;; p += 8) {
     uint64_t segsize = get_uint32(img, p);
     uint32_t ref = get_uint32(img, p + 4);
-    if (static_pos > img.size || img.size - static_pos < consumed ||
-        img.size - static_pos - consumed < segsize)
-      fail(_("file \"%s\" is truncated"), img.file_name);
     if (segsize > *budget) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
     *budget -= segsize;
-    result.append(reinterpret_cast<const char *>(img.data + static_pos + consumed), segsize);
-    consumed += segsize;
-    if (ref == SEGMENT_END) break;
+    if (ref == SEGMENT_END) {
+      pieces.push_back({segsize, nullptr, 0});
+      break;
+    }
     if (ref >= hdr.n_sysdep_segments) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
     uint64_t entry = hdr.sysdep_segments_offset + 8 * uint64_t(ref);
     uint64_t len = get_uint32(img, entry);
@@ -101,12 +104,24 @@ std::string get_sysdep_string(const mo_image &img, uint64_t descriptor_offset,
     size_t n = strlen(name);
     if (n + 2 > *budget) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
     *budget -= n + 2;
-    if (n > 1) {
+    pieces.push_back({segsize, name, n});
+  }
+  uint64_t static_pos = get_uint32(img, descriptor_offset);
+  std::string result;
+  uint64_t consumed = 0;
+  for (const piece &pc : pieces) {
+    if (static_pos > img.size || img.size - static_pos < consumed ||
+        img.size - static_pos - consumed < pc.size)
+      fail(_("file \"%s\" is truncated"), img.file_name);
+    result.append(reinterpret_cast<const char *>(img.data + static_pos + consumed), pc.size);
+    consumed += pc.size;
+    if (pc.name == nullptr) break;
+    if (pc.name_len > 1) {
       result += '<';
-      result.append(name, n);
+      result.append(pc.name, pc.name_len);
       result += '>';
     } else {
-      result.append(name, n);
+      result.append(pc.name, pc.name_len);
     }
   }
   return result;
