@@ -1,6 +1,7 @@
 // podecompile: turns binary message catalogs back into PO text.
 #include <getopt.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -181,8 +182,14 @@ int main(int argc, char **argv) {
       case 'V': do_version = true; break;
       case 'w': {
         char *end;
+        errno = 0;
         long value = strtol(optarg, &end, 10);
-        if (end != optarg && value > 0) message_page_width_set(size_t(value));
+        if (end != optarg) {
+          // A width that does not fit is refused rather than wrapped.
+          if (errno == ERANGE || value < 0)
+            error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
+          message_page_width_set(size_t(value));
+        }
         break;
       }
       case OPT_COLOR:
