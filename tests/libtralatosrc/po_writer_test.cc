@@ -247,6 +247,27 @@ TEST_F(PoWriter, ReferencesThatReadBackOnlyEnclosed) {
   }
 }
 
+// An empty file name can only be written enclosed: in a charset without the
+// marks it is left out, and the strict form writes it the usual way.
+TEST_F(PoWriter, EmptyFileNamesReadBack) {
+  const std::string empty = "\xe2\x81\xa8\xe2\x81\xa9";
+  const std::string entry = "msgid \"m\"\nmsgstr \"\"\n";
+  auto latin2 = parse("#: " + empty + ":3 a.c:1\n" + entry +
+                      "\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=L2\\n\"\n");
+  ASSERT_NE(latin2.mdlp, nullptr);
+  std::string out = print(latin2.mdlp);
+  EXPECT_NE(out.find("#: a.c:1\nmsgid \"m\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("\xe2"), std::string::npos) << out;
+  message_print_style_uniforum();
+  auto strict = parse("#: " + empty + ":3 a.c:1\n" + entry);
+  ASSERT_NE(strict.mdlp, nullptr);
+  out = print(strict.mdlp);
+  EXPECT_EQ(out, "# File: a.c, line: 1\n#: " + empty + ":3\n" + entry);
+  auto again = parse(out);
+  ASSERT_NE(again.mdlp, nullptr);
+  EXPECT_EQ(print(again.mdlp), out);
+}
+
 TEST_F(PoWriter, IndentedStyle) {
   message_print_style_indent();
   message_page_width_set(30);
