@@ -567,7 +567,7 @@ void c_scanner::handle_line_directive(const std::vector<pp_token> &tokens) {
   if (i < tokens.size() && tokens[i].type == pp_name && tokens[i].string == "line") i++;
   if (i >= tokens.size() || tokens[i].type != pp_number) return;
   // A line number a 32-bit counter cannot hold is not a line number.
-  if (tokens[i].number <= 0 || tokens[i].number > INT_MAX) return;
+  if (tokens[i].number > INT_MAX) return;
   if (i + 1 < tokens.size() && tokens[i + 1].type == pp_string_literal)
     logical_file_name = tokens[i + 1].string;
   else if (i + 1 < tokens.size())

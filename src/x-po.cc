@@ -71,6 +71,17 @@ void merge_duplicate(message *into, message *mp) {
   if (mp->do_wrap != wrap_undecided) into->do_wrap = mp->do_wrap;
 }
 
+// Errors in a catalog input end the run: a catalog that was read only in
+// part would be passed off as complete.
+void fail_on_errors_since(unsigned int errors_before, const char *file_name) {
+  if (error_count <= errors_before) return;
+  unsigned int n = error_count - errors_before;
+  char *text = xasprintf(libmoro_ntralato("found %u fatal error", "found %u fatal errors", n), n);
+  po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, file_name, (size_t)-1, (size_t)-1, false, text);
+  free(text);
+  exit(EXIT_FAILURE);
+}
+
 void extract(FILE *fp, const char *real_filename, const char *logical_filename,
              catalog_input_format_ty input_syntax, msgdomain_list *mdlp) {
   message_list *target = mdlp->items[0]->messages;
@@ -88,14 +99,7 @@ void extract(FILE *fp, const char *real_filename, const char *logical_filename,
   catalog_reader_parse(reader, fp, real_filename, logical_filename, input_syntax);
   std::optional<std::string> header_charset = reader->header_charset;
   delete reader;
-  if (error_count > errors_before) {
-    unsigned int n = error_count - errors_before;
-    char *text = xasprintf(libmoro_ntralato("found %u fatal error", "found %u fatal errors", n), n);
-    po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, real_filename, (size_t)-1, (size_t)-1, false,
-              text);
-    free(text);
-    exit(EXIT_FAILURE);
-  }
+  fail_on_errors_since(errors_before, real_filename);
 
   // Into UTF-8, so that the output's charset is right whatever the inputs'.
   std::optional<std::string> transferred = header_charset;
@@ -127,6 +131,9 @@ void extract(FILE *fp, const char *real_filename, const char *logical_filename,
     }
   }
   message_list_free(mlp, 1);
+  // A translation that contradicts one from an earlier input is as much an
+  // error as one that contradicts its own file.
+  fail_on_errors_since(errors_before, real_filename);
 
   if (transferred && !xtralato_omit_header) {
     message *header = message_list_search(target, nullptr, "");

@@ -195,6 +195,10 @@ const case_ty phase_cases[] = {
      "#: gen.c:12\nmsgid \"a\"\nmsgstr \"\"\n\n"
      "#: gen.c:40\nmsgid \"b\"\nmsgstr \"\"\n\n"
      "#: gen.c:43\nmsgid \"in macro\"\nmsgstr \"\"\n"},
+    {"preprocessor_output_markers",
+     {},
+     "# 0 \"src/m.c\"\n\ntralato(\"m\");\n",
+     "#: src/m.c:1\nmsgid \"m\"\nmsgstr \"\"\n"},
     {"cr_line_ends_and_splices",
      {},
      "int x;\r\ntra\\\nlato(\"a\");\rtralato(\"b\");\r\n",
@@ -471,6 +475,20 @@ TEST(Xtralato, CatalogInput) {
   // A syntax error in a catalog input fails the run.
   r = run_in(dir, {{"bad.po", "msgid \"x\"\nmsgstr\n"}}, {"-o", "-", "bad.po"});
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+
+  // So does a translation that contradicts one of an earlier input; the
+  // same translation twice merges.
+  r = run_in(dir,
+             {{"y1.po", "msgid \"x\"\nmsgstr \"one\"\n"},
+              {"y2.po", "#: b.c:2\nmsgid \"x\"\nmsgstr \"one\"\n"},
+              {"y3.po", "msgid \"x\"\nmsgstr \"two\"\n"}},
+             {"--omit-header", "-o", "-", "y1.po", "y2.po"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "#: b.c:2\nmsgid \"x\"\nmsgstr \"one\"\n");
+  r = run_in(dir, {}, {"-o", "-", "y1.po", "y3.po"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("duplicate message definition"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 }
 
