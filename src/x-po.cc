@@ -11,6 +11,7 @@
 #include "lib/xalloc.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
+#include "libtralatosrc/str-list.h"
 #include "src/xtralato.h"
 
 namespace {
@@ -58,10 +59,13 @@ void merge_duplicate(message *into, message *mp) {
   if (into->msgstr != mp->msgstr) {
     po_gram_error_at_line(&mp->pos, "%s", _("duplicate message definition"));
     po_gram_error_at_line(&into->pos, "%s", _("this is the location of the first definition"));
+    error_count--;  // one fault, shown at both places
     return;
   }
-  for (const std::string &c : mp->comment.items) message_comment_append(into, c);
-  for (const std::string &c : mp->comment_dot.items) message_comment_dot_append(into, c);
+  for (const std::string &c : mp->comment.items)
+    if (!string_list_member(&into->comment, c)) message_comment_append(into, c);
+  for (const std::string &c : mp->comment_dot.items)
+    if (!string_list_member(&into->comment_dot, c)) message_comment_dot_append(into, c);
   for (const source_position &p : mp->filepos)
     message_comment_filepos(into, p.file_name, p.line_number);
   if (mp->is_fuzzy) into->is_fuzzy = true;

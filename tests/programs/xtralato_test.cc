@@ -480,16 +480,18 @@ TEST(Xtralato, CatalogInput) {
   // So does a translation that contradicts one of an earlier input; the
   // same translation twice merges.
   r = run_in(dir,
-             {{"y1.po", "msgid \"x\"\nmsgstr \"one\"\n"},
-              {"y2.po", "#: b.c:2\nmsgid \"x\"\nmsgstr \"one\"\n"},
+             {{"y1.po", "#. note\nmsgid \"x\"\nmsgstr \"one\"\n"},
+              {"y2.po", "#. note\n#: b.c:2\nmsgid \"x\"\nmsgstr \"one\"\n"},
               {"y3.po", "msgid \"x\"\nmsgstr \"two\"\n"}},
              {"--omit-header", "-o", "-", "y1.po", "y2.po"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "#: b.c:2\nmsgid \"x\"\nmsgstr \"one\"\n");
+  EXPECT_EQ(r.out, "#. note\n#: b.c:2\nmsgid \"x\"\nmsgstr \"one\"\n");
   r = run_in(dir, {}, {"-o", "-", "y1.po", "y3.po"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("duplicate message definition"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("found 1 fatal error"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+
 }
 
 TEST(Xtralato, FileNamesAndLanguages) {
