@@ -455,15 +455,19 @@ namespace {
 
 void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t page_width) {
   if (po_style_filepos == filepos_comment_none || mp->filepos.empty()) return;
-  // An empty file name has a written form only where the charset can hold
-  // the enclosing marks; elsewhere it would read back as no reference.
+  // A file name that only reads back enclosed (an empty one, say) has a
+  // written form only where the charset can hold the enclosing marks;
+  // elsewhere it is left out rather than written as another reference.
   bool can_enclose = charset == nullptr || charset == po_charset_utf8;
-  auto unwritable = [&](const source_position &p) { return p.file_name.empty() && !can_enclose; };
+  auto unwritable = [&](const source_position &p, bool with_line) {
+    return !can_enclose &&
+           reference_needs_isolation(p.file_name, with_line && p.line_number != NO_LINE);
+  };
   std::vector<std::string> refs;
   if (po_style_filepos == filepos_comment_file) {
     std::vector<const std::string *> seen;
     for (const source_position &p : mp->filepos) {
-      if (unwritable(p)) continue;
+      if (unwritable(p, false)) continue;
       bool dup = false;
       for (const std::string *s : seen)
         if (*s == p.file_name) dup = true;
@@ -473,15 +477,14 @@ void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t
     }
   } else
     for (const source_position &p : mp->filepos)
-      if (!unwritable(p)) refs.push_back(reference_text(p, true, charset));
+      if (!unwritable(p, true)) refs.push_back(reference_text(p, true, charset));
   if (po_style_uniforum && po_style_filepos == filepos_comment_full) {
     // The Solaris form, one reference per line; it has no form for a
     // reference without a line or name, which keep the usual one after them.
     refs.clear();
     for (const source_position &p : mp->filepos) {
-      if (unwritable(p)) continue;
       if (p.line_number == NO_LINE || p.file_name.empty()) {
-        refs.push_back(reference_text(p, true, charset));
+        if (!unwritable(p, true)) refs.push_back(reference_text(p, true, charset));
         continue;
       }
       sink->begin("reference-comment");

@@ -247,12 +247,12 @@ TEST_F(PoWriter, ReferencesThatReadBackOnlyEnclosed) {
   }
 }
 
-// An empty file name can only be written enclosed: in a charset without the
-// marks it is left out, and the strict form writes it the usual way.
+// A file name that reads back only enclosed is left out in a charset without
+// the marks, and the strict form writes an empty one the usual way.
 TEST_F(PoWriter, EmptyFileNamesReadBack) {
   const std::string empty = "\xe2\x81\xa8\xe2\x81\xa9";
   const std::string entry = "msgid \"m\"\nmsgstr \"\"\n";
-  auto latin2 = parse("#: " + empty + ":3 a.c:1\n" + entry +
+  auto latin2 = parse("#: " + empty + ":3 \xe2\x81\xa8x.c:12\xe2\x81\xa9 a.c:1\n" + entry +
                       "\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=L2\\n\"\n");
   ASSERT_NE(latin2.mdlp, nullptr);
   std::string out = print(latin2.mdlp);
