@@ -206,11 +206,18 @@ def main():
             ('podecompile', m, ['podecompile', 'in.mo'], None, ['in.mo']),
             ('tralato', m, ['tralato', 'dom', 'Hello'], utf8, moin),
             ('tralato-s', m, ['tralato', '-s', '-d', 'dom', 'a', 'Hello', ''], utf8, moin),
+            ('tralato-latin1', m, ['tralato', 'dom', 'Hello'],
+             dict(utf8, OUTPUT_CHARSET='ISO-8859-1'), moin),
             ('ntralato', m, ['ntralato', 'dom', 'file', 'files', '3'], utf8, moin),
+            ('ntralato-big', m, ['ntralato', '-d', 'dom', 'a', 'b', '18446744073709551615'],
+             utf8, moin),
             ('xtralato-c', src, ['xtralato', '-o', '-', '--add-comments', 'in.c'], None,
              ['in.c']),
             ('xtralato-m', src, ['xtralato', '-o', '-', 'in.m'], None, ['in.m']),
             ('xtralato-po', p, ['xtralato', '-o', '-', 'in.po'], None, ['in.po']),
+            ('pocheck', p, ['pocheck', 'def.po', 'ref.pot'], None, ['def.po', 'ref.pot']),
+            ('poblend', p, ['poblend', '-o', '-', 'def.po', 'ref.pot'], None,
+             ['def.po', 'ref.pot']),
         ]
 
     with ThreadPoolExecutor(max_workers=jobs) as pool:
