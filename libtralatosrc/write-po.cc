@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <iconv.h>
+#include <string_view>
+#include <unordered_set>
 #include <unilbrk.h>
 #include <unistr.h>
 #include <uniwidth.h>
@@ -465,14 +467,10 @@ void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t
   };
   std::vector<std::string> refs;
   if (po_style_filepos == filepos_comment_file) {
-    std::vector<const std::string *> seen;
+    std::unordered_set<std::string_view> seen;
     for (const source_position &p : mp->filepos) {
       if (unwritable(p, false)) continue;
-      bool dup = false;
-      for (const std::string *s : seen)
-        if (*s == p.file_name) dup = true;
-      if (dup) continue;
-      seen.push_back(&p.file_name);
+      if (!seen.insert(p.file_name).second) continue;
       refs.push_back(reference_text(p, false, charset));
     }
   } else
