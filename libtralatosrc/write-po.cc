@@ -301,7 +301,7 @@ void write_string_line(po_sink *sink, const char *content, size_t n) {
 // "#| ", "#~| "), laid out as the PO layout asks.
 void write_keyword_string(po_sink *sink, const std::string &prefix, const char *keyword,
                           const std::string &value, const char *charset, size_t page_width,
-                          bool wrap) {
+                          bool wrap, bool own_lines = false) {
   std::string kw = keyword;
   std::string pad = " ";
   std::string cont_indent;
@@ -324,7 +324,7 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
   size_t room = page_width > keyword_line ? page_width - keyword_line : 0;
   size_t w = one_line_width(value, charset, room);
   bool has_inner_newline = w == SIZE_MAX;
-  if (!has_inner_newline && (!wrap || w <= room)) {
+  if (!has_inner_newline && (!wrap || w <= room) && !(own_lines && !value.empty())) {
     start_line(true);
     thread_local std::string escaped;
     if (plain_ascii(value))
@@ -621,8 +621,9 @@ void po_write_message(po_sink *sink, const message *mp, const char *charset, siz
       write_keyword_string(sink, prefix, kw.c_str(), forms[i], charset, page_width, wrap);
     }
   } else
+    // The header's fields read best one per line, even when there is one.
     write_keyword_string(sink, prefix, "msgstr", forms.empty() ? std::string() : forms[0],
-                         charset, page_width, wrap);
+                         charset, page_width, wrap, mp->is_header());
   sink->end();
   sink->end();
 }

@@ -64,6 +64,22 @@ TEST_F(PoWriter, NormalisesHandEditedInput) {
             "msgid \"z\"\nmsgstr \"\"\n\n#~ msgid \"o\"\n#~ msgstr \"p\"\n");
 }
 
+// A header with a single field, even written on the keyword line by hand,
+// still gets its fields on lines of their own; --no-wrap does not change it.
+TEST_F(PoWriter, HeaderFieldsAreAlwaysOnLinesOfTheirOwn) {
+  const std::string in =
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  const std::string out =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  for (bool wrap : {true, false}) {
+    potest::reset_styles();
+    if (!wrap) message_page_width_ignore();
+    auto r = parse(in);
+    ASSERT_NE(r.mdlp, nullptr);
+    EXPECT_EQ(print(r.mdlp), out) << wrap;
+  }
+}
+
 std::string one(const std::string &msgid, const std::string &msgstr, bool debug = false,
                 const char *charset = nullptr) {
   message *mp = message_alloc(std::nullopt, msgid, std::nullopt, msgstr.c_str(),
@@ -294,7 +310,8 @@ TEST_F(PoWriter, PrintWritesFilesWholeAndHonoursTheEmptyRule) {
   struct stat st;
   EXPECT_NE(stat(out.c_str(), &st), 0);  // empty: not written
   msgdomain_list_print(header_only.mdlp, out.c_str(), output_format_po, true, false);
-  EXPECT_EQ(potest::read_file(out), "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+  EXPECT_EQ(potest::read_file(out),
+            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
 
   // Replacing leaves no temporary file behind.
   std::string full = potest::read_file(potest::data_dir() + "full.po");

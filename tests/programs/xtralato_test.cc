@@ -458,7 +458,7 @@ TEST(Xtralato, CatalogInput) {
   r = run_in(dir, {}, {"--omit-header", "-o", "-", "a.po"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
             "msgid \"x\"\nmsgstr \"y\"\n");
 
   // .strings and .properties files are catalogs too; their text is UTF-8.
