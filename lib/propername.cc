@@ -22,12 +22,17 @@ bool mbsstr_trimmed_wordbounded(const char *string, const char *sub) {
   char *tsub = trim2(sub, TRIM_BOTH);
   size_t tsub_len = strlen(tsub);
   size_t tsub_chars = MB_CUR_MAX == 1 ? tsub_len : mbslen(tsub);
+  const char *start = string;
+  // Whether the character right before STRING is alphanumeric: after a
+  // failed candidate the search goes on one character later, and a match
+  // found right there is not bounded by the start of the text.
+  bool word_before_string = false;
   bool found = false;
   while (*string != '\0') {
     const char *match = mbsstr(string, tsub);
     if (match == nullptr) break;
     if (MB_CUR_MAX == 1) {
-      bool before = match == string || !isalnum((unsigned char)match[-1]);
+      bool before = match == start || !isalnum((unsigned char)match[-1]);
       const char *after_p = match + tsub_len;
       bool after = *after_p == '\0' || !isalnum((unsigned char)*after_p);
       if (before && after) {
@@ -37,13 +42,14 @@ bool mbsstr_trimmed_wordbounded(const char *string, const char *sub) {
       if (*match == '\0') break;
       string = match + 1;
     } else {
-      bool before = true;
+      bool before = !word_before_string;
       mbuiter it;
       for (mbuiter_init(it, string); mbuiter_cur_ptr(it) < match; mbuiter_advance(it))
         before = !is_word_char(mbuiter_cur(it));
       // IT is now at the match.
       bool at_end = !mbuiter_avail(it);
       size_t first_length = at_end ? 0 : mbuiter_cur(it).length;
+      word_before_string = !at_end && is_word_char(mbuiter_cur(it));
       for (size_t n = tsub_chars; n > 0 && mbuiter_avail(it); n--) mbuiter_advance(it);
       bool after = !mbuiter_avail(it) || !is_word_char(mbuiter_cur(it));
       if (before && after) {

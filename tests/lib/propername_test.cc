@@ -43,6 +43,9 @@ TEST(AuthorNames, WordBoundedSearch) {
       {"Bruno Haible", "  Bruno Haible \t", true},                 // sub is trimmed
       {"Bruno", "Bruno Haible", false},
       {"", "x", false},
+      // A candidate right after a failed one still has a letter before it.
+      {"aaa", "aa", false},
+      {"aaa aa", "aa", true},
   };
   for (const char *loc : {"C", "C.UTF-8"}) {
     scoped_locale l(loc);
