@@ -19,7 +19,9 @@ char *trim2(const char *s, int how) {
       memmove(d, mbiter_cur_ptr(it), strlen(mbiter_cur_ptr(it)) + 1);
     }
     if (how != TRIM_LEADING) {
-      int state = 0;  // 0: only white space so far, 1: in text, 2: white run after text
+      // 1: in text, 2: in a run of white space that may end the string
+      // (also one that makes up the whole string: nothing is left of it).
+      int state = 1;
       char *run_start = nullptr;
       mbiter it;
       for (mbiter_init(it, d, d + strlen(d)); mbiter_avail(it); mbiter_advance(it)) {

@@ -156,6 +156,7 @@ TEST(Trim, BothModes) {
       {"  a b  ", TRIM_TRAILING, "  a b"},
       {" \t\n ", TRIM_BOTH, ""},
       {" \t\n ", TRIM_LEADING, ""},
+      {" \t\n ", TRIM_TRAILING, ""},
       {"", TRIM_BOTH, ""},
       {"x", TRIM_BOTH, "x"},
   };
