@@ -16,6 +16,7 @@
 #include "lib/error-progname.h"
 #include "lib/hash.h"
 #include "lib/progname.h"
+#include "lib/propername.h"
 #include "lib/progstart.h"
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
@@ -545,7 +546,7 @@ int main(int argc, char **argv) {
 
   if (do_version) {
     print_version_notice(PACKAGE, "1995-2026", "Written by %s.\n",
-                         {"the tralato-tools developers"});
+                         {proper_name("the tralato-tools developers")});
     exit(EXIT_SUCCESS);
   }
   if (do_help) usage(EXIT_SUCCESS);

@@ -3,7 +3,8 @@
 # runtime message library.  Each of their fragments includes this one.
 include_guard(GLOBAL)
 set(TRALATO_RUNTIME_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/expand-escape.cc)
-foreach(m basename closeout error-progname fwriteerror progname progstart xmalloc)
+foreach(m basename c-strcasecmp closeout error-progname fwriteerror localcharset malloca mbchar
+         mbslen mbsstr progname progstart propername striconv trim xmalloc xstriconv)
   if(EXISTS ${CMAKE_SOURCE_DIR}/lib/${m}.cc)
     list(APPEND TRALATO_RUNTIME_SUPPORT ${CMAKE_SOURCE_DIR}/lib/${m}.cc)
   endif()

@@ -8,6 +8,7 @@
 
 #include "config.h"
 #include "lib/progname.h"
+#include "lib/propername.h"
 #include "lib/progstart.h"
 #include "libmoro/libmoro.h"
 #include "src/expand-escape.h"
@@ -79,7 +80,7 @@ int main(int argc, char **argv) {
   }
   if (do_version) {
     print_version_notice(PACKAGE_RUNTIME, "1995-2026", "Written by %s.\n",
-                         {"the tralato-tools developers"});
+                         {proper_name("the tralato-tools developers")});
     exit(EXIT_SUCCESS);
   }
   if (do_help) usage(EXIT_SUCCESS);

@@ -16,6 +16,7 @@
 #include "lib/c-strcase.h"
 #include "lib/error-progname.h"
 #include "lib/progname.h"
+#include "lib/propername.h"
 #include "lib/progstart.h"
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
@@ -719,8 +720,8 @@ int main(int argc, char **argv) {
   }
 
   if (do_version) {
-    print_version_notice(PACKAGE, "1995-2026", _("Written by %s.\n"),
-                         {"the tralato-tools developers"});
+    print_version_notice(PACKAGE, "1995-2026", "Written by %s.\n",
+                         {proper_name("the tralato-tools developers")});
     exit(EXIT_SUCCESS);
   }
   if (do_help) usage(EXIT_SUCCESS);
