@@ -455,6 +455,21 @@ std::string reference_text(const source_position &p, bool with_line, const char 
 
 namespace {
 
+// The columns a reference takes: its display width where it is UTF-8 text,
+// its byte count otherwise.
+size_t reference_width(const std::string &r, const char *charset) {
+  bool ascii = true;
+  for (unsigned char c : r)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii || !(charset == nullptr || charset == po_charset_utf8) ||
+      u8_check((const uint8_t *)r.data(), r.size()) != nullptr)
+    return r.size();
+  return u8_width((const uint8_t *)r.data(), r.size(), "UTF-8");
+}
+
 void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t page_width) {
   if (po_style_filepos == filepos_comment_none || mp->filepos.empty()) return;
   // A file name that only reads back enclosed (an empty one, say) has a
@@ -498,7 +513,8 @@ void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t
   size_t column = 0;
   bool open = false;
   for (const std::string &r : refs) {
-    if (open && column + 1 + r.size() > page_width) {
+    size_t width = reference_width(r, charset);
+    if (open && column + 1 + width > page_width) {
       sink->end();
       sink->ch('\n');
       open = false;
@@ -513,7 +529,7 @@ void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t
     sink->begin("reference");
     sink->text(r);
     sink->end();
-    column += 1 + r.size();
+    column += 1 + width;
   }
   if (open) {
     sink->end();

@@ -223,6 +223,21 @@ TEST_F(PoWriter, ReferencesFlagsAndObsoleteEntries) {
   message_free(lng);
 }
 
+// The "#:" lines are filled by columns, not bytes: two accented names of 78
+// columns together share one line, and a third goes on the next.
+TEST_F(PoWriter, ReferencesFillByDisplayColumns) {
+  std::string e1, e2;
+  for (int i = 0; i < 36; i++) e1 += "\xc3\xa9";
+  for (int i = 0; i < 30; i++) e2 += "\xc3\xa9";
+  message *mp = message_alloc(std::nullopt, "m", std::nullopt, "", 1, source_position{"x", 1});
+  message_comment_filepos(mp, e1 + ".c", 1);
+  message_comment_filepos(mp, e2 + ".c", 2);
+  message_comment_filepos(mp, "z.c", 3);
+  EXPECT_EQ(message_print_to_string(mp, "UTF-8", 79, false),
+            "#: " + e1 + ".c:1 " + e2 + ".c:2\n#: z.c:3\nmsgid \"m\"\nmsgstr \"\"\n");
+  message_free(mp);
+}
+
 TEST_F(PoWriter, StrictModeReferencesReadBack) {
   message_print_style_uniforum();
   auto r = parse("#: a.c:3 b.c:4\nmsgid \"m\"\nmsgstr \"\"\n");
