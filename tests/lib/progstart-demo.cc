@@ -51,7 +51,7 @@ int main(int argc, char **argv) {
     }
   }
   if (do_version) {
-    print_version_notice(PACKAGE, "2026", _("Written by %s.\n"), {proper_name("Demo Author")});
+    print_version_notice(PACKAGE, "2026", "Written by %s.\n", {proper_name("Demo Author")});
     exit(0);
   }
   if (do_help) usage(0);
