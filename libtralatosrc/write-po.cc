@@ -133,10 +133,16 @@ void lay_out(laid_out &r, const char *s, size_t n, const char *charset, bool bre
     }
   }
   size_t i = 0;
+  size_t prev = 0;  // where the previous character starts
   while (i < n) {
     unit u;
     u.start = r.text.size();
-    u.break_before = breaks && i > 0 && lb[i] == UC_BREAK_POSSIBLE;
+    // After a mandatory break (CR, VT, FF, ...) a line may end too; a CR
+    // stays with the LF after it.
+    u.break_before = breaks && i > 0 &&
+                     (lb[i] == UC_BREAK_POSSIBLE ||
+                      (lb[prev] == UC_BREAK_MANDATORY && s[i] != '\n'));
+    prev = i;
     unsigned char c = s[i];
     if (c < 0x80) {
       if (needs_escape(c)) {

@@ -120,6 +120,10 @@ TEST_F(PoWriter, StringLayout) {
            "\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5",
        "msgid \"\"\n\"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"
        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\"\n\"\xe6\x97\xa5\"\n"},
+      // A line may end after CR, VT and FF, but a CR stays with its LF.
+      {20, "aaaa\rbbbb\vcccc\fdd", "msgid \"\"\n\"aaaa\\rbbbb\\vcccc\\f\"\n\"dd\"\n"},
+      {20, std::string(16, 'a') + "\r\nb",
+       "msgid \"\"\n\"" + std::string(16, 'a') + "\\r\\n\"\n\"b\"\n"},
       // Hyphens are break opportunities too.
       {20, "well-known-long-compound-word",
        "msgid \"\"\n\"well-known-long-\"\n\"compound-word\"\n"},
