@@ -98,8 +98,8 @@ static void *boost_parse(const char *string, bool, char *fdi, std::string *inval
     if (in_bars) {
       if (*p != '|') {
         if (*p == '\0') return fail(p, reason_unterminated_directive());
-        return fail(p, format_reason(_("In the directive number %u, the specification is not "
-                                       "closed by '|'."),
+        return fail(p, format_reason(_("In the directive number %u, the part between bars is "
+                                       "not closed by '|'."),
                                      n));
       }
       p++;

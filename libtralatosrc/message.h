@@ -56,7 +56,7 @@ struct message {
   std::string msgid;
   std::optional<std::string> msgid_plural;
   // The translations, each NUL-terminated, back to back; msgstr.size() is
-  // the spec'd msgstr_len (bytes including every NUL).
+  // msgstr_len (bytes including every NUL).
   std::string msgstr;
   source_position pos;
   string_list comment;      // translator comments (empty: none)
