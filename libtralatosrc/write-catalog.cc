@@ -28,6 +28,16 @@ void message_page_width_set(size_t width) {
   po_page_width = width < 20 ? 20 : width;
 }
 
+bool handle_width_option(const char *arg) {
+  char *end;
+  errno = 0;
+  long value = strtol(arg, &end, 10);
+  if (end == arg) return true;
+  if (errno == ERANGE || value < 0) return false;
+  message_page_width_set((size_t)value);
+  return true;
+}
+
 void message_page_width_ignore() { po_wrap_strings = false; }
 
 bool handle_filepos_comment_option(const char *type) {

@@ -39,6 +39,10 @@ void message_print_style_escape(bool flag);
 enum filepos_comment_type { filepos_comment_none, filepos_comment_full, filepos_comment_file };
 void message_print_style_filepos(filepos_comment_type type);
 void message_page_width_set(size_t width);
+// The argument of -w/--width: the width is set only when digits were read.
+// false when the number read is negative or too large (nothing is set then);
+// each program decides whether that is an error.
+bool handle_width_option(const char *arg);
 void message_page_width_ignore();
 // TYPE is "full", "file" or "never" (null: "full"); false when TYPE is bad.
 bool handle_filepos_comment_option(const char *type);

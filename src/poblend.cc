@@ -775,17 +775,10 @@ int main(int argc, char **argv) {
       case 'U': update_mode = true; break;
       case 'v': verbosity_level++; break;
       case 'V': do_version = true; break;
-      case 'w': {
-        char *end;
-        errno = 0;
-        long value = strtol(optarg, &end, 10);
-        if (end != optarg) {
-          if (errno == ERANGE || value < 0)
-            error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
-          message_page_width_set((size_t)value);
-        }
+      case 'w':
+        if (!handle_width_option(optarg))
+          error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
         break;
-      }
       case 'W': message_page_width_ignore(); break;
       case 'x': backup_suffix = optarg; break;
       case 'X':

@@ -181,18 +181,11 @@ int main(int argc, char **argv) {
       case 's': sort_by_msgid = true; break;
       case 'v': verbose = true; break;
       case 'V': do_version = true; break;
-      case 'w': {
-        char *end;
-        errno = 0;
-        long value = strtol(optarg, &end, 10);
-        if (end != optarg) {
-          // A width that does not fit is refused rather than wrapped.
-          if (errno == ERANGE || value < 0)
-            error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
-          message_page_width_set(size_t(value));
-        }
+      case 'w':
+        // A width that does not fit is refused rather than wrapped.
+        if (!handle_width_option(optarg))
+          error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
         break;
-      }
       case OPT_COLOR:
         if (!handle_color_option(optarg) || color_test_mode) usage(EXIT_FAILURE);
         break;

@@ -647,14 +647,10 @@ int main(int argc, char **argv) {
       case 'V':
         do_version = true;
         break;
-      case 'w': {
-        char *end;
-        errno = 0;
-        long value = strtol(optarg, &end, 10);
-        // Only a width that was actually given, and that fits, is taken.
-        if (end != optarg && errno == 0 && value >= 0) message_page_width_set((size_t)value);
+      case 'w':
+        // A width that does not fit is ignored.
+        handle_width_option(optarg);
         break;
-      }
       case 'x':
         read_exclusion_file(optarg);
         break;
