@@ -5,11 +5,11 @@
 
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
-#include "src/x-c.h"
-#include "src/xg-arglist-context.h"
-#include "src/xg-encoding.h"
-#include "src/xg-comment.h"
-#include "src/xtralato.h"
+#include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/xg-arglist-context.h"
+#include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xtralato.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool initialised = false;

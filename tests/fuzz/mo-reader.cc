@@ -7,7 +7,7 @@
 
 #include "libmoro/mo-file.h"
 #include "libtralatosrc/message.h"
-#include "src/read-mo.h"
+#include "src/podecompile/read-mo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (auto cat = moro::mo_catalog_from_bytes(data, size)) {

@@ -1,3 +1,3 @@
 tralato_fuzz_target(fuzz_mo_reader
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/mo-reader.cc ${CMAKE_SOURCE_DIR}/src/read-mo.cc
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/mo-reader.cc ${CMAKE_SOURCE_DIR}/src/podecompile/read-mo.cc
   LIBS moro tralatosrc tralatolib)

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "libtralatosrc/po-charset.h"
-#include "src/xg-arglist-callshape.h"
-#include "src/xg-arglist-context.h"
-#include "src/xg-comment.h"
-#include "src/xg-encoding.h"
-#include "src/xg-literalstring.h"
-#include "src/xg-mixed-string.h"
+#include "src/xtralato/xg-arglist-callshape.h"
+#include "src/xtralato/xg-arglist-context.h"
+#include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
+#include "src/xtralato/xg-mixed-string.h"
 
 namespace {
 

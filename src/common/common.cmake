@@ -1,0 +1,12 @@
+# Modules that two or more programs carry: the fuzzy index, the language
+# tables and plural count, catalog pairing and the compiled-form mode options.
+add_library(tralato_common STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/catalog-pair.cc
+  ${CMAKE_CURRENT_LIST_DIR}/lang-table.cc
+  ${CMAKE_CURRENT_LIST_DIR}/mode-options.cc
+  ${CMAKE_CURRENT_LIST_DIR}/msgl-fsearch.cc
+  ${CMAKE_CURRENT_LIST_DIR}/plural-count.cc)
+target_link_libraries(tralato_common PUBLIC tralatosrc tralatolib moro)
+# The escape expansion of the shell runtime programs, which link only the
+# runtime message library, is compiled into each of them.
+set(TRALATO_EXPAND_ESCAPE ${CMAKE_CURRENT_LIST_DIR}/expand-escape.cc)

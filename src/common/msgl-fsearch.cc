@@ -1,0 +1,549 @@
+#include "src/common/msgl-fsearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "lib/xalloc.h"
+#include "libtralatosrc/format.h"
+#include "libtralatosrc/po-charset.h"
+
+namespace {
+
+constexpr size_t short_bucket_count = 29;  // msgid byte lengths 0 .. 28
+constexpr size_t short_query_max_bytes = 12;
+constexpr uint32_t no_list = UINT32_MAX;
+
+size_t single_byte_length(const char *) { return 1; }
+
+// Byte offsets of the characters of S (and its length at the end); a
+// character is never taken to reach past the terminating NUL, whatever the
+// iterator says about a truncated multibyte sequence.
+void character_starts(character_iterator_t char_length, const char *s,
+                      std::vector<uint32_t> &starts) {
+  starts.clear();
+  size_t pos = 0;
+  while (s[pos] != '\0') {
+    starts.push_back((uint32_t)pos);
+    size_t n = char_length(s + pos);
+    if (n == 0) n = 1;
+    size_t k = 1;
+    while (k < n && s[pos + k] != '\0') k++;
+    pos += k;
+  }
+  starts.push_back((uint32_t)pos);
+}
+
+inline uint64_t hash_bytes(const char *p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; i++) h = (h ^ (unsigned char)p[i]) * 1099511628211ull;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 32;
+  return h;
+}
+
+// Open-addressing table from 4-gram bytes to the number of its index list.
+// The keys point into the indexed msgids, which outlive the table.
+struct gram_table {
+  struct slot {
+    uint64_t hash;
+    const char *key;
+    uint32_t length;
+    uint32_t list;
+  };
+  std::vector<slot> slots;
+  size_t used = 0;
+
+  void init(size_t expected) {
+    size_t cap = 64;
+    while (cap < expected * 2) cap <<= 1;
+    slots.assign(cap, slot{0, nullptr, 0, no_list});
+    used = 0;
+  }
+
+  size_t probe(const char *key, uint32_t length, uint64_t hash) const {
+    size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    for (;;) {
+      const slot &s = slots[i];
+      if (s.list == no_list) return i;
+      if (s.hash == hash && s.length == length && memcmp(s.key, key, length) == 0) return i;
+      i = (i + 1) & mask;
+    }
+  }
+
+  uint32_t find(const char *key, uint32_t length) const {
+    if (slots.empty()) return no_list;
+    return slots[probe(key, length, hash_bytes(key, length))].list;
+  }
+
+  // The list number of KEY; a new key gets NEXT_LIST and *inserted is set.
+  uint32_t find_or_insert(const char *key, uint32_t length, uint32_t next_list, bool *inserted) {
+    uint64_t hash = hash_bytes(key, length);
+    size_t i = probe(key, length, hash);
+    if (slots[i].list != no_list) {
+      *inserted = false;
+      return slots[i].list;
+    }
+    slots[i] = slot{hash, key, length, next_list};
+    *inserted = true;
+    if (++used * 2 > slots.size()) grow();
+    return next_list;
+  }
+
+  void grow() {
+    std::vector<slot> old;
+    old.swap(slots);
+    slots.assign(old.size() * 2, slot{0, nullptr, 0, no_list});
+    size_t mask = slots.size() - 1;
+    for (const slot &s : old)
+      if (s.list != no_list) {
+        size_t i = s.hash & mask;
+        while (slots[i].list != no_list) i = (i + 1) & mask;
+        slots[i] = s;
+      }
+  }
+};
+
+struct candidate {
+  uint32_t number;
+  uint32_t count;  // windows of the query whose 4-gram the message contains
+};
+
+// More shared 4-grams first, then the earlier message.
+inline bool candidate_before(const candidate &a, const candidate &b) {
+  if (a.count != b.count) return a.count > b.count;
+  return a.number < b.number;
+}
+
+// Longest queries for which the exact common-subsequence bound is computed;
+// longer ones use the cheaper bounds alone.
+constexpr size_t lcs_max_words = 16;
+// Candidates tried first, in candidate order.
+constexpr size_t head_size = 16;
+
+// Per-thread work areas of a search, kept between searches.
+struct search_scratch {
+  std::vector<uint32_t> counts;  // by message number; all zero between searches
+  std::vector<uint32_t> touched;  // room for every message number
+  std::vector<candidate> candidates;
+  std::vector<candidate> head;
+  std::vector<uint32_t> starts;
+  std::vector<const std::vector<uint32_t> *> window_lists;
+  std::vector<size_t> window_order;
+  uint32_t query_histogram[256];
+  // Bit masks of the query's byte positions, per byte value, for the
+  // bit-parallel common-subsequence length.
+  uint64_t match_masks[256][lcs_max_words];
+  size_t words = 0;
+  bool lcs_ready = false;
+};
+
+}  // namespace
+
+struct message_fuzzy_index {
+  message *const *messages = nullptr;
+  size_t count = 0;
+  character_iterator_t char_length = nullptr;
+  gram_table gram_table_;
+  // Index lists: message numbers in ascending order, each number once.
+  std::vector<std::vector<uint32_t>> index_lists;
+  size_t candidate_limit = 10;
+  std::vector<uint32_t> short_buckets[short_bucket_count];
+  // What the similarity bounds read of each indexed message, together in
+  // one block so that a candidate costs one cache miss, not three: the byte
+  // histogram of its msgid (pairs of byte and count, the count 255 standing
+  // for "255 or more"), then the msgid's bytes.
+  // Whether the charset never makes an ASCII byte part of a longer
+  // character, so that an ASCII query's 4-grams are byte 4-grams of every
+  // msgid that contains them.
+  bool ascii_windows_safe = false;
+  std::vector<uint32_t> msgid_length;
+  std::vector<size_t> data_start;
+  std::vector<uint16_t> histogram_entries;
+  std::vector<unsigned char> data;
+};
+
+namespace {
+
+bool is_indexed(const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0] != '\0'; }
+
+search_scratch &scratch() {
+  static thread_local search_scratch s;
+  return s;
+}
+
+// The goal function measures the share of the two msgids' bytes that a
+// longest common subsequence covers, 2 * common / (len1 + len2), and a
+// context difference only lowers it.  The bounds below are that share for
+// a length that is at least the common subsequence: the shorter length,
+// the bytes the two have in common as multisets, the common subsequence
+// itself.  Each is tried only when the cheaper ones did not settle it.
+inline double share(size_t common, size_t total) {
+  return total == 0 ? 1.0 : 2.0 * (double)common / (double)total + 1e-9;
+}
+
+size_t common_bytes(const unsigned char *h, size_t entries, const uint32_t *qhist) {
+  size_t common = 0;
+  for (size_t k = 0; k < entries; k++) {
+    unsigned byte = h[2 * k], c = h[2 * k + 1];
+    uint32_t q = qhist[byte];
+    common += (c == 255 || c > q) ? q : c;
+  }
+  return common;
+}
+
+void prepare_lcs(search_scratch &s, const char *msgid, size_t qlen) {
+  s.lcs_ready = false;
+  s.words = (qlen + 63) / 64;
+  if (s.words == 0 || s.words > lcs_max_words) return;
+  for (unsigned b = 0; b < 256; b++)
+    if (s.query_histogram[b]) memset(s.match_masks[b], 0, sizeof s.match_masks[b]);
+  for (size_t i = 0; i < qlen; i++)
+    s.match_masks[(unsigned char)msgid[i]][i / 64] |= (uint64_t)1 << (i % 64);
+  s.lcs_ready = true;
+}
+
+// Bits set in X, without a library call where the compiler may not use the
+// processor's instruction.
+inline size_t bit_count(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return (size_t)((x * 0x0101010101010101ull) >> 56);
+}
+
+inline size_t zero_bits(const uint64_t *v, size_t w, size_t qlen) {
+  size_t zeros = 0;
+  for (size_t k = 0; k < w; k++) {
+    uint64_t bits = ~v[k];
+    if (k == w - 1 && qlen % 64 != 0) bits &= ((uint64_t)1 << (qlen % 64)) - 1;
+    zeros += bit_count(bits);
+  }
+  return zeros;
+}
+
+// Length of a longest common subsequence of the query and TEXT
+// (bit-parallel, one pass over TEXT), or an upper bound of it that already
+// shows the share to stay below BEST.
+size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len, size_t qlen,
+                  size_t total, double best) {
+  uint64_t v[lcs_max_words];
+  const size_t w = s.words;
+  for (size_t k = 0; k < w; k++) v[k] = ~(uint64_t)0;
+  for (size_t i = 0; i < len; i++) {
+    const uint64_t *m = s.match_masks[text[i]];
+    uint64_t carry = 0;
+    for (size_t k = 0; k < w; k++) {
+      uint64_t u = v[k] & m[k];
+      uint64_t sum = v[k] + u;
+      uint64_t c1 = sum < v[k];
+      uint64_t sum2 = sum + carry;
+      uint64_t c2 = sum2 < sum;
+      carry = c1 | c2;
+      v[k] = sum2 | (v[k] - u);
+    }
+    // Each further byte adds at most one to the length.
+    if ((i & 15) == 15 && i + 1 < len) {
+      size_t reachable = zero_bits(v, w, qlen) + (len - i - 1);
+      if (share(reachable, total) < best) return reachable;
+    }
+  }
+  return zero_bits(v, w, qlen);
+}
+
+// The fewest windows that an ASCII query of QLEN bytes shares with a message
+// whose similarity reaches BEST.  Take a longest common subsequence of L
+// bytes.  A window of the query whose four bytes are matched to four
+// consecutive bytes of the message is a 4-gram of the message.  Each of the
+// qlen - L unmatched query bytes spoils at most 4 windows, and each of the at
+// most len - L places where consecutive matched bytes are apart in the
+// message at most 3; so the shared windows number at least
+// (qlen - 3) - 4 (qlen - L) - 3 (len - L) = 7 L - 3 T - 3 with T = qlen + len,
+// and the similarity 2 L / T is at most 6/7 + 2 (shared + 3) / (7 T).  The
+// length bound gives T >= 2 qlen / (2 - best).
+size_t min_shared_windows(double best, size_t qlen) {
+  if (best <= 6.0 / 7.0) return 0;
+  double t_min = 2.0 * (double)qlen / (2.0 - best);
+  double k = (best - 6.0 / 7.0) * 3.5 * t_min - 3.0 - 1e-6;
+  return k <= 0 ? 0 : (size_t)std::ceil(k);
+}
+
+}  // namespace
+
+message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
+                                               const char *canon_charset) {
+  auto *fi = new message_fuzzy_index;
+  fi->messages = list->items.data();
+  fi->count = list->items.size();
+  if (fi->count >= UINT32_MAX) xalloc_die();
+  fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
+  if (fi->char_length == nullptr) fi->char_length = single_byte_length;
+  fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
+  fi->gram_table_.init(std::min<size_t>(fi->count * 10, (size_t)1 << 24));
+
+  fi->msgid_length.resize(fi->count);
+  fi->data_start.resize(fi->count);
+  fi->histogram_entries.resize(fi->count);
+  std::vector<uint32_t> starts;
+  uint32_t local_histogram[256];
+  for (size_t i = 0; i < fi->count; i++) {
+    const message *mp = fi->messages[i];
+    const char *msgid = mp->msgid.c_str();
+    size_t len = strlen(msgid);
+    fi->msgid_length[i] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
+    fi->data_start[i] = fi->data.size();
+    if (!is_indexed(mp)) continue;
+
+    memset(local_histogram, 0, sizeof local_histogram);
+    for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
+    for (unsigned b = 0; b < 256; b++)
+      if (local_histogram[b]) {
+        fi->data.push_back((unsigned char)b);
+        fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
+        fi->histogram_entries[i]++;
+      }
+    fi->data.insert(fi->data.end(), msgid, msgid + len);
+
+    character_starts(fi->char_length, msgid, starts);
+    size_t nchars = starts.size() - 1;
+    for (size_t w = 0; w + 4 <= nchars; w++) {
+      bool inserted;
+      uint32_t ln = fi->gram_table_.find_or_insert(msgid + starts[w], starts[w + 4] - starts[w],
+                                                   (uint32_t)fi->index_lists.size(), &inserted);
+      if (inserted) {
+        fi->index_lists.emplace_back(1, (uint32_t)i);
+      } else {
+        std::vector<uint32_t> &l = fi->index_lists[ln];
+        if (l.back() != (uint32_t)i) l.push_back((uint32_t)i);
+      }
+    }
+  }
+  for (auto &l : fi->index_lists) l.shrink_to_fit();
+
+  fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
+  if (fi->candidate_limit < 10) fi->candidate_limit = 10;
+
+  for (size_t i = 0; i < fi->count; i++) {
+    const message *mp = fi->messages[i];
+    if (is_indexed(mp)) {
+      size_t len = strlen(mp->msgid.c_str());
+      if (len < short_bucket_count) fi->short_buckets[len].push_back((uint32_t)i);
+    }
+  }
+  for (auto &b : fi->short_buckets) b.shrink_to_fit();
+  return fi;
+}
+
+size_t message_fuzzy_index_candidate_limit(const message_fuzzy_index *findex) {
+  return findex->candidate_limit;
+}
+
+message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *msgctxt,
+                                    const char *msgid, double lower_bound, bool heuristic) {
+  if (fi == nullptr || msgid == nullptr || fi->count == 0) return nullptr;
+  search_scratch &s = scratch();
+  size_t qlen = strlen(msgid);
+  memset(s.query_histogram, 0, sizeof s.query_histogram);
+  for (size_t k = 0; k < qlen; k++) s.query_histogram[(unsigned char)msgid[k]]++;
+  prepare_lcs(s, msgid, qlen);
+
+  character_starts(fi->char_length, msgid, s.starts);
+  size_t nchars = s.starts.size() - 1;
+
+  // The winner is the candidate with the highest similarity above the
+  // lower bound, the earliest in candidate order among equals.  Candidates
+  // may therefore be tried in any order, and one is skipped when a bound
+  // shows that it cannot reach the current best.  Candidate order is
+  // decided only when two are equally similar.
+  double best = lower_bound;
+  message *winner = nullptr;
+  uint32_t winner_number = 0;
+  // ties_break: whether an equally similar candidate may still win, which
+  // its place in candidate order decides (earlier_than_winner).
+  // max_shared: at most that many windows shared with the query, when the
+  // bound of min_shared_windows applies; else unknown (SIZE_MAX).
+  auto consider = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner,
+                      size_t max_shared = SIZE_MAX) {
+    size_t clen = fi->msgid_length[n];
+    size_t total = qlen + clen;
+    bool tie_possible = ties_break && winner != nullptr;
+    auto can_win = [&](double bound) { return bound > best || (tie_possible && bound >= best); };
+    if (!can_win(share(std::min(qlen, clen), total))) return;
+    if (max_shared != SIZE_MAX &&
+        !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9))
+      return;
+    const unsigned char *h = fi->data.data() + fi->data_start[n];
+    size_t entries = fi->histogram_entries[n];
+    if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) return;
+    if (s.lcs_ready && !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best), total)))
+      return;
+    message *mp = fi->messages[n];
+    // With a tie possible, the goal function must be exact at the running
+    // best itself; the margin keeps rounding from hiding a tie.
+    double w = fuzzy_search_goal_function(mp, msgctxt, msgid, tie_possible ? best - 1e-7 : best);
+    if (w > best || (tie_possible && w == best && earlier_than_winner(n))) {
+      best = w;
+      winner = mp;
+      winner_number = n;
+    }
+  };
+
+  if (nchars >= 4) {
+    // The query's windows, each with its index list (null when no indexed
+    // message has that 4-gram).
+    const size_t m = nchars - 3;
+    std::vector<const std::vector<uint32_t> *> &lists = s.window_lists;
+    lists.assign(m, nullptr);
+    for (size_t w = 0; w < m; w++) {
+      uint32_t ln = fi->gram_table_.find(msgid + s.starts[w], s.starts[w + 4] - s.starts[w]);
+      if (ln != no_list) lists[w] = &fi->index_lists[ln];
+    }
+    // The number of windows whose 4-gram message n contains: the first key
+    // of candidate order.
+    auto shared_windows = [&](uint32_t n) {
+      uint32_t count = 0;
+      for (const std::vector<uint32_t> *l : lists)
+        if (l && std::binary_search(l->begin(), l->end(), n)) count++;
+      return count;
+    };
+    auto earlier = [&](uint32_t n) {
+      uint32_t a = shared_windows(n), b = shared_windows(winner_number);
+      return a != b ? a > b : n < winner_number;
+    };
+
+    if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
+    if (s.touched.size() < fi->count) s.touched.resize(fi->count);
+    uint32_t *counts = s.counts.data();
+    uint32_t *touched = s.touched.data();
+    size_t ntouched = 0;
+    auto accumulate = [&](const std::vector<uint32_t> *l) {
+      if (l)
+        for (uint32_t n : *l)
+          if (counts[n]++ == 0) touched[ntouched++] = n;
+    };
+    // The candidates touched so far, in list order (walking the index's data
+    // forwards), with the counters reset.
+    auto collect = [&](std::vector<candidate> &c) {
+      c.clear();
+      c.reserve(ntouched);
+      if (ntouched * 8 > fi->count) {
+        for (size_t n = 0; n < fi->count; n++)
+          if (counts[n]) {
+            c.push_back(candidate{(uint32_t)n, counts[n]});
+            counts[n] = 0;
+          }
+      } else {
+        std::sort(touched, touched + ntouched);
+        for (size_t k = 0; k < ntouched; k++) {
+          c.push_back(candidate{touched[k], counts[touched[k]]});
+          counts[touched[k]] = 0;
+        }
+      }
+      ntouched = 0;
+    };
+    auto no_earlier = [](uint32_t) { return false; };
+
+    if (heuristic) {
+      // Only the first candidates in order are tried, so every count is
+      // needed; they are tried in order, so a later one never wins a tie.
+      for (const std::vector<uint32_t> *l : lists) accumulate(l);
+      std::vector<candidate> &c = s.candidates;
+      collect(c);
+      if (c.size() > fi->candidate_limit) {
+        std::nth_element(c.begin(), c.begin() + (fi->candidate_limit - 1), c.end(),
+                         candidate_before);
+        c.resize(fi->candidate_limit);
+      }
+      std::sort(c.begin(), c.end(), candidate_before);
+      for (const candidate &k : c) consider(k.number, false, no_earlier);
+      return winner;
+    }
+
+    // Windows from the rarest 4-gram on.  For an ASCII query, in a charset
+    // in which ASCII bytes are always characters of their own, a message
+    // whose similarity reaches s > 6/7 shares at least k windows with the
+    // query (see min_shared_windows); it is then in one of the m - k + 1
+    // rarest lists, and the commonest lists need not be read.
+    std::vector<size_t> &order = s.window_order;
+    order.resize(m);
+    for (size_t w = 0; w < m; w++) order[w] = w;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+      size_t lx = lists[x] ? lists[x]->size() : 0, ly = lists[y] ? lists[y]->size() : 0;
+      return lx != ly ? lx < ly : x < y;
+    });
+    bool filter = fi->ascii_windows_safe && std::all_of(msgid, msgid + qlen, [](char ch) {
+                    return (unsigned char)ch < 0x80;
+                  });
+    auto lists_needed = [&]() -> size_t {
+      if (!filter || winner == nullptr) return m;
+      size_t k = min_shared_windows(best, qlen);
+      return k <= 1 ? m : m - std::min(k, m) + 1;
+    };
+
+    // The likeliest winners first: the candidates sharing most of the rarest
+    // quarter of the windows.  They raise the running best, which lets most
+    // other candidates fail a bound and, for a close match, spares reading
+    // the commonest lists.
+    size_t done = 0;
+    size_t first_part = filter ? (m + 3) / 4 : m;
+    for (; done < first_part; done++) accumulate(lists[order[done]]);
+    std::vector<candidate> &c = s.candidates;
+    collect(c);
+    std::vector<candidate> &head = s.head;
+    head.clear();
+    for (const candidate &k : c) {
+      if (head.size() < head_size) {
+        head.push_back(k);
+        std::push_heap(head.begin(), head.end(), candidate_before);
+      } else if (candidate_before(k, head.front())) {
+        std::pop_heap(head.begin(), head.end(), candidate_before);
+        head.back() = k;
+        std::push_heap(head.begin(), head.end(), candidate_before);
+      }
+    }
+    std::sort(head.begin(), head.end(), candidate_before);
+    auto max_shared = [&](const candidate &k) { return filter ? k.count + (m - done) : SIZE_MAX; };
+    for (const candidate &k : head) consider(k.number, true, earlier, max_shared(k));
+
+    size_t needed = lists_needed();
+    if (done < needed) {
+      // Counters again for what was already seen, so that the rest of the
+      // lists adds only the messages not seen yet.
+      for (const candidate &k : c) {
+        counts[k.number] = k.count;
+        touched[ntouched++] = k.number;
+      }
+      for (; done < needed; done++) accumulate(lists[order[done]]);
+      collect(c);
+    }
+    std::sort(head.begin(), head.end(),
+              [](const candidate &x, const candidate &y) { return x.number < y.number; });
+    size_t next_head = 0;
+    for (size_t i = 0; i < c.size(); i++) {
+      while (next_head < head.size() && head[next_head].number < c[i].number) next_head++;
+      if (next_head < head.size() && head[next_head].number == c[i].number) continue;
+      if (i + 8 < c.size()) __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
+      consider(c[i].number, true, earlier, max_shared(c[i]));
+    }
+    return winner;
+  }
+
+  // Fewer than four characters: the similarity can exceed the threshold only
+  // for msgids whose byte length is within the factor below.  Candidates are
+  // tried in their order, so a later one never wins a tie.
+  const double f = 2.0 / FUZZY_THRESHOLD - 1.0;
+  long lo = (long)std::ceil((double)qlen / f);
+  long hi = (long)std::floor((double)qlen * f);
+  if (lo < 0) lo = 0;
+  if (hi > (long)short_bucket_count - 1) hi = (long)short_bucket_count - 1;
+  auto no_earlier = [](uint32_t) { return false; };
+  for (long k = lo; k <= hi; k++)
+    for (uint32_t n : fi->short_buckets[k]) consider(n, false, no_earlier);
+  return winner;
+}
+
+void message_fuzzy_index_free(message_fuzzy_index *findex) { delete findex; }

@@ -1,0 +1,3 @@
+tralato_program(poblend
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/poblend.cc
+  LIBS tralato_common OpenMP::OpenMP_CXX)

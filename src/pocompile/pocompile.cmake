@@ -1,0 +1,4 @@
+tralato_program(pocompile
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pocompile.cc ${CMAKE_CURRENT_LIST_DIR}/write-mo.cc
+          ${CMAKE_CURRENT_LIST_DIR}/hash-string.cc
+  LIBS tralato_common)

@@ -1,0 +1,339 @@
+#include "src/pocompile/write-mo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <error.h>
+#include <vector>
+
+#include "lib/closeout.h"
+#include "lib/hash.h"
+#include "lib/replace-file.h"
+#include "libmoro/libmoro.h"
+#include "libtralatosrc/format.h"
+#include "src/pocompile/hash-string.h"
+
+size_t alignment = 1;
+bool byteswap = false;
+bool no_hash_table = false;
+
+namespace {
+
+constexpr uint32_t MO_MAGIC = 0x950412de;
+constexpr uint32_t SEGMENT_END = 0xffffffff;
+
+// A static string: its key (context, EOT, msgid) and the message.
+struct static_record {
+  std::string key;  // without the NUL
+  const message *mp;
+};
+
+struct segment {
+  uint64_t size;
+  uint32_t ref;
+};
+
+// One side (original or translation) of a system-dependent string.
+struct sysdep_descriptor {
+  std::vector<segment> segments;
+  std::string static_data;
+};
+
+struct sysdep_record {
+  sysdep_descriptor original;
+  sysdep_descriptor translation;
+};
+
+struct layout_error {};
+
+uint64_t align_up(uint64_t pos) {
+  uint64_t a = alignment;
+  uint64_t r = pos % a;
+  return r == 0 ? pos : pos + (a - r);
+}
+
+// Any offset or length of the file must fit in a word.
+uint32_t checked_word(uint64_t v) {
+  if (v > UINT32_MAX)
+    error(EXIT_FAILURE, 0, _("the MO file would be larger than 4 GiB; its offsets do not fit in 32 bits"));
+  return uint32_t(v);
+}
+
+// Writes words and bytes to the stream, or only counts them when there is
+// none (a dry run that checks the layout before any file is touched).
+struct image_writer {
+  FILE *fp = nullptr;
+  uint64_t pos = 0;
+  void word(uint64_t v) {
+    uint32_t w = checked_word(v);
+    if (byteswap) w = (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
+    bytes(reinterpret_cast<const char *>(&w), 4);
+  }
+  void pad_to(uint64_t target) {
+    static const char zeros[4096] = {};
+    if (fp == nullptr && pos < target) pos = target;
+    while (pos < target) {
+      uint64_t n = std::min<uint64_t>(target - pos, sizeof zeros);
+      bytes(zeros, size_t(n));
+    }
+  }
+  void bytes(const char *p, size_t n) {
+    if (fp != nullptr) fwrite(p, 1, n, fp);
+    pos += n;
+  }
+};
+
+// The segment name of a piece: "<PRId64>" -> "PRId64".
+std::string segment_name(const char *piece, size_t len) {
+  if (len > 1 && piece[0] == '<' && piece[len - 1] == '>') return std::string(piece + 1, len - 2);
+  return std::string(piece, len);
+}
+
+bool is_c_family_format(const message *mp) {
+  return possible_format_p(mp->is_format[format_c]) ||
+         possible_format_p(mp->is_format[format_objc]);
+}
+
+// The pieces of a string as absolute intervals (shifted by BASE).
+void pieces_of(const char *s, bool translated, size_t base, std::vector<sysdep_interval> *out) {
+  std::vector<sysdep_interval> iv;
+  get_sysdep_c_format_directives(s, translated, &iv);
+  for (const sysdep_interval &i : iv) out->push_back({i.startpos + base, i.endpos + base});
+}
+
+uint32_t segment_ref(std::vector<std::string> *names, const std::string &name) {
+  for (size_t i = 0; i < names->size(); i++)
+    if ((*names)[i] == name) return uint32_t(i);
+  names->push_back(name);
+  return uint32_t(names->size() - 1);
+}
+
+// Cuts BYTES (LEN bytes) at the pieces into segments.
+sysdep_descriptor make_descriptor(const char *bytes, size_t len,
+                                  const std::vector<sysdep_interval> &pieces,
+                                  std::vector<std::string> *names) {
+  sysdep_descriptor d;
+  size_t last = 0;
+  for (const sysdep_interval &p : pieces) {
+    d.segments.push_back(
+        {p.startpos - last,
+         segment_ref(names, segment_name(bytes + p.startpos, p.endpos - p.startpos))});
+    d.static_data.append(bytes + last, p.startpos - last);
+    last = p.endpos;
+  }
+  d.segments.push_back({len - last, SEGMENT_END});
+  d.static_data.append(bytes + last, len - last);
+  return d;
+}
+
+}  // namespace
+
+// Lays the file out and writes it to FP; with no stream, only checks that
+// every offset fits in 32 bits (a fatal error otherwise).
+static void emit_mo_file(FILE *fp, message_list *mlp) {
+  std::vector<static_record> statics;
+  std::vector<sysdep_record> sysdeps;
+  std::vector<std::string> segment_names;
+
+  for (const message *mp : mlp->items) {
+    std::string key = mp->msgctxt ? *mp->msgctxt + '\x04' + mp->msgid : mp->msgid;
+    std::vector<sysdep_interval> orig_pieces, trans_pieces;
+    if (is_c_family_format(mp)) {
+      size_t shift = mp->msgctxt ? mp->msgctxt->size() + 1 : 0;
+      pieces_of(mp->msgid.c_str(), false, shift, &orig_pieces);
+      size_t off = 0;
+      const std::string &ms = mp->msgstr;
+      while (off < ms.size()) {
+        pieces_of(ms.c_str() + off, true, off, &trans_pieces);
+        off += strlen(ms.c_str() + off) + 1;
+      }
+    }
+    if (orig_pieces.empty() && trans_pieces.empty()) {
+      statics.push_back({std::move(key), mp});
+      continue;
+    }
+    sysdep_record r;
+    r.original = make_descriptor(key.c_str(), key.size() + 1, orig_pieces, &segment_names);
+    if (mp->msgid_plural) {
+      r.original.static_data.append(*mp->msgid_plural);
+      r.original.static_data.push_back('\0');
+      r.original.segments.back().size += mp->msgid_plural->size() + 1;
+    }
+    r.translation = make_descriptor(mp->msgstr.data(), mp->msgstr.size(), trans_pieces,
+                                    &segment_names);
+    sysdeps.push_back(std::move(r));
+  }
+
+  std::sort(statics.begin(), statics.end(), [](const static_record &a, const static_record &b) {
+    return strcmp(a.key.c_str(), b.key.c_str()) < 0;
+  });
+
+  uint64_t n = statics.size();
+  uint64_t m = sysdeps.size();
+  uint64_t hash_size = 0;
+  if (!(no_hash_table && m == 0)) {
+    uint64_t count = n + m;
+    hash_size = next_prime((unsigned long)(count * 4 / 3));
+    if (hash_size < 3) hash_size = 3;
+  }
+  bool major1 = std::find(segment_names.begin(), segment_names.end(), "I") != segment_names.end();
+
+  uint64_t header_size = m > 0 ? 48 : 28;
+  uint64_t orig_tab_offset = header_size;
+  uint64_t trans_tab_offset = orig_tab_offset + 8 * n;
+  uint64_t hash_tab_offset = trans_tab_offset + 8 * n;
+  uint64_t segments_offset = hash_tab_offset + 4 * hash_size;
+  uint64_t orig_sysdep_tab_offset = segments_offset + 8 * uint64_t(segment_names.size());
+  uint64_t trans_sysdep_tab_offset = orig_sysdep_tab_offset + 4 * m;
+  uint64_t descriptors_offset = trans_sysdep_tab_offset + 4 * m;
+  uint64_t end_of_tables = m > 0 ? descriptors_offset : segments_offset;
+  if (m > 0) {
+    for (const sysdep_record &r : sysdeps)
+      end_of_tables += 4 + 8 * uint64_t(r.original.segments.size()) + 4 +
+                       8 * uint64_t(r.translation.segments.size());
+  }
+
+  image_writer w;
+  w.fp = fp;
+  // Header.
+  w.word(MO_MAGIC);
+  w.word((major1 ? 1u << 16 : 0u) | (m > 0 ? 1u : 0u));
+  w.word(n);
+  w.word(orig_tab_offset);
+  w.word(trans_tab_offset);
+  w.word(hash_size);
+  w.word(hash_tab_offset);
+  if (m > 0) {
+    w.word(segment_names.size());
+    w.word(segments_offset);
+    w.word(m);
+    w.word(orig_sysdep_tab_offset);
+    w.word(trans_sysdep_tab_offset);
+  }
+
+  // The string tables.
+  uint64_t pos = end_of_tables;
+  std::vector<uint64_t> orig_pos(n), trans_pos(n);
+  for (uint64_t j = 0; j < n; j++) {
+    const static_record &r = statics[j];
+    uint64_t plural_len = r.mp->msgid_plural ? r.mp->msgid_plural->size() + 1 : 0;
+    pos = align_up(pos);
+    orig_pos[j] = pos;
+    w.word(r.key.size() + plural_len);
+    w.word(pos);
+    pos += r.key.size() + 1 + plural_len;
+  }
+  for (uint64_t j = 0; j < n; j++) {
+    const static_record &r = statics[j];
+    pos = align_up(pos);
+    trans_pos[j] = pos;
+    w.word(r.mp->msgstr.size() - 1);
+    w.word(pos);
+    pos += r.mp->msgstr.size();
+  }
+
+  // The hash table.
+  if (hash_size > 0) {
+    std::vector<uint32_t> slots(hash_size, 0);
+    for (uint64_t j = 0; j < n; j++) {
+      uint32_t h = hash_string(statics[j].key.c_str());
+      uint64_t idx = h % hash_size;
+      if (slots[idx] != 0) {
+        uint64_t incr = 1 + h % (hash_size - 2);
+        do
+          idx = idx >= hash_size - incr ? idx - (hash_size - incr) : idx + incr;
+        while (slots[idx] != 0);
+      }
+      slots[idx] = uint32_t(j + 1);
+    }
+    for (uint32_t s : slots) w.word(s);
+  }
+
+  // The system-dependent part.
+  std::vector<uint64_t> name_pos(segment_names.size());
+  std::vector<uint64_t> orig_static_pos(m), trans_static_pos(m);
+  if (m > 0) {
+    for (size_t i = 0; i < segment_names.size(); i++) {
+      pos = align_up(pos);
+      name_pos[i] = pos;
+      w.word(segment_names[i].size() + 1);
+      w.word(pos);
+      pos += segment_names[i].size() + 1;
+    }
+    uint64_t d = descriptors_offset;
+    std::vector<uint64_t> orig_desc(m), trans_desc(m);
+    for (uint64_t i = 0; i < m; i++) {
+      orig_desc[i] = d;
+      d += 4 + 8 * uint64_t(sysdeps[i].original.segments.size());
+    }
+    for (uint64_t i = 0; i < m; i++) {
+      trans_desc[i] = d;
+      d += 4 + 8 * uint64_t(sysdeps[i].translation.segments.size());
+    }
+    for (uint64_t i = 0; i < m; i++) w.word(orig_desc[i]);
+    for (uint64_t i = 0; i < m; i++) w.word(trans_desc[i]);
+    auto write_descriptor = [&](const sysdep_descriptor &desc, uint64_t *static_pos) {
+      pos = align_up(pos);
+      *static_pos = pos;
+      w.word(pos);
+      for (const segment &s : desc.segments) {
+        w.word(s.size);
+        w.word(s.ref);
+      }
+      pos += desc.static_data.size();
+    };
+    for (uint64_t i = 0; i < m; i++) write_descriptor(sysdeps[i].original, &orig_static_pos[i]);
+    for (uint64_t i = 0; i < m; i++)
+      write_descriptor(sysdeps[i].translation, &trans_static_pos[i]);
+  }
+  checked_word(pos);
+
+  // The string area.
+  for (uint64_t j = 0; j < n; j++) {
+    const static_record &r = statics[j];
+    w.pad_to(orig_pos[j]);
+    w.bytes(r.key.c_str(), r.key.size() + 1);
+    if (r.mp->msgid_plural) w.bytes(r.mp->msgid_plural->c_str(), r.mp->msgid_plural->size() + 1);
+  }
+  for (uint64_t j = 0; j < n; j++) {
+    w.pad_to(trans_pos[j]);
+    w.bytes(statics[j].mp->msgstr.data(), statics[j].mp->msgstr.size());
+  }
+  for (size_t i = 0; i < segment_names.size(); i++) {
+    w.pad_to(name_pos[i]);
+    w.bytes(segment_names[i].c_str(), segment_names[i].size() + 1);
+  }
+  for (uint64_t i = 0; i < m; i++) {
+    w.pad_to(orig_static_pos[i]);
+    w.bytes(sysdeps[i].original.static_data.data(), sysdeps[i].original.static_data.size());
+  }
+  for (uint64_t i = 0; i < m; i++) {
+    w.pad_to(trans_static_pos[i]);
+    w.bytes(sysdeps[i].translation.static_data.data(),
+            sysdeps[i].translation.static_data.size());
+  }
+}
+
+void write_table(FILE *output_file, message_list *mlp) { emit_mo_file(output_file, mlp); }
+
+int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *file_name) {
+  if (mlp->count() == 0) return 0;
+  // The layout is checked before any file is touched.
+  emit_mo_file(nullptr, mlp);
+  if (strcmp(domain_name, "-") == 0) {
+    write_table(stdout, mlp);
+    if (fflush(stdout) != 0 || ferror(stdout))
+      error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
+    return 0;
+  }
+  replace_file rf;
+  if (!replace_file_open(&rf, file_name, true)) {
+    error(0, errno, _("error while opening \"%s\" for writing"), file_name);
+    return 1;
+  }
+  write_table(rf.fp, mlp);
+  if (replace_file_commit(&rf) != 0)
+    error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
+  return 0;
+}

@@ -1,2 +1,0 @@
-include(${CMAKE_CURRENT_LIST_DIR}/shell-runtime.cmake)
-tralato_program(tralato SOURCES tralato.cc ${TRALATO_RUNTIME_SUPPORT} LIBS moro)

@@ -1,0 +1,286 @@
+#include "src/common/msgl-fsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libtralatosrc/format.h"
+#include "libtralatosrc/message.h"
+#include "libtralatosrc/po-charset.h"
+
+namespace {
+
+struct owned_list {
+  message_list *list = message_list_alloc(false);
+  ~owned_list() { message_list_free(list, 0); }
+  message *add(const std::string &msgid, const std::string &msgstr,
+               std::optional<std::string> msgctxt = std::nullopt) {
+    message *mp = message_alloc(msgctxt, msgid, std::nullopt, msgstr + std::string(1, '\0'),
+                                source_position{"t.po", list->count() + 1});
+    message_list_append(list, mp);
+    return mp;
+  }
+};
+
+// UTF-8 character starts of S.
+std::vector<std::string> utf8_chars(const std::string &s) {
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    size_t n = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+    n = std::min(n, s.size() - i);
+    chars.push_back(s.substr(i, n));
+    i += n;
+  }
+  return chars;
+}
+
+std::vector<std::string> windows_of(const std::string &s) {
+  std::vector<std::string> chars = utf8_chars(s), w;
+  for (size_t i = 0; i + 4 <= chars.size(); i++)
+    w.push_back(chars[i] + chars[i + 1] + chars[i + 2] + chars[i + 3]);
+  return w;
+}
+
+// The search as a plain walk over every message, for comparison.
+message *reference_search(const message_list *list,
+                          const std::vector<std::vector<std::string>> &message_windows,
+                          const char *msgctxt, const std::string &msgid, double lower_bound,
+                          bool heuristic) {
+  size_t limit = std::max<size_t>(10, (size_t)std::sqrt((double)list->count()));
+  double best = lower_bound;
+  message *winner = nullptr;
+  auto translated = [](const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0]; };
+  std::vector<std::string> qw = windows_of(msgid);
+  if (utf8_chars(msgid).size() >= 4) {
+    std::vector<std::pair<size_t, size_t>> cands;  // (count, number)
+    for (size_t i = 0; i < list->count(); i++) {
+      const message *mp = list->items[i];
+      if (!translated(mp)) continue;
+      const std::vector<std::string> &mw = message_windows[i];
+      size_t count = 0;
+      for (const std::string &w : qw)
+        if (std::find(mw.begin(), mw.end(), w) != mw.end()) count++;
+      if (count) cands.push_back({count, i});
+    }
+    std::sort(cands.begin(), cands.end(), [](auto a, auto b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    size_t n = heuristic ? std::min(limit, cands.size()) : cands.size();
+    for (size_t k = 0; k < n; k++) {
+      message *mp = list->items[cands[k].second];
+      double w = fuzzy_search_goal_function(mp, msgctxt, msgid.c_str(), best);
+      if (w > best) best = w, winner = mp;
+    }
+    return winner;
+  }
+  double f = 2.0 / 0.6 - 1.0;
+  size_t lo = (size_t)std::ceil(msgid.size() / f), hi = (size_t)std::floor(msgid.size() * f);
+  for (size_t k = lo; k <= hi; k++)
+    for (message *mp : list->items)
+      if (translated(mp) && mp->msgid.size() == k) {
+        double w = fuzzy_search_goal_function(mp, msgctxt, msgid.c_str(), best);
+        if (w > best) best = w, winner = mp;
+      }
+  return winner;
+}
+
+struct random_text {
+  std::mt19937 rng{7};
+  std::vector<std::string> words{"open", "file", "the", "save", "document", "window", "print",
+                                 "page", "close", "error", "cannot", "réseau", "über", "a",
+                                 "to", "of", "%s", "user", "name", "value", "x"};
+  std::string sentence(int max_words) {
+    std::string s;
+    int n = 1 + rng() % max_words;
+    for (int i = 0; i < n; i++) s += (i ? " " : "") + words[rng() % words.size()];
+    return s;
+  }
+  // Changes whole characters, so that the text stays valid UTF-8.
+  std::string mutate(const std::string &s) {
+    std::vector<std::string> chars = utf8_chars(s);
+    if (chars.empty()) return "x";
+    switch (rng() % 3) {
+      case 0: chars.insert(chars.begin() + rng() % chars.size(), "e"); break;
+      case 1: chars.erase(chars.begin() + rng() % chars.size()); break;
+      default: chars.push_back(" " + words[rng() % words.size()]);
+    }
+    std::string r;
+    for (const std::string &c : chars) r += c;
+    return r;
+  }
+};
+
+// Random catalogs and queries, the queries often close variants of a msgid
+// (so that the shortcuts for close matches are taken) and some short.
+void agree_with_plain_walk(random_text &g, int messages, int queries) {
+  owned_list l;
+  for (int i = 0; i < messages; i++) {
+    std::string id = g.sentence(i % 50 == 0 ? 1 : 8);
+    std::optional<std::string> ctx;
+    if (i % 17 == 0) ctx = "menu";
+    l.add(id, i % 9 == 0 ? "" : "T" + id, ctx);
+  }
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  std::vector<std::vector<std::string>> message_windows;
+  for (const message *mp : l.list->items) message_windows.push_back(windows_of(mp->msgid));
+  int found = 0;
+  for (int q = 0; q < queries; q++) {
+    std::string query =
+        q % 2 ? g.mutate(l.list->items[g.rng() % messages]->msgid) : g.sentence(8);
+    if (q % 25 == 0) query = std::string("the").substr(0, 1 + q % 3);
+    const char *ctx = q % 5 == 0 ? "menu" : nullptr;
+    for (bool heuristic : {false, true})
+      for (double bound : {0.6, 0.3, 0.8}) {
+        message *expected = reference_search(l.list, message_windows, ctx, query, bound, heuristic);
+        message *got = message_fuzzy_index_search(fi, ctx, query.c_str(), bound, heuristic);
+        ASSERT_EQ(got, expected) << "query '" << query << "' bound " << bound << " heuristic "
+                                 << heuristic << "\n got: " << (got ? got->msgid : "(none)")
+                                 << "\n expected: " << (expected ? expected->msgid : "(none)");
+        found += got != nullptr;
+      }
+  }
+  EXPECT_GT(found, queries);
+  message_fuzzy_index_free(fi);
+}
+
+TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
+  random_text mixed;
+  agree_with_plain_walk(mixed, 500, 300);
+  random_text ascii;
+  ascii.words = {"open", "file", "the", "save", "document", "window", "print", "page",
+                 "close", "error", "to", "of", "%s", "x", "the file", "is"};
+  agree_with_plain_walk(ascii, 400, 300);
+}
+
+// Many close variants of a few strings: the running best is high, and
+// which variant wins depends on every edit.
+TEST(FuzzyIndex, AgreesWithAPlainWalkAmongCloseVariants) {
+  std::mt19937 rng(11);
+  auto random_string = [&](size_t len) {
+    std::string r;
+    for (size_t i = 0; i < len; i++) r += "abcdef "[rng() % 7];
+    return r;
+  };
+  auto edit = [&](std::string t, int edits) {
+    for (int e = 0; e < edits && !t.empty(); e++) {
+      size_t at = rng() % t.size();
+      switch (rng() % 3) {
+        case 0: t.erase(at, 1); break;
+        case 1: t.insert(at, 1, "abcdef"[rng() % 6]); break;
+        default: t[at] = "abcdef"[rng() % 6];
+      }
+    }
+    return t;
+  };
+  std::vector<std::string> bases;
+  for (int b = 0; b < 8; b++) bases.push_back(random_string(20 + rng() % 50));
+  owned_list l;
+  for (int i = 0; i < 400; i++) l.add(edit(bases[i % 8], 1 + i % 7), "T");
+  std::vector<std::vector<std::string>> message_windows;
+  for (const message *mp : l.list->items) message_windows.push_back(windows_of(mp->msgid));
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  for (int q = 0; q < 400; q++) {
+    std::string query = edit(bases[q % 8], 1 + q % 5);
+    message *expected = reference_search(l.list, message_windows, nullptr, query, 0.6, false);
+    message *got = message_fuzzy_index_search(fi, nullptr, query.c_str(), 0.6, false);
+    ASSERT_EQ(got, expected) << "query '" << query << "'";
+  }
+  message_fuzzy_index_free(fi);
+}
+
+TEST(FuzzyIndex, OnlyTranslatedMessagesAreCandidates) {
+  owned_list l;
+  l.add("Open the file", "");
+  l.add("Open the files", "Dateien öffnen");
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "Open the file", 0.6, false),
+            l.list->items[1]);
+  message_fuzzy_index_free(fi);
+
+  owned_list none;
+  none.add("Open the file", "");
+  none.add("abc", "");
+  fi = message_fuzzy_index_alloc(none.list, po_charset_utf8);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "Open the file", 0.0, false), nullptr);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "abc", 0.0, false), nullptr);
+  message_fuzzy_index_free(fi);
+}
+
+TEST(FuzzyIndex, BoundIsStrictAndTiesGoToTheEarlierMessage) {
+  owned_list l;
+  message *first = l.add("Print the page", "Erste");
+  l.add("Print the page", "Zweite");
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  const char *query = "Print the pages";
+  double w = fuzzy_search_goal_function(first, nullptr, query, 0.0);
+  ASSERT_GT(w, 0.6);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, query, 0.6, false), first);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, query, w, false), nullptr);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, query, w - 1e-6, true), first);
+  message_fuzzy_index_free(fi);
+}
+
+TEST(FuzzyIndex, ShortQueriesUseTheLengthBuckets) {
+  owned_list l;
+  l.add("ab", "x");
+  // Four characters of four bytes each: 16 bytes, within reach of a
+  // three-character query of 12 bytes.
+  l.add("\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x81", "y");
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "abc", 0.6, false), l.list->items[0]);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
+                                       0.6, false),
+            l.list->items[1]);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "q", 0.6, false), nullptr);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "", 0.6, false), nullptr);
+  message_fuzzy_index_free(fi);
+}
+
+TEST(FuzzyIndex, TruncatedMultibyteTextStaysInsideTheString) {
+  owned_list l;
+  l.add("abcdef\xf0", "x");
+  l.add("\xe2\x82", "y");
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "abcdef\xf0\x9f", 0.6, false),
+            l.list->items[0]);
+  message_fuzzy_index_search(fi, nullptr, "\xf0", 0.6, false);
+  message_fuzzy_index_search(fi, nullptr, "ab\xf0\x9f", 0.6, true);
+  message_fuzzy_index_free(fi);
+}
+
+TEST(FuzzyIndex, ConcurrentSearchesSeeTheSameResults) {
+  random_text g;
+  owned_list l;
+  for (int i = 0; i < 3000; i++) {
+    std::string id = g.sentence(8) + " " + std::to_string(i);
+    l.add(id, "T");
+  }
+  std::vector<std::string> queries;
+  for (int q = 0; q < 400; q++) queries.push_back(g.mutate(l.list->items[g.rng() % 3000]->msgid));
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  std::vector<message *> expected;
+  for (const std::string &q : queries)
+    expected.push_back(message_fuzzy_index_search(fi, nullptr, q.c_str(), 0.6, false));
+  std::vector<std::vector<message *>> got(6);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; t++)
+    threads.emplace_back([&, t] {
+      got[t].resize(queries.size());
+      for (size_t k = 0; k < queries.size(); k++) {
+        size_t q = (k + t * 37) % queries.size();
+        got[t][q] = message_fuzzy_index_search(fi, nullptr, queries[q].c_str(), 0.6, false);
+      }
+    });
+  for (auto &th : threads) th.join();
+  for (int t = 0; t < 6; t++) EXPECT_EQ(got[t], expected) << "thread " << t;
+  message_fuzzy_index_free(fi);
+}
+
+}  // namespace
