@@ -25,7 +25,7 @@ void print_version_notice(const char *package, const char *years, const char *au
                           std::initializer_list<const char *> authors) {
   printf("%s (KVO %s) %s\n", kvo_basename(program_name), package, VERSION);
   printf(_("Copyright (C) %s The tralato-tools authors.\n"
-           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
+           "License MIT: the terms are in the file COPYING of the package.\n"
            "This is free software: you are free to change and redistribute it.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n"),
          years);

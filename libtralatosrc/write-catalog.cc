@@ -200,10 +200,8 @@ void load_css() {
   std::vector<std::string> candidates;
   if (!name.empty())
     candidates.push_back(name);
-  else {
+  else
     candidates.push_back(std::string(PKGDATADIR) + "/styles/po-default.css");
-    candidates.push_back(std::string(TRALATO_SOURCE_DIR) + "/libtralatosrc/styles/po-default.css");
-  }
   for (const std::string &c : candidates) {
     FILE *fp = fopen(c.c_str(), "r");
     if (fp == nullptr) {

@@ -5,25 +5,27 @@
 # would, and turn the MO file back into PO text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash ./scripts/setup.sh
 
-cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)"
+B=${BUILD_DIR:-build}
+cmake -S . -B "$B" >/dev/null
+cmake --build "$B" -j"$(nproc)"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/de/LC_MESSAGES"
 
 echo "== xtralato: extract the translatable strings of examples/hello/hello.c"
-build/bin/xtralato -k_ -kN_ -ktranslate_plural:1,2 -c --package-name=hello \
+"$B"/bin/xtralato -k_ -kN_ -ktranslate_plural:1,2 -c --package-name=hello \
   -o "$tmp/hello.pot" examples/hello/hello.c
 cat "$tmp/hello.pot"
 
 echo "== poblend: bring examples/hello/de.po up to date with the new template"
-build/bin/poblend --previous -o "$tmp/de.po" examples/hello/de.po "$tmp/hello.pot"
+"$B"/bin/poblend --previous -o "$tmp/de.po" examples/hello/de.po "$tmp/hello.pot"
 cat "$tmp/de.po"
 
 echo "== pocompile: check and compile the merged catalog"
-build/bin/pocompile -c --statistics -o "$tmp/de/LC_MESSAGES/hello.mo" "$tmp/de.po"
+"$B"/bin/pocompile -c --statistics -o "$tmp/de/LC_MESSAGES/hello.mo" "$tmp/de.po"
 
 # The lookup translates nothing in the C locale, and LANGUAGE is ignored
 # there.  C.UTF-8 is not the C locale, so with it LANGUAGE=de chooses the
@@ -36,14 +38,14 @@ if ! locale -a 2>/dev/null | grep -qix 'c\.utf-\?8'; then
 fi
 
 echo "== tralato: a translated message"
-build/bin/tralato hello "Hello, world!"
+"$B"/bin/tralato hello "Hello, world!"
 echo
-build/bin/tralato -s -d hello "Good morning" "Good evening"
+"$B"/bin/tralato -s -d hello "Good morning" "Good evening"
 
 echo "== ntralato: the plural form for 1 and for 3"
 for n in 1 3; do
-  printf "$(build/bin/ntralato hello "%d file" "%d files" "$n")\n" "$n"
+  printf "$("$B"/bin/ntralato hello "%d file" "%d files" "$n")\n" "$n"
 done
 
 echo "== podecompile: the MO file as PO text"
-build/bin/podecompile "$tmp/de/LC_MESSAGES/hello.mo"
+"$B"/bin/podecompile "$tmp/de/LC_MESSAGES/hello.mo"
