@@ -3,7 +3,7 @@
 // ycp (sformat): "%1" to "%9" stand for the arguments, "%%" for a percent
 // sign; any other character after '%' is an error.
 //
-// smalltalk (GNU Smalltalk's bindWith:): "%1" to "%9" stand for the
+// smalltalk (Smalltalk's bindWith:): "%1" to "%9" stand for the
 // arguments, "%<yes|no>N" for argument N used as a boolean (the text before
 // or after the bar is printed), "%%" for a percent sign; any other character
 // after '%' is an error.

@@ -26,7 +26,7 @@ TOKENS = [b'"', b'\\', b'\n', b'%', b'{', b'}', b'#', b'msgid ', b'msgstr ', b'm
           b'msgid_plural ', b'msgstr[0] ', b'msgstr[99999999999] ', b'#~ ', b'#| ', b'#, fuzzy',
           b'#, c-format', b'\xff', b'\x00', b'/*', b'*/', b'\\x', b'\\777', b'\\u',
           b'charset=', b'Plural-Forms: nplurals=3; plural=n%10==1 ? 0 : (n>1);\\n',
-          b'nplurals=0; plural=0;', b'(((((((((((', b'_(', b'gettext(', b'ngettext(',
+          b'nplurals=0; plural=0;', b'(((((((((((', b'_(', b'tralato(', b'ntralato(',
           b'"%1$s %2$d %<PRId64>"', b'\xe4\xbd\xa0', b'\xc3', b'??/', b'R"x(']
 
 

@@ -17,8 +17,8 @@ TEST(AuthorNames, NoTranslationGivesTheArgumentItself) {
 }
 
 TEST(AuthorNames, Utf8SpellingWhereTheLocaleCanShowIt) {
-  const char *ascii = "Francois Pinard";
-  const char *utf8 = "Fran\xc3\xa7ois Pinard";
+  const char *ascii = "Francois Lemaire";
+  const char *utf8 = "Fran\xc3\xa7ois Lemaire";
   {
     scoped_locale c("C");
     EXPECT_EQ(proper_name_utf8(ascii, utf8), ascii);
@@ -35,13 +35,13 @@ TEST(AuthorNames, WordBoundedSearch) {
     const char *string, *sub;
     bool expected;
   } cases[] = {
-      {"Bruno Haible", "Bruno Haible", true},
-      {"Bruno Haible (\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe)", "Bruno Haible", true},
-      {"xBruno Haible", "Bruno Haible", false},
-      {"Bruno Haible2", "Bruno Haible", false},
-      {"Bruno Haiblex and Bruno Haible", "Bruno Haible", true},  // second occurrence
-      {"Bruno Haible", "  Bruno Haible \t", true},                 // sub is trimmed
-      {"Bruno", "Bruno Haible", false},
+      {"Jana Novak", "Jana Novak", true},
+      {"Jana Novak (\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe)", "Jana Novak", true},
+      {"xJana Novak", "Jana Novak", false},
+      {"Jana Novak2", "Jana Novak", false},
+      {"Jana Novakx and Jana Novak", "Jana Novak", true},  // second occurrence
+      {"Jana Novak", "  Jana Novak \t", true},                 // sub is trimmed
+      {"Jana", "Jana Novak", false},
       {"", "x", false},
       // A candidate right after a failed one still has a letter before it.
       {"aaa", "aa", false},
@@ -86,24 +86,24 @@ TEST(AuthorNames, WithTranslations) {
   harness::temp_dir d;
   d.write("xx/LC_MESSAGES/names.mo",
           mo_file({
-              {"Ulrich Drepper", "Ulrich Drepper (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
-              {"Bruno Haible", "\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe"},
+              {"Otto Berger", "Otto Berger (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
+              {"Jana Novak", "\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe"},
               {"Jane Doe", "XJane Doe"},
-              {"Francois Pinard", "Francois Pinard"},
+              {"Francois Lemaire", "Francois Lemaire"},
               {"Jose Perez", "\xd0\xa5\xd0\xbe\xd1\x81\xd0\xb5 (Jos\xc3\xa9 P\xc3\xa9rez)"},
           }));
   struct {
     const char *ascii, *utf8, *expected;
   } cases[] = {
       // The name is a word of the translation: the translation alone.
-      {"Ulrich Drepper", nullptr,
-       "Ulrich Drepper (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
+      {"Otto Berger", nullptr,
+       "Otto Berger (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
       // Not contained: the given name follows in parentheses.
-      {"Bruno Haible", nullptr, "\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe (Bruno Haible)"},
+      {"Jana Novak", nullptr, "\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe (Jana Novak)"},
       // Contained only inside a longer word.
       {"Jane Doe", nullptr, "XJane Doe (Jane Doe)"},
       // A translation repeating the ASCII spelling counts as none.
-      {"Francois Pinard", "Fran\xc3\xa7ois Pinard", "Fran\xc3\xa7ois Pinard"},
+      {"Francois Lemaire", "Fran\xc3\xa7ois Lemaire", "Fran\xc3\xa7ois Lemaire"},
       // Containing the UTF-8 spelling but not the ASCII one.
       {"Jose Perez", "Jos\xc3\xa9 P\xc3\xa9rez",
        "\xd0\xa5\xd0\xbe\xd1\x81\xd0\xb5 (Jos\xc3\xa9 P\xc3\xa9rez)"},

@@ -102,8 +102,8 @@ TEST(FlagContext, RecordsInTheRightTablesAndOrder) {
   EXPECT_EQ(list->flags.is_format2, format_no);
   EXPECT_EQ(list->flags.is_format1, format_possible);
 
-  xtralato_record_flag("gettext:1:lisp-format");
-  EXPECT_NE(flag_context_list_table_lookup(&flag_table_lisp, "GETTEXT", 7), nullptr);
+  xtralato_record_flag("tralato:1:lisp-format");
+  EXPECT_NE(flag_context_list_table_lookup(&flag_table_lisp, "TRALATO", 7), nullptr);
   xtralato_record_flag("::pojoin::mc:1:tcl-format");
   EXPECT_NE(flag_context_list_table_lookup(&flag_table_tcl, "pojoin::mc", 10), nullptr);
   EXPECT_EQ(flag_context_list_table_lookup(&flag_table_sh, "format", 6), nullptr);
