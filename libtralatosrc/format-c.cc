@@ -88,8 +88,7 @@ static const char *read_arg_number(const printf_dialect &d, const char *p, unsig
 bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
                        std::string *invalid_reason, generic_descr *spec,
                        std::vector<sysdep_interval> *sysdep) {
-  arg_numbering numbering{d};
-  numbering.args = &spec->numbered;
+  arg_numbering numbering{d, 1, false, false, &spec->numbered};
   unsigned int n = 0;  // directives so far
   const char *p = string;
   auto fail_at = [&](const char *where, std::string reason) {

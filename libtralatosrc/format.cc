@@ -16,16 +16,10 @@
 // bare "{}"; perl-brace: braces besides the directives), because braces are
 // common in prose, code and data; for the other kinds a string that parses
 // with at least one directive is taken as a format string.
+#define TRALATO_FORMAT_PARSER(id, name, pretty) &formatstring_##id,
 formatstring_parser *const formatstring_parsers[NFORMATS] = {
-    &formatstring_c,          &formatstring_objc,          &formatstring_sh,
-    &formatstring_python,     &formatstring_python_brace,  &formatstring_lisp,
-    &formatstring_qlisp,      &formatstring_librep,        &formatstring_scheme,
-    &formatstring_smalltalk,  &formatstring_java,          &formatstring_csharp,
-    &formatstring_awk,        &formatstring_pascal,        &formatstring_ycp,
-    &formatstring_tcl,        &formatstring_perl,          &formatstring_perl_brace,
-    &formatstring_php,        &formatstring_zorc_internal, &formatstring_zorf_internal,
-    &formatstring_qt,         &formatstring_qt_plural,     &formatstring_kde,
-    &formatstring_boost,      &formatstring_lua,           &formatstring_javascript};
+    TRALATO_FORMAT_KINDS(TRALATO_FORMAT_PARSER)};
+#undef TRALATO_FORMAT_PARSER
 
 // ----------------------------------------------------------------------------
 // Shared helpers.

@@ -37,15 +37,9 @@ struct formatstring_parser {
 
 enum { FMTDIR_START = 1, FMTDIR_END = 2, FMTDIR_ERROR = 4 };
 
-extern formatstring_parser formatstring_c, formatstring_objc, formatstring_sh,
-    formatstring_python, formatstring_python_brace, formatstring_lisp,
-    formatstring_qlisp, formatstring_librep, formatstring_scheme,
-    formatstring_smalltalk, formatstring_java, formatstring_csharp,
-    formatstring_awk, formatstring_pascal, formatstring_ycp, formatstring_tcl,
-    formatstring_perl, formatstring_perl_brace, formatstring_php,
-    formatstring_zorc_internal, formatstring_zorf_internal, formatstring_qt,
-    formatstring_qt_plural, formatstring_kde, formatstring_boost,
-    formatstring_lua, formatstring_javascript;
+#define TRALATO_FORMAT_DECLARE(id, name, pretty) extern formatstring_parser formatstring_##id;
+TRALATO_FORMAT_KINDS(TRALATO_FORMAT_DECLARE)
+#undef TRALATO_FORMAT_DECLARE
 // By format_index.
 extern formatstring_parser *const formatstring_parsers[NFORMATS];
 

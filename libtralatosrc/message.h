@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "libtralatosrc/format-kinds.h"
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/pos.h"
 
@@ -23,16 +24,13 @@ enum format_flag : unsigned char {
   format_impossible = 5
 };
 
-// The fixed order of the format kinds.
-enum format_index {
-  format_c, format_objc, format_sh, format_python, format_python_brace,
-  format_lisp, format_qlisp, format_librep, format_scheme, format_smalltalk,
-  format_java, format_csharp, format_awk, format_pascal, format_ycp,
-  format_tcl, format_perl, format_perl_brace, format_php,
-  format_zorc_internal, format_zorf_internal, format_qt, format_qt_plural,
-  format_kde, format_boost, format_lua, format_javascript
-};
-constexpr int NFORMATS = 27;
+// The fixed order of the format kinds (libtralatosrc/format-kinds.h).
+#define TRALATO_FORMAT_ENUM(id, name, pretty) format_##id,
+enum format_index { TRALATO_FORMAT_KINDS(TRALATO_FORMAT_ENUM) };
+#undef TRALATO_FORMAT_ENUM
+#define TRALATO_FORMAT_COUNT(id, name, pretty) +1
+constexpr int NFORMATS = 0 TRALATO_FORMAT_KINDS(TRALATO_FORMAT_COUNT);
+#undef TRALATO_FORMAT_COUNT
 
 // "c", "objc", ... as in the "KIND-format" flag words.
 extern const char *const format_language[NFORMATS];

@@ -142,7 +142,9 @@ TEST(DesktopKeywords, DefaultsAndFirstEntryWins) {
     void *value = nullptr;
     int rc = hash_find_entry(&table, c.key, strlen(c.key), &value);
     EXPECT_EQ(rc == 0, c.found);
-    if (c.found) EXPECT_EQ(value != nullptr, c.is_list);
+    if (c.found) {
+      EXPECT_EQ(value != nullptr, c.is_list);
+    }
   }
   hash_destroy(&table);
 

@@ -184,7 +184,9 @@ TEST(FormatParsers, TableOfValidAndInvalidStrings) {
         continue;
       }
       EXPECT_FALSE(reason.empty());
-      if (c.reason_has != nullptr) EXPECT_NE(reason.find(c.reason_has), std::string::npos) << reason;
+      if (c.reason_has != nullptr) {
+        EXPECT_NE(reason.find(c.reason_has), std::string::npos) << reason;
+      }
     } else {
       ASSERT_NE(descr, nullptr) << reason;
       EXPECT_EQ(parser->get_number_of_directives(descr), c.directives);

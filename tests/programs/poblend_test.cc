@@ -341,7 +341,9 @@ TEST(PoblendUpdate, RewritesInPlaceWithBackups) {
     EXPECT_EQ(read_file(def), read_file(data_path("poblend/expected.po")));
     EXPECT_EQ(dir_entries(t.path()), c.files_after) << c.options.size();
     for (const std::string &f : c.files_after)
-      if (f != "def.po" && f != "ref.pot") EXPECT_EQ(read_file(t.file(f)), original);
+      if (f != "def.po" && f != "ref.pot") {
+        EXPECT_EQ(read_file(t.file(f)), original);
+      }
   }
 }
 
@@ -441,7 +443,7 @@ TEST(PoblendCommandLine, UsageErrors) {
        "poblend: --update and --output-file are mutually exclusive\n", false},
       {{"-s", "-F", def, ref}, "poblend: --sort-output and --sort-by-file are mutually exclusive\n",
        false},
-      {{"--no-such-option", "-V"}, "", true},
+      {{"--no-such-option", "-V"}, "unrecognized option '--no-such-option'", true},
   };
   for (const auto &c : cases) {
     run_result r = run("poblend", c.args);

@@ -138,8 +138,15 @@ TEST(Pocheck, CommandLine) {
   for (const auto &c : cases) {
     run_result r = run("pocheck", c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.rfind(c.out_prefix, 0), 0u) << r.out;
-    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    // An empty expectation means the stream stays empty.
+    if (c.out_prefix.empty())
+      EXPECT_EQ(r.out, "");
+    else
+      EXPECT_EQ(r.out.rfind(c.out_prefix, 0), 0u) << r.out;
+    if (c.err_part.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
   }
 }
 

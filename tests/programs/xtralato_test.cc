@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,9 +37,14 @@ std::string fixture(const std::string &name) {
 }
 
 // The header's creation date changes with every run.
-std::string normalise_date(const std::string &pot) {
-  return std::regex_replace(pot, std::regex("POT-Creation-Date: [^\\\\]*\\\\n"),
-                            "POT-Creation-Date: DATE\\n");
+std::string normalise_date(std::string pot) {
+  const std::string field = "POT-Creation-Date: ";
+  size_t start = pot.find(field);
+  if (start == std::string::npos) return pot;
+  start += field.size();
+  size_t end = pot.find("\\n", start);
+  if (end != std::string::npos) pot.replace(start, end - start, "DATE");
+  return pot;
 }
 
 struct case_ty {
@@ -205,7 +209,7 @@ const case_ty phase_cases[] = {
      "#: t.c:3\nmsgid \"a\"\nmsgstr \"\"\n\n#: t.c:4\nmsgid \"b\"\nmsgstr \"\"\n"},
     {"trigraphs",
      {"-T"},
-     "??=define X tralato(\"t??!\")\n",
+     "?\?=define X tralato(\"t?\?!\")\n",
      "#: t.c:1\nmsgid \"t|\"\nmsgstr \"\"\n"},
     {"hash_in_the_middle_is_no_directive",
      {},
@@ -560,7 +564,7 @@ TEST(Xtralato, UsageErrors) {
        "printf:0:c-format",
        false},
       {{"--flag=printf:1:d-format", "t.c"}, "syntax: printf:1:d-format", false},
-      {{"--no-such-option"}, "", true},
+      {{"--no-such-option"}, "unrecognized option '--no-such-option'", true},
   };
   for (const auto &c : cases) {
     harness::run_result r = harness::run("xtralato", c.args);
