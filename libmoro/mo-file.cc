@@ -1,3 +1,4 @@
+#include "libmoro/mo-format.h"
 #include "libmoro/mo-file.h"
 
 #include <fcntl.h>
@@ -15,8 +16,6 @@ namespace moro {
 
 namespace {
 
-constexpr uint32_t MO_MAGIC = 0x950412de;
-constexpr uint32_t SEGMENT_END = 0xffffffff;
 
 uint32_t bswap32(uint32_t w) {
   return (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
@@ -68,7 +67,7 @@ bool expand_sysdep(const mo_catalog *cat, uint64_t desc_off,
     *budget -= seg_size;
     out->append(reinterpret_cast<const char *>(cat->data + static_off + consumed), seg_size);
     consumed += seg_size;
-    if (ref == SEGMENT_END) break;
+    if (ref == MO_SEGMENTS_END) break;
     if (ref >= segment_values.size()) return false;
     const char *value = segment_values[ref];
     if (value == nullptr) {
@@ -85,12 +84,12 @@ bool expand_sysdep(const mo_catalog *cat, uint64_t desc_off,
 }
 
 bool load_sysdep(mo_catalog *cat) {
-  if (cat->size < 48) return false;
-  uint32_t n_segments = word_at(cat, 28);
-  uint64_t segments_offset = word_at(cat, 32);
-  uint32_t n_strings = word_at(cat, 36);
-  uint64_t orig_tab = word_at(cat, 40);
-  uint64_t trans_tab = word_at(cat, 44);
+  if (cat->size < MO_HEADER_SIZE_SYSDEP) return false;
+  uint32_t n_segments = word_at(cat, MO_N_SYSDEP_SEGMENTS);
+  uint64_t segments_offset = word_at(cat, MO_SYSDEP_SEGMENTS_OFFSET);
+  uint32_t n_strings = word_at(cat, MO_N_SYSDEP_STRINGS);
+  uint64_t orig_tab = word_at(cat, MO_ORIG_SYSDEP_TAB_OFFSET);
+  uint64_t trans_tab = word_at(cat, MO_TRANS_SYSDEP_TAB_OFFSET);
   if (!in_file(cat, segments_offset, 8 * uint64_t(n_segments))) return false;
   if (!in_file(cat, orig_tab, 4 * uint64_t(n_strings))) return false;
   if (!in_file(cat, trans_tab, 4 * uint64_t(n_strings))) return false;
@@ -160,7 +159,7 @@ void load_header(mo_catalog *cat) {
 }
 
 bool check_catalog(mo_catalog *cat) {
-  if (cat->size < 28) return false;
+  if (cat->size < MO_HEADER_SIZE) return false;
   uint32_t magic;
   memcpy(&magic, cat->data, 4);
   if (magic == MO_MAGIC)
@@ -169,13 +168,13 @@ bool check_catalog(mo_catalog *cat) {
     cat->swapped = true;
   else
     return false;
-  uint32_t revision = word_at(cat, 4);
+  uint32_t revision = word_at(cat, MO_REVISION);
   if ((revision >> 16) > 1) return false;
-  cat->nstrings = word_at(cat, 8);
-  cat->orig_tab_offset = word_at(cat, 12);
-  cat->trans_tab_offset = word_at(cat, 16);
-  cat->hash_tab_size = word_at(cat, 20);
-  cat->hash_tab_offset = word_at(cat, 24);
+  cat->nstrings = word_at(cat, MO_NSTRINGS);
+  cat->orig_tab_offset = word_at(cat, MO_ORIG_TAB_OFFSET);
+  cat->trans_tab_offset = word_at(cat, MO_TRANS_TAB_OFFSET);
+  cat->hash_tab_size = word_at(cat, MO_HASH_TAB_SIZE);
+  cat->hash_tab_offset = word_at(cat, MO_HASH_TAB_OFFSET);
   uint64_t n = cat->nstrings;
   if (!in_file(cat, cat->orig_tab_offset, 8 * n) || !in_file(cat, cat->trans_tab_offset, 8 * n))
     return false;
@@ -204,7 +203,7 @@ std::unique_ptr<mo_catalog> mo_catalog_open(const char *path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 28 ||
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < MO_HEADER_SIZE ||
       uint64_t(st.st_size) > SIZE_MAX / 2) {
     close(fd);
     return nullptr;

@@ -1,3 +1,4 @@
+#include "libmoro/mo-format.h"
 #include "src/pocompile/write-mo.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ bool no_hash_table = false;
 
 namespace {
 
-constexpr uint32_t MO_MAGIC = 0x950412de;
-constexpr uint32_t SEGMENT_END = 0xffffffff;
 
 // A static string: its key (context, EOT, msgid) and the message.
 struct static_record {
@@ -122,7 +121,7 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
     d.static_data.append(bytes + last, p.startpos - last);
     last = p.endpos;
   }
-  d.segments.push_back({len - last, SEGMENT_END});
+  d.segments.push_back({len - last, MO_SEGMENTS_END});
   d.static_data.append(bytes + last, len - last);
   return d;
 }
@@ -137,7 +136,7 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
   std::vector<std::string> segment_names;
 
   for (const message *mp : mlp->items) {
-    std::string key = mp->msgctxt ? *mp->msgctxt + '\x04' + mp->msgid : mp->msgid;
+    std::string key = mp->msgctxt ? *mp->msgctxt + MO_CONTEXT_SEPARATOR + mp->msgid : mp->msgid;
     std::vector<sysdep_interval> orig_pieces, trans_pieces;
     if (is_c_family_format(mp)) {
       size_t shift = mp->msgctxt ? mp->msgctxt->size() + 1 : 0;
@@ -179,12 +178,13 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
   }
   bool major1 = std::find(segment_names.begin(), segment_names.end(), "I") != segment_names.end();
 
-  uint64_t header_size = m > 0 ? 48 : 28;
+  uint64_t header_size = m > 0 ? MO_HEADER_SIZE_SYSDEP : MO_HEADER_SIZE;
   uint64_t orig_tab_offset = header_size;
-  uint64_t trans_tab_offset = orig_tab_offset + 8 * n;
-  uint64_t hash_tab_offset = trans_tab_offset + 8 * n;
-  uint64_t segments_offset = hash_tab_offset + 4 * hash_size;
-  uint64_t orig_sysdep_tab_offset = segments_offset + 8 * uint64_t(segment_names.size());
+  uint64_t trans_tab_offset = orig_tab_offset + MO_STRING_ENTRY_SIZE * n;
+  uint64_t hash_tab_offset = trans_tab_offset + MO_STRING_ENTRY_SIZE * n;
+  uint64_t segments_offset = hash_tab_offset + MO_HASH_SLOT_SIZE * hash_size;
+  uint64_t orig_sysdep_tab_offset =
+      segments_offset + MO_SEGMENT_PAIR_SIZE * uint64_t(segment_names.size());
   uint64_t trans_sysdep_tab_offset = orig_sysdep_tab_offset + 4 * m;
   uint64_t descriptors_offset = trans_sysdep_tab_offset + 4 * m;
   uint64_t end_of_tables = m > 0 ? descriptors_offset : segments_offset;

@@ -1,3 +1,4 @@
+#include "libmoro/mo-format.h"
 #include "src/podecompile/read-mo.h"
 
 #include <cerrno>
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t MO_MAGIC = 0x950412de;
-constexpr uint32_t SEGMENT_END = 0xffffffff;
 
 // A problem of the file; carries the complete diagnostic.
 struct mo_error {
@@ -86,7 +85,7 @@ std::string get_sysdep_string(const mo_image &img, uint64_t descriptor_offset,
     uint32_t ref = get_uint32(img, p + 4);
     if (segsize > *budget) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
     *budget -= segsize;
-    if (ref == SEGMENT_END) {
+    if (ref == MO_SEGMENTS_END) {
       pieces.push_back({segsize, nullptr, 0});
       break;
     }
@@ -136,7 +135,7 @@ message *make_message(const char *orig, uint64_t orig_size, const char *trans,
   std::optional<std::string> msgctxt;
   const char *msgid = orig;
   size_t msgid_len = key_len;
-  if (const char *eot = static_cast<const char *>(memchr(orig, '\x04', key_len))) {
+  if (const char *eot = static_cast<const char *>(memchr(orig, MO_CONTEXT_SEPARATOR, key_len))) {
     msgctxt = std::string(orig, eot - orig);
     msgid = eot + 1;
     msgid_len = key_len - (eot - orig) - 1;
@@ -181,13 +180,13 @@ void read_image(std::vector<message *> *out, const mo_image &img0) {
     img.big_endian = false;
     if (get_uint32(img, 0) != MO_MAGIC) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
   }
-  uint32_t revision = get_uint32(img, 4);
+  uint32_t revision = get_uint32(img, MO_REVISION);
   if ((revision >> 16) > 1) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
-  uint64_t nstrings = get_uint32(img, 8);
-  uint64_t orig_tab_offset = get_uint32(img, 12);
-  uint64_t trans_tab_offset = get_uint32(img, 16);
-  get_uint32(img, 20);
-  get_uint32(img, 24);
+  uint64_t nstrings = get_uint32(img, MO_NSTRINGS);
+  uint64_t orig_tab_offset = get_uint32(img, MO_ORIG_TAB_OFFSET);
+  uint64_t trans_tab_offset = get_uint32(img, MO_TRANS_TAB_OFFSET);
+  get_uint32(img, MO_HASH_TAB_SIZE);
+  get_uint32(img, MO_HASH_TAB_OFFSET);
   // Each table entry takes 8 bytes: a count the file cannot hold is refused
   // before anything is allocated for it.
   if (nstrings > img.size / 8) fail(_("file \"%s\" is truncated"), img.file_name);
@@ -199,11 +198,11 @@ void read_image(std::vector<message *> *out, const mo_image &img0) {
   }
   if ((revision & 0xffff) != 0) {
     sysdep_header hdr;
-    hdr.n_sysdep_segments = get_uint32(img, 28);
-    hdr.sysdep_segments_offset = get_uint32(img, 32);
-    uint64_t n_sysdep_strings = get_uint32(img, 36);
-    uint64_t orig_sysdep_tab_offset = get_uint32(img, 40);
-    uint64_t trans_sysdep_tab_offset = get_uint32(img, 44);
+    hdr.n_sysdep_segments = get_uint32(img, MO_N_SYSDEP_SEGMENTS);
+    hdr.sysdep_segments_offset = get_uint32(img, MO_SYSDEP_SEGMENTS_OFFSET);
+    uint64_t n_sysdep_strings = get_uint32(img, MO_N_SYSDEP_STRINGS);
+    uint64_t orig_sysdep_tab_offset = get_uint32(img, MO_ORIG_SYSDEP_TAB_OFFSET);
+    uint64_t trans_sysdep_tab_offset = get_uint32(img, MO_TRANS_SYSDEP_TAB_OFFSET);
     if (n_sysdep_strings > img.size / 4) fail(_("file \"%s\" is truncated"), img.file_name);
     uint64_t budget = 4 * img.size + 4096;
     for (uint64_t i = 0; i < n_sysdep_strings; i++) {

@@ -3,6 +3,7 @@
 #ifndef TESTS_LIBMORO_MO_BUILDER_H
 #define TESTS_LIBMORO_MO_BUILDER_H
 
+#include "libmoro/mo-format.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -66,14 +67,17 @@ struct builder {
       }
     }
     out.clear();
-    word(0x950412de);
-    word(0);
+    const uint32_t orig_tab = MO_HEADER_SIZE;
+    const uint32_t trans_tab = orig_tab + MO_STRING_ENTRY_SIZE * n;
+    const uint32_t hash_tab = trans_tab + MO_STRING_ENTRY_SIZE * n;
+    word(MO_MAGIC);
+    word(0);  // revision
     word(n);
-    word(28);
-    word(28 + 8 * n);
+    word(orig_tab);
+    word(trans_tab);
     word(s);
-    word(28 + 16 * n);
-    uint32_t pos = 28 + 16 * n + 4 * s;
+    word(hash_tab);
+    uint32_t pos = hash_tab + MO_HASH_SLOT_SIZE * s;
     std::string strings;
     std::vector<std::pair<uint32_t, uint32_t>> otab, ttab;
     for (auto &p : e) {
