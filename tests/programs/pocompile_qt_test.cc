@@ -124,6 +124,20 @@ TEST(PocompileQt, LayoutWithContextsSection) {
   e.s(magic).section('B', hashes).section('i', messages).section('/', contexts);
   EXPECT_EQ(hexdump(c.qm), hexdump(e.bytes));
 
+  // A context in ISO-8859-1 in both sections and for the bucket: hash
+  // ("caf\xe9") = 0x69849, bucket 1 of next_prime(1.7) = 2.
+  compiled l = compile(std::string(header_po) +
+                       "msgctxt \"caf\xc3\xa9\"\nmsgid \"a\"\nmsgstr \"b\"\n");
+  ASSERT_EQ(l.r.status, 0) << l.r.err;
+  qm lr = record({0x62}, "a", "caf\xe9", 0x61);
+  qm lh;
+  lh.u32(0x61).u32(0);
+  qm lc;
+  lc.u16(2).u16(0).u16(1).u16(0).u8(4).s("caf\xe9").u8(0);
+  qm le;
+  le.s(magic).section('B', lh).section('i', lr).section('/', lc);
+  EXPECT_EQ(hexdump(l.qm), hexdump(le.bytes));
+
   // Only the header: no record, and an empty contexts table of two buckets.
   compiled h = compile(header_po);
   ASSERT_EQ(h.r.status, 0) << h.r.err;
