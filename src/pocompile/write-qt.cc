@@ -66,7 +66,8 @@ void write_u32(FILE *fp, uint32_t v) {
 void write_section(FILE *fp, uint8_t tag, const pool &data) {
   if (data.empty()) return;
   if (data.size() > UINT32_MAX)
-    error(EXIT_FAILURE, 0, _("the Qt message file would be larger than 4 GiB; its lengths do not fit in 32 bits"));
+    error(EXIT_FAILURE, 0,
+          _("the Qt message file would be larger than 4 GiB; its lengths do not fit in 32 bits"));
   write_u8(fp, tag);
   write_u32(fp, uint32_t(data.size()));
   fwrite(data.data(), 1, data.size(), fp);
