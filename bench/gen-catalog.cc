@@ -38,6 +38,7 @@ struct options {
   bool untranslated = false;
   double mutate_percent = 0;
   double new_percent = 0;
+  bool no_plurals = false;  // for formats without plural forms
   const char *output = nullptr;
 };
 
@@ -98,7 +99,7 @@ entry make_entry(unsigned long seed, long index, const options &o, bool is_new) 
     e.has_ctxt = true;
     e.ctxt = words[rng() % nwords];
   }
-  bool plural = rng() % 10 == 0;
+  bool plural = rng() % 10 == 0 && !o.no_plurals;
   if (plural) e.plural = e.msgid + " (plural)";
   int nrefs = 1 + rng() % 3;
   for (int i = 0; i < nrefs; i++)
@@ -176,7 +177,7 @@ void print_entry(FILE *fp, const entry &e, bool untranslated) {
 [[noreturn]] void usage(int status) {
   fprintf(status ? stderr : stdout,
           "Usage: gen-catalog [--count N] [--seed S] [--untranslated] [--mutate-percent P]\n"
-          "                   [--new-percent P] [-o FILE]\n");
+          "                   [--new-percent P] [--no-plurals] [-o FILE]\n");
   exit(status);
 }
 
@@ -193,6 +194,7 @@ int main(int argc, char **argv) {
     if (a == "--count") o.count = strtol(value(), nullptr, 10);
     else if (a == "--seed") o.seed = strtoul(value(), nullptr, 10);
     else if (a == "--untranslated") o.untranslated = true;
+    else if (a == "--no-plurals") o.no_plurals = true;
     else if (a == "--mutate-percent") o.mutate_percent = strtod(value(), nullptr);
     else if (a == "--new-percent") o.new_percent = strtod(value(), nullptr);
     else if (a == "-o" || a == "--output") o.output = value();

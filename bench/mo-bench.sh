@@ -1,7 +1,8 @@
 #!/bin/sh
 # MO benchmark: a catalog of COUNT messages (default 100,000) compiled with
 # and without the hash table, decompiled, and every message looked up
-# through the run-time library.
+# through the run-time library; then the same catalog without plural forms
+# compiled as a Qt .qm file and as MO.
 # Usage: bench/mo-bench.sh BUILD_DIR [COUNT]
 set -eu
 build=${1:?usage: $0 BUILD_DIR [COUNT]}
@@ -29,6 +30,13 @@ timed "pocompile --no-hash" \
   "$build/bin/pocompile" --no-hash -o "$work/nh/LC_MESSAGES/big.mo" "$work/big.po"
 timed "podecompile" \
   "$build/bin/podecompile" -o "$work/back.po" "$work/de/LC_MESSAGES/big.mo"
+# The Qt format has no plural forms: the same catalog without them.
+"$gen" --count "$count" --seed 7 --no-plurals -o "$work/flat.po"
+timed "pocompile --qt ($count, no plurals)" \
+  "$build/bin/pocompile" --qt -o "$work/big.qm" "$work/flat.po"
+timed "pocompile (same, MO)" \
+  "$build/bin/pocompile" -o "$work/flat.mo" "$work/flat.po"
+ls -l "$work/big.qm" | awk '{print "Qt file size: " $5 " bytes"}'
 ls -l "$work/de/LC_MESSAGES/big.mo" | awk '{print "MO file size: " $5 " bytes"}'
 echo "hashed:"
 "$build/bench/mo-lookup" "$work" big de

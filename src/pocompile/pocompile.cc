@@ -22,10 +22,14 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
+#include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/read-desktop.h"
 #include "src/common/mode-options.h"
+#include "src/pocompile/write-desktop.h"
 #include "src/pocompile/write-mo.h"
+#include "src/pocompile/write-qt.h"
+#include "src/pocompile/write-tcl.h"
 
 // Output modes.
 static bool java_mode;
@@ -158,7 +162,7 @@ static const struct option long_options[] = {
   printf("%s", _("      --java2                 like --java, and assume Java2 (JDK 1.2 or higher)\n"));
   printf("%s", _("      --csharp                C# mode: generate a .NET .dll file\n"));
   printf("%s", _("      --csharp-resources      C# resources mode: generate a .NET .resources file\n"));
-  printf("%s", _("      --tcl                   Tcl mode: generate a tcl/pojoin .msg file\n"));
+  printf("%s", _("      --tcl                   Tcl mode: generate a tcl/msgcat .msg file\n"));
   printf("%s", _("      --qt                    Qt mode: generate a Qt .qm file\n"));
   printf("%s", _("      --desktop               Desktop Entry mode: generate a .desktop file\n"));
   printf("\n");
@@ -434,9 +438,6 @@ static const char *mode_option() {
   if (java_mode) return "--java";
   if (csharp_mode) return "--csharp";
   if (csharp_resources_mode) return "--csharp-resources";
-  if (tcl_mode) return "--tcl";
-  if (qt_mode) return "--qt";
-  if (desktop_mode) return "--desktop";
   return nullptr;
 }
 static void report_unsupported_mode() {
@@ -446,6 +447,38 @@ static void report_unsupported_mode() {
     error(0, 0, _("the output mode %s is not supported yet"), mode_option());
   }
   exit_status = EXIT_FAILURE;
+}
+
+// The entries set aside are taken out of the list and freed.
+static void remove_obsolete_entries(message_list *mlp) {
+  std::vector<message *> set_aside;
+  for (message *mp : mlp->items)
+    if (!is_nonobsolete(mp)) set_aside.push_back(mp);
+  message_list_remove_if_not(mlp, is_nonobsolete);
+  for (message *mp : set_aside) message_free(mp);
+}
+
+// A language's catalog in desktop bulk mode: read like an input, in a
+// domain of its own that is forgotten at once, and checked.
+static message_list *read_desktop_language(const char *file_name) {
+  current_domain = new_domain(output_file_name, output_file_name);
+  read_catalog_file_pocompile(file_name, input_format_po);
+  pocompile_domain *d = current_domain;
+  message_list *mlp = d->messages;
+  delete d;
+  domain_list = current_domain = nullptr;
+
+  remove_obsolete_entries(mlp);
+
+  int nerrors = check_message_list(mlp, false, false, true, check_format_strings, check_header,
+                                   check_compatibility, check_accelerators, accelerator_char);
+  if (nerrors > 0) {
+    error(0, 0, libmoro_ntralato("found %d fatal error", "found %d fatal errors", nerrors),
+          nerrors);
+    message_list_free(mlp, 0);
+    return nullptr;
+  }
+  return mlp;
 }
 
 int main(int argc, char **argv) {
@@ -612,7 +645,9 @@ int main(int argc, char **argv) {
   }
 
   if (desktop_bulk) {
-    report_unsupported_mode();
+    exit_status = pocompile_desktop_bulk(desktop_base_directory, desktop_template_name,
+                                         &desktop_keywords, output_file_name,
+                                         read_desktop_language);
     if (desktop_keywords.table != nullptr) hash_destroy(&desktop_keywords);
     exit(exit_status);
   }
@@ -628,14 +663,8 @@ int main(int argc, char **argv) {
     read_catalog_file_pocompile(argv[i], input_syntax);
   }
 
-  // The entries set aside are taken out of the lists and freed.
-  for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
-    std::vector<message *> set_aside;
-    for (message *mp : d->messages->items)
-      if (!is_nonobsolete(mp)) set_aside.push_back(mp);
-    message_list_remove_if_not(d->messages, is_nonobsolete);
-    for (message *mp : set_aside) message_free(mp);
-  }
+  for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
+    remove_obsolete_entries(d->messages);
 
   {
     int nerrors = 0;
@@ -650,14 +679,30 @@ int main(int argc, char **argv) {
     }
   }
 
-  bool mo_mode = mode_option() == nullptr;
+  bool writer_missing = mode_option() != nullptr;
+  // Properties and .strings input is read as UTF-8; a PO catalog names its
+  // charset in its header.
+  const char *canon_encoding = input_syntax == input_format_po ? nullptr : po_charset_utf8;
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
-    if (!mo_mode) {
+    if (writer_missing) {
       report_unsupported_mode();
+    } else if (tcl_mode) {
+      if (msgdomain_write_tcl(d->messages, canon_encoding, tcl_locale_name,
+                              tcl_base_directory) != 0)
+        exit_status = EXIT_FAILURE;
     } else if (d->domain_name != "-" && is_an_input(d->file_name)) {
       error(0, 0, _("output file \"%s\" is also an input file; it is not overwritten"),
             d->file_name.c_str());
       exit_status = EXIT_FAILURE;
+    } else if (qt_mode) {
+      if (msgdomain_write_qt(d->messages, canon_encoding, d->domain_name.c_str(),
+                             d->file_name.c_str()) != 0)
+        exit_status = EXIT_FAILURE;
+    } else if (desktop_mode) {
+      if (msgdomain_write_desktop(d->messages, canon_encoding, desktop_locale_name,
+                                  desktop_template_name, &desktop_keywords,
+                                  d->file_name.c_str()) != 0)
+        exit_status = EXIT_FAILURE;
     } else if (msgdomain_write_mo(d->messages, d->domain_name.c_str(), d->file_name.c_str()) != 0) {
       exit_status = EXIT_FAILURE;
     }
@@ -665,7 +710,7 @@ int main(int argc, char **argv) {
     d->messages = nullptr;
   }
   // Nothing to write still does not pass for a run of a missing writer.
-  if (!mo_mode) report_unsupported_mode();
+  if (writer_missing) report_unsupported_mode();
   if (desktop_mode && desktop_keywords.table != nullptr) hash_destroy(&desktop_keywords);
 
   if (verbose || do_statistics) {
