@@ -194,27 +194,35 @@ static void *Fcompile(const char *pattern_text, size_t size, bool ignore_case, b
   return cf;
 }
 
-// A map of the buffer with a non-zero entry at each character start.
-static unsigned char *check_multibyte_string(const char *buffer, size_t size) {
-  unsigned char *map = (unsigned char *)xcalloc(size != 0 ? size : 1, 1);
-  mbstate_t state;
-  memset(&state, 0, sizeof state);
-  for (size_t i = 0; i < size;) {
-    size_t len = mbrlen(buffer + i, size - i, &state);
-    if (len == 0 || len == (size_t)-1 || len == (size_t)-2) {
-      len = 1;
-      memset(&state, 0, sizeof state);
+// Character starts of a buffer, found by walking it with mbrlen from its
+// start: only as far as the matches that need the answer, so a buffer
+// without a match costs nothing.  Queries come in increasing order.
+namespace {
+struct char_start_walk {
+  const char *buffer;
+  size_t size;
+  size_t pos = 0;  // a character start
+  mbstate_t state{};
+
+  bool is_char_start(size_t offset) {
+    while (pos < offset) {
+      size_t len = mbrlen(buffer + pos, size - pos, &state);
+      if (len == 0 || len == (size_t)-1 || len == (size_t)-2) {
+        len = 1;  // a NUL or an invalid byte counts as one character
+        memset(&state, 0, sizeof state);
+      }
+      pos += len;
     }
-    map[i] = (unsigned char)(len < 255 ? len : 255);
-    i += len;
+    return pos == offset;
   }
-  return map;
-}
+};
+}  // namespace
 
 static size_t Fexecute(void *compiled, const char *buffer, size_t size, size_t *match_length,
                        bool exact_match) {
   compiled_fixed *cf = (compiled_fixed *)compiled;
-  unsigned char *map = MB_CUR_MAX > 1 ? check_multibyte_string(buffer, size) : nullptr;
+  bool multibyte = MB_CUR_MAX > 1;
+  char_start_walk walk{buffer, size};
   size_t result = SIZE_MAX;
   size_t start = 0;
   while (start <= size) {
@@ -222,7 +230,7 @@ static size_t Fexecute(void *compiled, const char *buffer, size_t size, size_t *
     size_t off = kwsexec(cf->kws, buffer + start, size - start, &m);
     if (off == SIZE_MAX) break;
     size_t beg = start + off;
-    if (map != nullptr && beg < size && map[beg] == 0) {
+    if (multibyte && beg < size && !walk.is_char_start(beg)) {
       start = beg + 1;
       continue;
     }
@@ -248,7 +256,6 @@ static size_t Fexecute(void *compiled, const char *buffer, size_t size, size_t *
     }
     break;
   }
-  free(map);
   return result;
 }
 
