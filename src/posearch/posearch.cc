@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config.h"
 #include "lib/malloca.h"
@@ -256,7 +257,14 @@ static bool is_message_selected(const message *mp) {
 
 static void process_message_list(const std::string &domain_name, message_list *mlp) {
   if (string_list_member(domain_names, domain_name)) return;
-  message_list_remove_if_not(mlp, is_message_selected);
+  // The list lets go of the messages it drops; they are freed here.
+  std::vector<message *> dropped;
+  message_list_remove_if_not(mlp, [&dropped](const message *mp) {
+    bool keep = is_message_selected(mp);
+    if (!keep) dropped.push_back(const_cast<message *>(mp));
+    return keep;
+  });
+  for (message *mp : dropped) message_free(mp);
 }
 
 static msgdomain_list *process_msgdomain_list(msgdomain_list *mdlp) {
