@@ -1,0 +1,2 @@
+# Unit tests of the pattern matchers.
+tralato_unit_tests(libsift sift)
