@@ -111,7 +111,9 @@ TEST(Posearch, SelectionCriteria) {
     for (const std::string &a : c.args) shown += a + " ";
     EXPECT_EQ(r.status, 0) << shown << r.err;
     EXPECT_EQ(msgids(r.out), c.selected) << shown;
-    if (!r.out.empty()) EXPECT_EQ(r.out.rfind("msgid \"\"\n", 0), 0u) << shown;  // header first
+    if (!r.out.empty()) {
+      EXPECT_EQ(r.out.rfind("msgid \"\"\n", 0), 0u) << shown;  // header first
+    }
   }
 }
 
