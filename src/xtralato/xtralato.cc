@@ -27,6 +27,7 @@
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/scanners/x-po.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
@@ -102,7 +103,7 @@ static const language_extractor language_extractor_table[] = {
     {"RST", nullptr, nullptr, &formatstring_pascal, nullptr, nullptr},
     {"glade", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"Lua", nullptr, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
-    {"JavaScript", nullptr, &flag_table_javascript, &formatstring_javascript, nullptr, nullptr},
+    {"JavaScript", extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr, nullptr},
     {"Vala", nullptr, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
     {"gsettings", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"Desktop", nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -543,6 +544,7 @@ static const struct option long_options[] = {
 static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
+  x_javascript_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -558,6 +560,7 @@ int main(int argc, char **argv) {
   init_flag_table_c();
   init_flag_table_objc();
   init_flag_table_zorc_internal();
+  init_flag_table_javascript();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -568,6 +571,7 @@ int main(int argc, char **argv) {
         break;
       case 'a':
         x_c_extract_all();
+        x_javascript_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
