@@ -27,6 +27,7 @@
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/scanners/x-po.h"
 #include "src/xtralato/xg-arglist-context.h"
@@ -91,7 +92,7 @@ static const language_extractor language_extractor_table[] = {
     {"librep", nullptr, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
     {"Scheme", nullptr, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
     {"Smalltalk", nullptr, nullptr, &formatstring_smalltalk, nullptr, nullptr},
-    {"Java", nullptr, &flag_table_java, &formatstring_java, nullptr, nullptr},
+    {"Java", extract_java, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
     {"C#", nullptr, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", nullptr, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
@@ -544,6 +545,7 @@ static const struct option long_options[] = {
 static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
+  x_java_keyword(word);
   x_javascript_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
@@ -560,6 +562,7 @@ int main(int argc, char **argv) {
   init_flag_table_c();
   init_flag_table_objc();
   init_flag_table_zorc_internal();
+  init_flag_table_java();
   init_flag_table_javascript();
 
   bool do_help = false, do_version = false;
@@ -571,6 +574,7 @@ int main(int argc, char **argv) {
         break;
       case 'a':
         x_c_extract_all();
+        x_java_extract_all();
         x_javascript_extract_all();
         break;
       case 'c':

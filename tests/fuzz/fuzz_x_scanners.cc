@@ -9,6 +9,7 @@
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
+#include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
@@ -26,6 +27,7 @@ struct scanner_row {
 
 const scanner_row rows[] = {
     {extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr},
+    {extract_java, &flag_table_java, &formatstring_java, nullptr},
 };
 const size_t row_count = sizeof rows / sizeof rows[0];
 
@@ -36,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static iconv_t latin1_iconv;
   if (latin1 == nullptr) {
     init_flag_table_javascript();
-    x_javascript_keyword("f:1g,2g");
-    x_javascript_keyword("g:1c,2,3t");
+    init_flag_table_java();
+    for (const char *spec : {"f:1g,2g", "g:1c,2,3t"}) {
+      x_javascript_keyword(spec);
+      x_java_keyword(spec);
+    }
     add_all_comments = true;
     latin1 = po_charset_canonicalize("ISO-8859-1");
     latin1_iconv = iconv_open("UTF-8", "ISO-8859-1");

@@ -23,7 +23,7 @@ harness::run_result extract_in(const harness::temp_dir &dir, const std::string &
 // Each sample source beside its expected template, extracted with all
 // comments.
 TEST(XtralatoScanners, SampleSources) {
-  for (const char *name : {"sample.js"}) {
+  for (const char *name : {"sample.js", "sample.java"}) {
     SCOPED_TRACE(name);
     harness::temp_dir dir;
     std::string source = harness::read_file(harness::data_path(std::string("xtralato/scanners/") + name));
@@ -150,6 +150,54 @@ const scanner_case javascript_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(JavaScript, Scanner, ::testing::ValuesIn(javascript_cases), case_name);
 
+const scanner_case java_cases[] = {
+    {"concatenation_not_after_cast_nor_before_call",
+     "T.java",
+     {"-a"},
+     "a(\"x\" + \"y\" + \"z\");\nb((String) \"c\" + \"d\");\nc(\"e\" + \"f\".length());\n",
+     MSG("T.java:1", "xyz") "\n" MSG("T.java:2", "c") "\n" MSG("T.java:2", "d") "\n"
+     MSG("T.java:3", "e") "\n" MSG("T.java:3", "f")},
+    {"unicode_escapes_in_every_context",
+     "T.java",
+     {},
+     "\\u0074ralato(\"\\uuuu0041\\u004g\\u0022);\ntralato(\"\\ud83d\\ude00 \\ud83dZ \\101\\7\\q\");\n",
+     MSG("T.java:1", "A\\\\u004g") "\n" MSG("T.java:2", "😀 �Z A\\a\\\\q"),
+     "T.java:2: warning: lone surrogate U+D83D\n"},
+    {"escaped_line_end_is_text_not_a_line",
+     "T.java",
+     {},
+     "// c\\u000atralato(\"same line\");\ntralato(\"two\");\n",
+     MSG("T.java:1", "same line") "\n" MSG("T.java:2", "two")},
+    {"dotted_names_and_flags",
+     "T.java",
+     {"-kNLS.get:2", "--flag=Fmt.of:1:java-format"},
+     "x = a.b.NLS.get(k, \"by suffix\");\ny = Fmt.of(tralato(\"{0} z\"));\nz = NLS . get(\"no\");\n",
+     MSG("T.java:1", "by suffix") "\n#: T.java:2\n#, java-format\nmsgid \"{0} z\"\nmsgstr \"\"\n"},
+    {"unbalanced_and_unterminated_warn",
+     "T.java",
+     {},
+     "f(tralato(\"a\"}, \"b\");\n{ ) }\ntralato(\"open\n);\nchar c = 'x\n;",
+     MSG("T.java:1", "a") "\n" MSG("T.java:3", "open"),
+     "T.java:1: warning: '}' found where ')' was expected\n"
+     "T.java:2: warning: ')' found where '}' was expected\n"
+     "T.java:3: warning: unterminated string constant\n"
+     "T.java:5: warning: unterminated character constant\n"},
+    {"block_comment_at_end_keeps_complete_lines",
+     "T.java",
+     {"-c"},
+     "/* first\n   second */\ntralato(\"m\");\n/* only\n   partial",
+     "#. first\n#. second\n" MSG("T.java:3", "m")},
+    {"non_ascii_string_needs_from_code",
+     "T.java",
+     {},
+     "tralato(\"caf\xc3\xa9\");\n",
+     "",
+     "Non-ASCII string at T.java:1.\nPlease specify the source encoding through "
+     "--from-code.\n",
+     1},
+};
+INSTANTIATE_TEST_SUITE_P(Java, Scanner, ::testing::ValuesIn(java_cases), case_name);
+
 // Generated sources nest brackets far deeper than any call stack allows.
 TEST(XtralatoScanners, DeepNestingIsHandled) {
   const int depth = 100000;
@@ -158,6 +206,7 @@ TEST(XtralatoScanners, DeepNestingIsHandled) {
     std::string open, close;
   } cases[] = {
       {"deep.js", "[(", ")]"},
+      {"Deep.java", "{(", ")}"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
