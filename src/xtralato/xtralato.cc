@@ -27,6 +27,7 @@
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-csharp.h"
 #include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/scanners/x-po.h"
@@ -94,7 +95,7 @@ static const language_extractor language_extractor_table[] = {
     {"Smalltalk", nullptr, nullptr, &formatstring_smalltalk, nullptr, nullptr},
     {"Java", extract_java, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
-    {"C#", nullptr, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
+    {"C#", extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", nullptr, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
     {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
     {"Tcl", nullptr, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
@@ -546,6 +547,7 @@ static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
   x_java_keyword(word);
+  x_csharp_keyword(word);
   x_javascript_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
@@ -563,6 +565,7 @@ int main(int argc, char **argv) {
   init_flag_table_objc();
   init_flag_table_zorc_internal();
   init_flag_table_java();
+  init_flag_table_csharp();
   init_flag_table_javascript();
 
   bool do_help = false, do_version = false;
@@ -575,6 +578,7 @@ int main(int argc, char **argv) {
       case 'a':
         x_c_extract_all();
         x_java_extract_all();
+        x_csharp_extract_all();
         x_javascript_extract_all();
         break;
       case 'c':

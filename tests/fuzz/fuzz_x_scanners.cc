@@ -9,6 +9,7 @@
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
+#include "src/xtralato/scanners/x-csharp.h"
 #include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/xg-arglist-context.h"
@@ -28,6 +29,7 @@ struct scanner_row {
 const scanner_row rows[] = {
     {extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr},
     {extract_java, &flag_table_java, &formatstring_java, nullptr},
+    {extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr},
 };
 const size_t row_count = sizeof rows / sizeof rows[0];
 
@@ -39,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (latin1 == nullptr) {
     init_flag_table_javascript();
     init_flag_table_java();
+    init_flag_table_csharp();
     for (const char *spec : {"f:1g,2g", "g:1c,2,3t"}) {
       x_javascript_keyword(spec);
       x_java_keyword(spec);
+      x_csharp_keyword(spec);
     }
     add_all_comments = true;
     latin1 = po_charset_canonicalize("ISO-8859-1");
@@ -51,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const scanner_row &row = rows[(data[0] >> 1) % row_count];
   // Every byte is a character in ISO-8859-1, and the decoding scanners
   // take any bytes as UTF-8, so scanning never stops at an encoding error.
-  bool utf8 = (data[0] & 1) != 0 && row.extract == extract_javascript;
+  bool utf8 = (data[0] & 1) != 0 && (row.extract == extract_javascript || row.extract == extract_csharp);
   xtralato_current_source_encoding = utf8 ? po_charset_utf8 : latin1;
   xtralato_current_source_iconv = utf8 ? (iconv_t)(-1) : latin1_iconv;
   xtralato_global_source_encoding = xtralato_current_source_encoding;

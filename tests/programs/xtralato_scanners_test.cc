@@ -198,6 +198,68 @@ const scanner_case java_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Java, Scanner, ::testing::ValuesIn(java_cases), case_name);
 
+const scanner_case csharp_cases[] = {
+    {"verbatim_and_regular_literals",
+     "t.cs",
+     {},
+     "GetString(@\"C:\\dir \"\"q\"\"\");\nGetString(@\"two\nlines\");\n"
+     "GetString(\"\\x41|\\x0041|\\x00410|\\xg|\\0end\");\n",
+     MSG("t.cs:1", "C:\\\\dir \\\"q\\\"") "\n#: t.cs:2\nmsgid \"\"\n\"two\\n\"\n\"lines\"\nmsgstr \"\"\n\n"
+     MSG("t.cs:4", "A|A|A0|\\\\xg|")},
+    {"escaped_identifier_and_unicode_names",
+     "t.cs",
+     {"-k\xc3\xa9t\xc3\xa9", "--from-code=UTF-8"},
+     "\\u0047etString(\"escaped\");\n\xc3\xa9t\xc3\xa9(\"unicode name\");\n"
+     "GetString(\"\\U0001F600 \\U00110000\");\n",
+     MSG("t.cs:1", "escaped") "\n" MSG("t.cs:2", "unicode name") "\n"
+     MSG("t.cs:3", "😀 \\\\U00110000"),
+     "t.cs:3: warning: invalid Unicode character\n"},
+    {"preprocessor_lines",
+     "t.cs",
+     {"-a"},
+     "x = 1;\n  #error \"skipped\" /* and this\n#pragma \"too\"\n\t#if \"code\"\n",
+     MSG("t.cs:4", "code")},
+    {"unicode_line_separator_ends_comment",
+     "t.cs",
+     {"-c", "--from-code=UTF-8"},
+     "// note\xe2\x80\xa8GetString(\"same physical line\");\nGetString(\"next\");\n",
+     "#. note\n" MSG("t.cs:1", "same physical line") "\n" MSG("t.cs:2", "next")},
+    {"format_and_shapes",
+     "t.cs",
+     {},
+     "s = String.Format(GetString(\"{0} of {1}\"), a, b);\n"
+     "GetParticularPluralString(\"ctx\", \"one\", \"{0} many\", n);\n"
+     "GetString(\"a\" + \"b\" + \"c\".Trim());\n",
+     "#: t.cs:1\n#, csharp-format\nmsgid \"{0} of {1}\"\nmsgstr \"\"\n\n"
+     "#: t.cs:2\n#, csharp-format\nmsgctxt \"ctx\"\nmsgid \"one\"\nmsgid_plural \"{0} many\"\n"
+     "msgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+     MSG("t.cs:3", "ab")},
+    {"unterminated_warns",
+     "t.cs",
+     {},
+     "GetString(\"open\n);\nc = 'x\n;",
+     MSG("t.cs:1", "open"),
+     "t.cs:1: warning: unterminated string constant\n"
+     "t.cs:3: warning: unterminated character constant\n"},
+    {"non_ascii_code_needs_from_code",
+     "t.cs",
+     {},
+     "int caf\xc3\xa9 = 1;\n",
+     "",
+     "Non-ASCII character at ./t.cs:1.\nPlease specify the source encoding through "
+     "--from-code.\n",
+     1},
+    {"invalid_sequence_in_legacy_encoding",
+     "t.cs",
+     {"--from-code=EUC-JP"},
+     "GetString(\"\xa4 \");\n",
+     "",
+     "./t.cs:1: Invalid multibyte sequence.\n"
+     "Please specify the correct source encoding through --from-code.\n",
+     1},
+};
+INSTANTIATE_TEST_SUITE_P(CSharp, Scanner, ::testing::ValuesIn(csharp_cases), case_name);
+
 // Generated sources nest brackets far deeper than any call stack allows.
 TEST(XtralatoScanners, DeepNestingIsHandled) {
   const int depth = 100000;
@@ -207,6 +269,7 @@ TEST(XtralatoScanners, DeepNestingIsHandled) {
   } cases[] = {
       {"deep.js", "[(", ")]"},
       {"Deep.java", "{(", ")}"},
+      {"deep.cs", "({", "})"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
@@ -216,7 +279,7 @@ TEST(XtralatoScanners, DeepNestingIsHandled) {
     for (int i = 0; i < depth; i++) source += c.close;
     source += "\n";
     harness::temp_dir dir;
-    harness::run_result r = extract_in(dir, c.file, source, {});
+    harness::run_result r = extract_in(dir, c.file, source, {"-ktralato"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::string f = c.file;
     EXPECT_EQ(r.out, "#: " + f + ":1\nmsgid \"before\"\nmsgstr \"\"\n\n#: " + f +
