@@ -9,12 +9,15 @@
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
+#include "src/xtralato/scanners/x-awk.h"
 #include "src/xtralato/scanners/x-csharp.h"
 #include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
+#include "src/xtralato/scanners/x-vala.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xtralato.h"
 
 namespace {
@@ -30,6 +33,8 @@ const scanner_row rows[] = {
     {extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr},
     {extract_java, &flag_table_java, &formatstring_java, nullptr},
     {extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr},
+    {extract_awk, &flag_table_awk, &formatstring_awk, nullptr},
+    {extract_vala, &flag_table_vala, &formatstring_c, &literalstring_c},
 };
 const size_t row_count = sizeof rows / sizeof rows[0];
 
@@ -42,10 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     init_flag_table_javascript();
     init_flag_table_java();
     init_flag_table_csharp();
+    init_flag_table_awk();
+    init_flag_table_vala();
     for (const char *spec : {"f:1g,2g", "g:1c,2,3t"}) {
       x_javascript_keyword(spec);
       x_java_keyword(spec);
       x_csharp_keyword(spec);
+      x_awk_keyword(spec);
+      x_vala_keyword(spec);
     }
     add_all_comments = true;
     latin1 = po_charset_canonicalize("ISO-8859-1");

@@ -260,6 +260,91 @@ const scanner_case csharp_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(CSharp, Scanner, ::testing::ValuesIn(csharp_cases), case_name);
 
+const scanner_case awk_cases[] = {
+    {"underscore_strings_and_print_contexts",
+     "t.awk",
+     {"-k", "-knone", "-c"},
+     "# Translators: greeting\nBEGIN { print _\"Hello\"; printf _\"%d files\\n\", n }\n",
+     "#. Translators: greeting\n" MSG("t.awk:2", "Hello") "\n"
+     "#: t.awk:2\n#, awk-format\nmsgid \"%d files\\n\"\nmsgstr \"\"\n"},
+    {"printf_without_parentheses_is_awk_format",
+     "t.awk",
+     {"-a"},
+     "printf \"%d a\", n; print \"%d b\"\ndcntralato(\"one\", \"%d many\", n)\n",
+     "#: t.awk:1\n#, awk-format\nmsgid \"%d a\"\nmsgstr \"\"\n\n"
+     "#: t.awk:1\n#, awk-format\nmsgid \"%d b\"\nmsgstr \"\"\n\n"
+     MSG("t.awk:2", "one") "\n#: t.awk:2\n#, awk-format\nmsgid \"%d many\"\nmsgstr \"\"\n"},
+    {"division_or_regexp",
+     "t.awk",
+     {"-a"},
+     "x = a / b / c; y = \"d\"\nif (/\"re\"/) z = \"e\"\n/[]\"/]\"x\"/ { w = \"f\" }\n"
+     "/[[:alpha:]/]/ { v = \"g\" }\n$0 ~ /#/ { u = \"h\" }\n",
+     MSG("t.awk:1", "d") "\n" MSG("t.awk:2", "e") "\n" MSG("t.awk:3", "f") "\n"
+     MSG("t.awk:4", "g") "\n" MSG("t.awk:5", "h")},
+    {"escapes",
+     "t.awk",
+     {"-a"},
+     "s = \"\\x41\\x4142|\\101|\\q|\\\"|\\#|a\\\nb\"\nt = \"ab\\xgut\"\n",
+     MSG("t.awk:1", "AB|A|q|\\\"|#|ab") "\n" MSG("t.awk:3", "ab")},
+    {"unterminated_warns",
+     "t.awk",
+     {"-a"},
+     "s = \"open\nr = /abc\nt = \"next\"\n",
+     MSG("t.awk:1", "open") "\n" MSG("t.awk:3", "next"),
+     "t.awk:1: warning: unterminated string\nt.awk:2: warning: unterminated regular "
+     "expression\n"},
+    {"non_ascii_string_needs_from_code",
+     "t.awk",
+     {},
+     "print _\"caf\xc3\xa9\"\n",
+     "",
+     "Non-ASCII string at t.awk:1.\nPlease specify the source encoding through "
+     "--from-code.\n",
+     1},
+};
+INSTANTIATE_TEST_SUITE_P(Awk, Scanner, ::testing::ValuesIn(awk_cases), case_name);
+
+const scanner_case vala_cases[] = {
+    {"escapes_decoded_only_in_ordinary_literals",
+     "t.vala",
+     {},
+     "_(\"a\\tb\");\n_(\"\"\"raw\\n\n\"x\" \"\"\");\n",
+     MSG("t.vala:1", "a\\tb") "\n#: t.vala:2\nmsgid \"\"\n\"raw\\\\n\\n\"\n\"\\\"x\\\" \"\nmsgstr \"\"\n"},
+    {"keyword_without_parentheses_and_concatenation",
+     "t.vala",
+     {},
+     "var s = _ \"bare\";\nvar t = _(\"con\" + \"cat\\n\");\nvar u = obj.N_(\"dotted\");\n",
+     MSG("t.vala:1", "bare") "\n#: t.vala:2\nmsgid \"concat\\n\"\nmsgstr \"\"\n\n"
+     MSG("t.vala:3", "dotted")},
+    {"shapes_and_c_format",
+     "t.vala",
+     {"-a"},
+     "NC_(\"ctx\", \"t\");\nprintf(\"%d a\\n\", n);\nlog(\"%d b\");\n",
+     MSG("t.vala:1", "ctx") "\n" MSG("t.vala:1", "t") "\n"
+     "#: t.vala:2\n#, c-format\nmsgid \"%d a\\n\"\nmsgstr \"\"\n\n"
+     "#: t.vala:3\n#, c-format\nmsgid \"%d b\"\nmsgstr \"\"\n"},
+    {"regex_templates_and_comment_markers_in_strings",
+     "t.vala",
+     {"-a", "-c"},
+     "var r = /a\"b/i;\nvar t = @\"tmpl $x\";\nvar q = \"// not /* comment\";\nx = a / \"div\";\n",
+     MSG("t.vala:3", "// not /* comment") "\n" MSG("t.vala:4", "div")},
+    {"comment_attachment",
+     "t.vala",
+     {"-c"},
+     "// kept\n_(\"a\");\n// dropped\nint x = 1;\n_(\"b\");\n/* block\n * two */\n_(\"c\");\n",
+     "#. kept\n" MSG("t.vala:2", "a") "\n" MSG("t.vala:5", "b") "\n#. block\n#. * two\n"
+     MSG("t.vala:8", "c")},
+    {"unterminated_warns",
+     "t.vala",
+     {},
+     "_(\"open\n);\nc = 'x\n;\nr = (/abc",
+     MSG("t.vala:1", "open"),
+     "t.vala:1: warning: unterminated string literal\n"
+     "t.vala:3: warning: unterminated character constant\n"
+     "t.vala:5: warning: regular expression literal terminated too early\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Vala, Scanner, ::testing::ValuesIn(vala_cases), case_name);
+
 // Generated sources nest brackets far deeper than any call stack allows.
 TEST(XtralatoScanners, DeepNestingIsHandled) {
   const int depth = 100000;
@@ -270,6 +355,8 @@ TEST(XtralatoScanners, DeepNestingIsHandled) {
       {"deep.js", "[(", ")]"},
       {"Deep.java", "{(", ")}"},
       {"deep.cs", "({", "})"},
+      {"deep.awk", "(", ")"},
+      {"deep.vala", "(", ")"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
