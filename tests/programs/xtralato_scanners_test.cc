@@ -96,6 +96,12 @@ const scanner_case javascript_cases[] = {
      {},
      "x = [tralato(\"in\"), \"plain\"];\ntralato(\"k\"]);\n",
      MSG("t.js:1", "in") "\n" MSG("t.js:2", "k")},
+    {"template_literals",
+     "t.js",
+     {},
+     "x = `it's ${a + {b: \"}\"}.b} and ${`in ${c}`}`; tralato(\"next\");\n"
+     "tralato(`plain\nmulti \\u0041`);\nq = tralato(`with ${x}`);\n",
+     MSG("t.js:1", "next") "\n#: t.js:2\nmsgid \"\"\n\"plain\\n\"\n\"multi A\"\nmsgstr \"\"\n"},
     {"xml_attribute_text_and_selfclosing",
      "t.js",
      {"-a"},
@@ -323,6 +329,11 @@ const scanner_case vala_cases[] = {
      MSG("t.vala:1", "ctx") "\n" MSG("t.vala:1", "t") "\n"
      "#: t.vala:2\n#, c-format\nmsgid \"%d a\\n\"\nmsgstr \"\"\n\n"
      "#: t.vala:3\n#, c-format\nmsgid \"%d b\"\nmsgstr \"\"\n"},
+    {"c_format_flags_reach_vala",
+     "t.vala",
+     {"-a", "--flag=log:1:no-c-format"},
+     "log(\"%d b\");\n",
+     "#: t.vala:1\n#, no-c-format\nmsgid \"%d b\"\nmsgstr \"\"\n"},
     {"regex_templates_and_comment_markers_in_strings",
      "t.vala",
      {"-a", "-c"},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/error-progname.h"
 #include "libmoro/libmoro.h"
@@ -103,6 +104,7 @@ struct token_ty {
 // Escaped characters come out of a string body as 256 + the code point.
 const int P7_EOF = -1;
 const int P7_STRING_END = -2;
+const int P7_SUBSTITUTION = -3;  // "${" in a template literal
 
 struct markup {
   const char *start;
@@ -128,6 +130,7 @@ struct javascript_scanner {
   int phase3_getc();
   void phase3_ungetc(int c) { in.phase2_ungetc(c); }
   int phase7_getuc(int quote);
+  void skip_substitution();
   void phase5_scan_regexp();
   bool phase5_scan_xml_markup();
   void phase5_get(token_ty *tp);
@@ -223,7 +226,14 @@ int javascript_scanner::phase7_getuc(int quote) {
     int c = in.phase2_getc();
     if (c == EOF) return P7_EOF;
     if (c == quote) return P7_STRING_END;
-    if (c == '\n') {
+    if (quote == '`') {
+      // A template literal spans lines; "${" starts a substitution.
+      if (c == '$') {
+        int c2 = in.phase2_getc();
+        if (c2 == '{') return P7_SUBSTITUTION;
+        in.phase2_ungetc(c2);
+      }
+    } else if (c == '\n') {
       // The newline stays counted in the pushback: the string's line is
       // the one before.
       in.phase2_ungetc(c);
@@ -271,6 +281,39 @@ int javascript_scanner::phase7_getuc(int quote) {
           return 256 + value;
         }
         return 256 + c;
+    }
+  }
+}
+
+// The code of a "${...}" in a template literal, up to its closing brace.
+// Strings, templates and braces in it nest on an explicit stack.
+void javascript_scanner::skip_substitution() {
+  const int code = 0;
+  std::vector<int> stack{code};  // code, or the quote of an open literal
+  for (;;) {
+    int c = in.phase2_getc();
+    if (c == EOF) return;
+    int top = stack.back();
+    if (top == code) {
+      if (c == '{')
+        stack.push_back(code);
+      else if (c == '}') {
+        stack.pop_back();
+        if (stack.empty()) return;
+      } else if (c == '"' || c == '\'' || c == '`')
+        stack.push_back(c);
+      continue;
+    }
+    if (c == '\\')
+      in.phase2_getc();
+    else if (c == top || (c == '\n' && top != '`'))
+      stack.pop_back();
+    else if (top == '`' && c == '$') {
+      int c2 = in.phase2_getc();
+      if (c2 == '{')
+        stack.push_back(code);
+      else
+        in.phase2_ungetc(c2);
     }
   }
 }
@@ -397,6 +440,37 @@ void javascript_scanner::phase5_get(token_ty *tp) {
         tp->string = mixed_string_buffer_done(bp);
         tp->comment = add_reference(savable_comment);
         in.lexical_context = lc_outside;
+        deliver(token_type_string);
+        return;
+      }
+      case '`': {
+        // A template literal without substitutions is a string like any
+        // other; one with substitutions is skipped as a whole, so that the
+        // quotes in its text start no strings.
+        in.lexical_context = lc_string;
+        mixed_string_buffer *bp =
+            mixed_string_buffer_alloc(lc_string, logical_file_name.c_str(), in.line_number);
+        bool substituted = false;
+        for (;;) {
+          bp->line_number = in.line_number;
+          int uc = phase7_getuc('`');
+          if (uc == P7_EOF || uc == P7_STRING_END) break;
+          if (uc == P7_SUBSTITUTION) {
+            substituted = true;
+            skip_substitution();
+            in.lexical_context = lc_string;
+            continue;
+          }
+          mixed_string_buffer_append_unicode(bp, uc - 256);
+        }
+        std::string text = mixed_string_buffer_done(bp);
+        in.lexical_context = lc_outside;
+        if (substituted) {
+          deliver(token_type_other);
+          return;
+        }
+        tp->string = std::move(text);
+        tp->comment = add_reference(savable_comment);
         deliver(token_type_string);
         return;
       }
