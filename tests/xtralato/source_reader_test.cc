@@ -33,7 +33,13 @@ typedef source_reader<string_bytes, 4> reader;
 struct SourceReader : ::testing::Test {
   string_bytes bytes;
   reader r;
+  void close_iconv() {
+    if (xtralato_current_source_iconv != (iconv_t)(-1)) iconv_close(xtralato_current_source_iconv);
+    xtralato_current_source_iconv = (iconv_t)(-1);
+  }
+  void TearDown() override { close_iconv(); }
   void open(const std::string &data, const char *encoding) {
+    close_iconv();
     bytes.data = data;
     bytes.pos = 0;
     r.start(&bytes, &texts, "in.src");
