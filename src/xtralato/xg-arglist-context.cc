@@ -191,7 +191,7 @@ void xtralato_record_flag(const char *optionstring) {
   switch ((format_index)type) {
     case format_c:
       record({{&flag_table_c, 0}, {&flag_table_cxx_qt, 0}, {&flag_table_cxx_kde, 0},
-              {&flag_table_cxx_boost, 0}, {&flag_table_objc, 0}});
+              {&flag_table_cxx_boost, 0}, {&flag_table_objc, 0}, {&flag_table_vala, 0}});
       break;
     case format_objc: record({{&flag_table_objc, 1}}); break;
     case format_sh: record({{&flag_table_sh, 0}}); break;

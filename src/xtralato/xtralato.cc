@@ -26,8 +26,13 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/xtralato/scanners/x-awk.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-csharp.h"
+#include "src/xtralato/scanners/x-java.h"
+#include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/scanners/x-po.h"
+#include "src/xtralato/scanners/x-vala.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -90,10 +95,10 @@ static const language_extractor language_extractor_table[] = {
     {"librep", nullptr, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
     {"Scheme", nullptr, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
     {"Smalltalk", nullptr, nullptr, &formatstring_smalltalk, nullptr, nullptr},
-    {"Java", nullptr, &flag_table_java, &formatstring_java, nullptr, nullptr},
+    {"Java", extract_java, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
-    {"C#", nullptr, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
-    {"awk", nullptr, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
+    {"C#", extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
+    {"awk", extract_awk, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
     {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
     {"Tcl", nullptr, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
     {"perl", nullptr, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
@@ -102,8 +107,9 @@ static const language_extractor language_extractor_table[] = {
     {"RST", nullptr, nullptr, &formatstring_pascal, nullptr, nullptr},
     {"glade", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"Lua", nullptr, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
-    {"JavaScript", nullptr, &flag_table_javascript, &formatstring_javascript, nullptr, nullptr},
-    {"Vala", nullptr, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
+    {"JavaScript", extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr,
+     nullptr},
+    {"Vala", extract_vala, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
     {"gsettings", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"Desktop", nullptr, nullptr, nullptr, nullptr, nullptr},
 };
@@ -543,6 +549,11 @@ static const struct option long_options[] = {
 static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
+  x_java_keyword(word);
+  x_csharp_keyword(word);
+  x_javascript_keyword(word);
+  x_awk_keyword(word);
+  x_vala_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -558,6 +569,11 @@ int main(int argc, char **argv) {
   init_flag_table_c();
   init_flag_table_objc();
   init_flag_table_zorc_internal();
+  init_flag_table_java();
+  init_flag_table_csharp();
+  init_flag_table_javascript();
+  init_flag_table_awk();
+  init_flag_table_vala();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -568,6 +584,11 @@ int main(int argc, char **argv) {
         break;
       case 'a':
         x_c_extract_all();
+        x_java_extract_all();
+        x_csharp_extract_all();
+        x_javascript_extract_all();
+        x_awk_extract_all();
+        x_vala_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
