@@ -27,7 +27,11 @@
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-desktop.h"
+#include "src/xtralato/scanners/x-glade.h"
+#include "src/xtralato/scanners/x-gsettings.h"
 #include "src/xtralato/scanners/x-po.h"
+#include "src/xtralato/scanners/x-rst.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -99,13 +103,13 @@ static const language_extractor language_extractor_table[] = {
     {"perl", nullptr, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
     {"PHP", nullptr, &flag_table_php, &formatstring_php, nullptr, nullptr},
     {"NXStringTable", extract_stringtable, nullptr, nullptr, nullptr, nullptr},
-    {"RST", nullptr, nullptr, &formatstring_pascal, nullptr, nullptr},
-    {"glade", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"RST", extract_rst, nullptr, &formatstring_pascal, nullptr, nullptr},
+    {"glade", extract_glade, nullptr, nullptr, nullptr, nullptr},
     {"Lua", nullptr, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
     {"JavaScript", nullptr, &flag_table_javascript, &formatstring_javascript, nullptr, nullptr},
     {"Vala", nullptr, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
-    {"gsettings", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"Desktop", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"gsettings", extract_gsettings, nullptr, nullptr, nullptr, nullptr},
+    {"Desktop", extract_desktop, nullptr, nullptr, nullptr, nullptr},
 };
 
 struct extension_language {
@@ -543,6 +547,8 @@ static const struct option long_options[] = {
 static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
+  x_glade_keyword(word);
+  x_desktop_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -568,6 +574,7 @@ int main(int argc, char **argv) {
         break;
       case 'a':
         x_c_extract_all();
+        x_glade_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
