@@ -30,8 +30,10 @@
 #include "src/xtralato/scanners/x-desktop.h"
 #include "src/xtralato/scanners/x-glade.h"
 #include "src/xtralato/scanners/x-gsettings.h"
+#include "src/xtralato/scanners/x-lua.h"
 #include "src/xtralato/scanners/x-po.h"
 #include "src/xtralato/scanners/x-rst.h"
+#include "src/xtralato/scanners/x-tcl.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -99,13 +101,13 @@ static const language_extractor language_extractor_table[] = {
     {"C#", nullptr, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", nullptr, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
     {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
-    {"Tcl", nullptr, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
+    {"Tcl", extract_tcl, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
     {"perl", nullptr, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
     {"PHP", nullptr, &flag_table_php, &formatstring_php, nullptr, nullptr},
     {"NXStringTable", extract_stringtable, nullptr, nullptr, nullptr, nullptr},
     {"RST", extract_rst, nullptr, &formatstring_pascal, nullptr, nullptr},
     {"glade", extract_glade, nullptr, nullptr, nullptr, nullptr},
-    {"Lua", nullptr, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
+    {"Lua", extract_lua, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
     {"JavaScript", nullptr, &flag_table_javascript, &formatstring_javascript, nullptr, nullptr},
     {"Vala", nullptr, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
     {"gsettings", extract_gsettings, nullptr, nullptr, nullptr, nullptr},
@@ -549,6 +551,8 @@ static void add_keyword_option(const char *word) {
   x_objc_keyword(word);
   x_glade_keyword(word);
   x_desktop_keyword(word);
+  x_lua_keyword(word);
+  x_tcl_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -564,6 +568,8 @@ int main(int argc, char **argv) {
   init_flag_table_c();
   init_flag_table_objc();
   init_flag_table_zorc_internal();
+  init_flag_table_lua();
+  init_flag_table_tcl();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -575,6 +581,8 @@ int main(int argc, char **argv) {
       case 'a':
         x_c_extract_all();
         x_glade_extract_all();
+        x_lua_extract_all();
+        x_tcl_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
