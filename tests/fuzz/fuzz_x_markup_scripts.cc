@@ -17,7 +17,10 @@
 #include "src/xtralato/scanners/x-desktop.h"
 #include "src/xtralato/scanners/x-glade.h"
 #include "src/xtralato/scanners/x-gsettings.h"
+#include "src/xtralato/scanners/x-lua.h"
+#include "src/xtralato/scanners/x-php.h"
 #include "src/xtralato/scanners/x-rst.h"
+#include "src/xtralato/scanners/x-tcl.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -45,6 +48,10 @@ const scanner_entry scanners[8] = {
     {"fuzz.rst", extract_rst, nullptr, &formatstring_pascal, nullptr},
     {"fuzz.ui", extract_glade, nullptr, nullptr, nullptr},
     {"fuzz.gschema.xml", extract_gsettings, nullptr, nullptr, nullptr},
+    {"fuzz.tcl", extract_tcl, &flag_table_tcl, &formatstring_tcl, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"fuzz.php", extract_php, &flag_table_php, &formatstring_php, nullptr},
+    {"fuzz.lua", extract_lua, &flag_table_lua, &formatstring_lua, nullptr},
 };
 
 void scan(const scanner_entry &s, const uint8_t *data, size_t size) {
@@ -70,7 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (stderr_capture < 0) {
     stderr_capture = memfd_create("fuzz-stderr", 0);
     if (stderr_capture < 0) abort();
+    init_flag_table_tcl();
+    init_flag_table_php();
+    init_flag_table_lua();
     x_glade_keyword("property");
+    x_tcl_keyword("tr:1c,2");
+    x_php_keyword("p:1c,2");
+    x_lua_keyword("n:1,2");
     x_desktop_keyword("X-Note");
     add_all_comments = true;
     xtralato_global_source_encoding = po_charset_canonicalize("ISO-8859-1");
