@@ -31,6 +31,7 @@
 #include "src/xtralato/scanners/x-glade.h"
 #include "src/xtralato/scanners/x-gsettings.h"
 #include "src/xtralato/scanners/x-lua.h"
+#include "src/xtralato/scanners/x-perl.h"
 #include "src/xtralato/scanners/x-php.h"
 #include "src/xtralato/scanners/x-po.h"
 #include "src/xtralato/scanners/x-rst.h"
@@ -103,7 +104,7 @@ static const language_extractor language_extractor_table[] = {
     {"awk", nullptr, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
     {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
     {"Tcl", extract_tcl, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
-    {"perl", nullptr, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
+    {"perl", extract_perl, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
     {"PHP", extract_php, &flag_table_php, &formatstring_php, nullptr, nullptr},
     {"NXStringTable", extract_stringtable, nullptr, nullptr, nullptr, nullptr},
     {"RST", extract_rst, nullptr, &formatstring_pascal, nullptr, nullptr},
@@ -555,6 +556,7 @@ static void add_keyword_option(const char *word) {
   x_lua_keyword(word);
   x_tcl_keyword(word);
   x_php_keyword(word);
+  x_perl_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -573,6 +575,7 @@ int main(int argc, char **argv) {
   init_flag_table_lua();
   init_flag_table_tcl();
   init_flag_table_php();
+  init_flag_table_perl();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -587,6 +590,7 @@ int main(int argc, char **argv) {
         x_lua_extract_all();
         x_tcl_extract_all();
         x_php_extract_all();
+        x_perl_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
