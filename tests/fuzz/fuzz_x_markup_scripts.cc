@@ -18,6 +18,7 @@
 #include "src/xtralato/scanners/x-glade.h"
 #include "src/xtralato/scanners/x-gsettings.h"
 #include "src/xtralato/scanners/x-lua.h"
+#include "src/xtralato/scanners/x-perl.h"
 #include "src/xtralato/scanners/x-php.h"
 #include "src/xtralato/scanners/x-rst.h"
 #include "src/xtralato/scanners/x-tcl.h"
@@ -49,7 +50,7 @@ const scanner_entry scanners[8] = {
     {"fuzz.ui", extract_glade, nullptr, nullptr, nullptr},
     {"fuzz.gschema.xml", extract_gsettings, nullptr, nullptr, nullptr},
     {"fuzz.tcl", extract_tcl, &flag_table_tcl, &formatstring_tcl, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"fuzz.pl", extract_perl, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace},
     {"fuzz.php", extract_php, &flag_table_php, &formatstring_php, nullptr},
     {"fuzz.lua", extract_lua, &flag_table_lua, &formatstring_lua, nullptr},
 };
@@ -80,10 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     init_flag_table_tcl();
     init_flag_table_php();
     init_flag_table_lua();
+    init_flag_table_perl();
     x_glade_keyword("property");
     x_tcl_keyword("tr:1c,2");
     x_php_keyword("p:1c,2");
     x_lua_keyword("n:1,2");
+    x_perl_keyword("%h");
     x_desktop_keyword("X-Note");
     add_all_comments = true;
     xtralato_global_source_encoding = po_charset_canonicalize("ISO-8859-1");

@@ -181,6 +181,89 @@ const case_ty lua_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Lua, Scripts, ::testing::ValuesIn(lua_cases), name_of);
 
+const case_ty perl_cases[] = {
+    {"perl_calls_hashes_and_strings",
+     {"-c"},
+     "t.pl",
+     "use strict;\n"
+     "# For hello\n"
+     "print tralato(\"Hello\");\n"
+     "print tralato \"No parens\", \"second\";\n"
+     "print ntralato \"one\", \"many\", $n;\n"
+     "my $x = $tralato{\"hash key\"} . $tralato{bare} . $tralato->{'ref key'};\n"
+     "print \"In $tralato{inside} and $tralato->{'ref'}\\n\";\n"
+     "print 'Not $tralato{single}';\n"
+     "print tralato(\"j1\" . 'j2' . $v . \"j3\");\n"
+     "print tralato(\"A\\x41\\101\\x{41}\\N{LATIN SMALL LETTER E WITH ACUTE}\\cA\");\n"
+     "print tralato(\"\\Uup\\E \\LDOWN\\E \\Qa.b_c\\E \\uone\");\n"
+     "print tralato('a\\n b\\\\\\\\c');\n"
+     "print tralato($variable);\n"
+     "print tralato(\"price \\$5\");\n",
+     "#. For hello\n#: t.pl:3\nmsgid \"Hello\"\nmsgstr \"\"\n\n"
+     "#: t.pl:4\nmsgid \"No parens\"\nmsgstr \"\"\n\n"
+     "#: t.pl:5\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+     "#: t.pl:6\nmsgid \"hash key\"\nmsgstr \"\"\n\n"
+     "#: t.pl:6\nmsgid \"bare\"\nmsgstr \"\"\n\n"
+     "#: t.pl:6\nmsgid \"ref key\"\nmsgstr \"\"\n\n"
+     "#: t.pl:7\nmsgid \"inside\"\nmsgstr \"\"\n\n"
+     "#: t.pl:7\nmsgid \"ref\"\nmsgstr \"\"\n\n"
+     "#: t.pl:9\nmsgid \"j1j2\"\nmsgstr \"\"\n\n"
+     "#: t.pl:10\nmsgid \"AAAA\xc3\xa9\\001\"\nmsgstr \"\"\n\n"
+     "#: t.pl:11\nmsgid \"UP down a\\\\.b_c One\"\nmsgstr \"\"\n\n"
+     "#: t.pl:12\nmsgid \"a\\\\n b\\\\\\\\c\"\nmsgstr \"\"\n\n"
+     "#: t.pl:14\nmsgid \"price $5\"\nmsgstr \"\"\n"},
+    {"perl_here_documents_pod_and_end",
+     {},
+     "t.pl",
+     "print <<EOT;\n"
+     "$tralato{\"in document\"}\n"
+     "tralato(\"not code\")\n"
+     "EOT\n"
+     "print tralato(\"after document\");\n"
+     "print <<'RAW' . tralato(\"same line\");\n"
+     "$tralato{raw}\n"
+     "RAW\n"
+     "my $e = <<\"E1\";\n"
+     "E1\n"
+     "print tralato(<<E2);\n"
+     "E2\n"
+     "\n"
+     "=head1 Documentation\n"
+     "\n"
+     "tralato(\"in pod\");\n"
+     "\n"
+     "=cut\n"
+     "\n"
+     "my $t = time / 2; my $r = foo /tralato(\"in regex\")/;\n"
+     "sub f ($$) { return { k => [tralato(\"in sub\")] }; }\n"
+     "__END__\n"
+     "tralato(\"after end\");\n",
+     "#: t.pl:2\nmsgid \"in document\"\nmsgstr \"\"\n\n"
+     "#: t.pl:5\nmsgid \"after document\"\nmsgstr \"\"\n\n"
+     "#: t.pl:8\nmsgid \"same line\"\nmsgstr \"\"\n\n"
+     "#: t.pl:12\nmsgid \"\"\nmsgstr \"\"\n\n"
+     "#: t.pl:21\nmsgid \"in sub\"\nmsgstr \"\"\n"},
+    {"perl_extract_all",
+     {"-a"},
+     "t.pl",
+     "my %h = (key => \"has $var\");\r\n"
+     "print <<EOT;\r\n"
+     "body\r\n"
+     "EOT\r\n",
+     "#: t.pl:1\nmsgid \"key\"\nmsgstr \"\"\n\n"
+     "#: t.pl:1\nmsgid \"has $var\"\nmsgstr \"\"\n\n"
+     "#: t.pl:3\nmsgid \"body\\n\"\nmsgstr \"\"\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Perl, Scripts, ::testing::ValuesIn(perl_cases), name_of);
+
+// A keyword argument that interpolates a variable stops the run.
+TEST(ScriptsErrors, PerlInterpolationIsFatal) {
+  harness::run_result r = extract("t.pl", "print tralato(\"x\");\nprint tralato(\"has $v\");\n", {});
+  EXPECT_EQ(r.status, 1);
+  // Named by the file's real name, as found in the search path.
+  EXPECT_EQ(r.err, "./t.pl:2: invalid variable interpolation at \"$\"\n");
+}
+
 // Deep nesting is kept off the call stack (or read flat past a limit).
 TEST(ScriptsSafety, DeepNesting) {
   const int depth = 100000;
@@ -192,15 +275,18 @@ TEST(ScriptsSafety, DeepNesting) {
       {"p.php", "(", ")", "_(\"deep\")"},
       {"t.tcl", "[list ", "]", "[msgcat::mc deep]"},
       {"t.tcl", "{", "}", "[msgcat::mc deep]"},
+      {"t.pl", "(", ")", "tralato(\"deep\")"},
+      {"t.pl", "{", "}", "tralato(\"deep\")"},
+      {"t.pl", "q{", "}", "tralato(\"deep\")"},
   };
   for (const auto &c : cases) {
     std::string source = std::string(c.file[0] == 'p' ? "<?php " : "") + "f(" + c.call + ")\n";
     std::string deep;
     for (int i = 0; i < depth; i++) deep += c.open;
     for (int i = 0; i < depth; i++) deep += c.close;
-    source += deep + "\n" + "f(" + c.call + ")\n";
+    source += deep + ";\n" + "f(" + c.call + ");\n";
     harness::run_result r = extract(c.file, source, {});
-    EXPECT_EQ(r.status, 0) << c.file << c.open << r.err;
+    EXPECT_EQ(r.status, 0) << c.file << c.open << r.err.substr(0, 300);
     EXPECT_NE(r.out.find("msgid \"deep\""), std::string::npos) << c.file << c.open;
   }
 }
