@@ -89,6 +89,11 @@ const case_ty tcl_cases[] = {
      "t.tcl",
      "proc p {} {\n  # a } here\n  msgcat::mc \"still inside\"\n}\n",
      "#: t.tcl:3\nmsgid \"still inside\"\nmsgstr \"\"\n"},
+    {"tcl_always_utf8",
+     {"--from-code=ISO-8859-1"},
+     "t.tcl",
+     "msgcat::mc \"caf\xc3\xa9\"\n",
+     "#: t.tcl:1\nmsgid \"caf\xc3\xa9\"\nmsgstr \"\"\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Tcl, Scripts, ::testing::ValuesIn(tcl_cases), name_of);
 
@@ -178,6 +183,11 @@ const case_ty lua_cases[] = {
      "#: l.lua:2\nmsgid \"y\"\nmsgstr \"\"\n\n"
      "#: l.lua:3\nmsgid \"ctx\"\nmsgstr \"\"\n\n"
      "#: l.lua:3\nmsgid \"z\"\nmsgstr \"\"\n"},
+    {"lua_from_code",
+     {"--from-code=ISO-8859-1", "-c"},
+     "l.lua",
+     "-- caf\xe9 note\n_(\"caf\xe9\")\n",
+     "#. caf\xc3\xa9 note\n#: l.lua:2\nmsgid \"caf\xc3\xa9\"\nmsgstr \"\"\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Lua, Scripts, ::testing::ValuesIn(lua_cases), name_of);
 
