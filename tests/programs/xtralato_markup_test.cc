@@ -107,7 +107,7 @@ const case_ty rst_cases[] = {
     {"rst_same_text_two_identifiers",
      {},
      "r.rst",
-     "a.x='Same'\nb.y='Same'\n",
+     "a.x='Same'\nb.y='Same'#0'cut'\n",
      "#: a.x b.y\nmsgid \"Same\"\nmsgstr \"\"\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Rst, Markup, ::testing::ValuesIn(rst_cases),

@@ -183,6 +183,11 @@ const case_ty lua_cases[] = {
      "#: l.lua:2\nmsgid \"y\"\nmsgstr \"\"\n\n"
      "#: l.lua:3\nmsgid \"ctx\"\nmsgstr \"\"\n\n"
      "#: l.lua:3\nmsgid \"z\"\nmsgstr \"\"\n"},
+    {"lua_nul_ends_text",
+     {},
+     "l.lua",
+     "_(\"a\\0b\")\n",
+     "#: l.lua:1\nmsgid \"a\"\nmsgstr \"\"\n"},
     {"lua_from_code",
      {"--from-code=ISO-8859-1", "-c"},
      "l.lua",

@@ -4,6 +4,7 @@
 #include "src/xtralato/scanners/x-php.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -590,6 +591,8 @@ bool php_scanner::extract_balanced() {
         f.pending = nullptr;
         break;
       case token_type_string:
+        // Texts are handed on as C strings: they end at the first NUL.
+        token.string.resize(strlen(token.string.c_str()));
         if (options.extract_all) {
           source_position pos{in.logical_file_name, (size_t)token.line_number};
           remember_a_message(mlp, std::nullopt, token.string, f.inner_context, &pos, nullptr,

@@ -140,7 +140,8 @@ void extract_rst(FILE *fp, const char *real_filename, const char *logical_filena
     source_position pos;
     pos.file_name = identifier;
     pos.line_number = NO_LINE;
-    remember_a_message(mlp, std::nullopt, text, null_context, &pos, nullptr, nullptr);
+    // The text is handed on as a C string: it ends at the first NUL.
+    remember_a_message(mlp, std::nullopt, text.c_str(), null_context, &pos, nullptr, nullptr);
     if (!more) return;
   }
 }

@@ -404,6 +404,8 @@ word_type tcl_scanner::read_command(looking_for_ty looking_for, flag_context out
                : inherited_context(outer_context, flag_context_list_iterator_advance(&context_iter));
     word w;
     read_word(&w, looking_for, inner_context);
+    // Texts are handed on as C strings: they end at the first NUL.
+    if (w.type == t_string) w.token.resize(strlen(w.token.c_str()));
     if (w.type == t_separator || w.type == t_bracket || w.type == t_brace || w.type == t_eof) {
       if (parser != nullptr) arglist_parser_done(parser, n);
       return w.type;
