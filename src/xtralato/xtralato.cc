@@ -29,9 +29,17 @@
 #include "src/xtralato/scanners/x-awk.h"
 #include "src/xtralato/scanners/x-c.h"
 #include "src/xtralato/scanners/x-csharp.h"
+#include "src/xtralato/scanners/x-desktop.h"
+#include "src/xtralato/scanners/x-glade.h"
+#include "src/xtralato/scanners/x-gsettings.h"
 #include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
+#include "src/xtralato/scanners/x-lua.h"
+#include "src/xtralato/scanners/x-perl.h"
+#include "src/xtralato/scanners/x-php.h"
 #include "src/xtralato/scanners/x-po.h"
+#include "src/xtralato/scanners/x-rst.h"
+#include "src/xtralato/scanners/x-tcl.h"
 #include "src/xtralato/scanners/x-vala.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
@@ -100,18 +108,18 @@ static const language_extractor language_extractor_table[] = {
     {"C#", extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", extract_awk, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
     {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
-    {"Tcl", nullptr, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
-    {"perl", nullptr, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
-    {"PHP", nullptr, &flag_table_php, &formatstring_php, nullptr, nullptr},
+    {"Tcl", extract_tcl, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
+    {"perl", extract_perl, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
+    {"PHP", extract_php, &flag_table_php, &formatstring_php, nullptr, nullptr},
     {"NXStringTable", extract_stringtable, nullptr, nullptr, nullptr, nullptr},
-    {"RST", nullptr, nullptr, &formatstring_pascal, nullptr, nullptr},
-    {"glade", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"Lua", nullptr, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
+    {"RST", extract_rst, nullptr, &formatstring_pascal, nullptr, nullptr},
+    {"glade", extract_glade, nullptr, nullptr, nullptr, nullptr},
+    {"Lua", extract_lua, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
     {"JavaScript", extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr,
      nullptr},
     {"Vala", extract_vala, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
-    {"gsettings", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"Desktop", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"gsettings", extract_gsettings, nullptr, nullptr, nullptr, nullptr},
+    {"Desktop", extract_desktop, nullptr, nullptr, nullptr, nullptr},
 };
 
 struct extension_language {
@@ -554,6 +562,12 @@ static void add_keyword_option(const char *word) {
   x_javascript_keyword(word);
   x_awk_keyword(word);
   x_vala_keyword(word);
+  x_glade_keyword(word);
+  x_desktop_keyword(word);
+  x_lua_keyword(word);
+  x_tcl_keyword(word);
+  x_php_keyword(word);
+  x_perl_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -574,6 +588,10 @@ int main(int argc, char **argv) {
   init_flag_table_javascript();
   init_flag_table_awk();
   init_flag_table_vala();
+  init_flag_table_lua();
+  init_flag_table_tcl();
+  init_flag_table_php();
+  init_flag_table_perl();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -589,6 +607,11 @@ int main(int argc, char **argv) {
         x_javascript_extract_all();
         x_awk_extract_all();
         x_vala_extract_all();
+        x_glade_extract_all();
+        x_lua_extract_all();
+        x_tcl_extract_all();
+        x_php_extract_all();
+        x_perl_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
