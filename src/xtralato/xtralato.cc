@@ -27,7 +27,11 @@
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-librep.h"
+#include "src/xtralato/scanners/x-lisp.h"
 #include "src/xtralato/scanners/x-po.h"
+#include "src/xtralato/scanners/x-qlisp.h"
+#include "src/xtralato/scanners/x-scheme.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -85,10 +89,10 @@ static const language_extractor language_extractor_table[] = {
     {"Shell", nullptr, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
     {"Python", nullptr, &flag_table_python, &formatstring_python, &formatstring_python_brace,
      nullptr},
-    {"Lisp", nullptr, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
-    {"QuilloLisp", nullptr, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
-    {"librep", nullptr, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
-    {"Scheme", nullptr, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
+    {"Lisp", extract_lisp, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
+    {"QuilloLisp", extract_qlisp, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
+    {"librep", extract_librep, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
+    {"Scheme", extract_scheme, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
     {"Smalltalk", nullptr, nullptr, &formatstring_smalltalk, nullptr, nullptr},
     {"Java", nullptr, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
@@ -543,6 +547,10 @@ static const struct option long_options[] = {
 static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
+  x_scheme_keyword(word);
+  x_librep_keyword(word);
+  x_qlisp_keyword(word);
+  x_lisp_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -558,6 +566,10 @@ int main(int argc, char **argv) {
   init_flag_table_c();
   init_flag_table_objc();
   init_flag_table_zorc_internal();
+  init_flag_table_scheme();
+  init_flag_table_librep();
+  init_flag_table_qlisp();
+  init_flag_table_lisp();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -568,6 +580,10 @@ int main(int argc, char **argv) {
         break;
       case 'a':
         x_c_extract_all();
+        x_scheme_extract_all();
+        x_librep_extract_all();
+        x_qlisp_extract_all();
+        x_lisp_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
