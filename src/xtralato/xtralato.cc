@@ -32,6 +32,8 @@
 #include "src/xtralato/scanners/x-po.h"
 #include "src/xtralato/scanners/x-qlisp.h"
 #include "src/xtralato/scanners/x-scheme.h"
+#include "src/xtralato/scanners/x-smalltalk.h"
+#include "src/xtralato/scanners/x-ycp.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -93,12 +95,12 @@ static const language_extractor language_extractor_table[] = {
     {"QuilloLisp", extract_qlisp, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
     {"librep", extract_librep, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
     {"Scheme", extract_scheme, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
-    {"Smalltalk", nullptr, nullptr, &formatstring_smalltalk, nullptr, nullptr},
+    {"Smalltalk", extract_smalltalk, nullptr, &formatstring_smalltalk, nullptr, nullptr},
     {"Java", nullptr, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
     {"C#", nullptr, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", nullptr, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
-    {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
+    {"YCP", extract_ycp, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
     {"Tcl", nullptr, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
     {"perl", nullptr, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
     {"PHP", nullptr, &flag_table_php, &formatstring_php, nullptr, nullptr},
@@ -570,6 +572,7 @@ int main(int argc, char **argv) {
   init_flag_table_librep();
   init_flag_table_qlisp();
   init_flag_table_lisp();
+  init_flag_table_ycp();
 
   bool do_help = false, do_version = false;
   int optchar;
