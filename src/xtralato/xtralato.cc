@@ -32,6 +32,7 @@
 #include "src/xtralato/scanners/x-po.h"
 #include "src/xtralato/scanners/x-qlisp.h"
 #include "src/xtralato/scanners/x-scheme.h"
+#include "src/xtralato/scanners/x-sh.h"
 #include "src/xtralato/scanners/x-smalltalk.h"
 #include "src/xtralato/scanners/x-ycp.h"
 #include "src/xtralato/xg-arglist-context.h"
@@ -88,7 +89,7 @@ static const language_extractor language_extractor_table[] = {
     {"ZORC-source", extract_c, &flag_table_zorc_internal, &formatstring_zorc_internal,
      &formatstring_zorf_internal, &literalstring_c},
     {"PO", extract_po, nullptr, nullptr, nullptr, nullptr},
-    {"Shell", nullptr, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
+    {"Shell", extract_sh, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
     {"Python", nullptr, &flag_table_python, &formatstring_python, &formatstring_python_brace,
      nullptr},
     {"Lisp", extract_lisp, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
@@ -553,6 +554,7 @@ static void add_keyword_option(const char *word) {
   x_librep_keyword(word);
   x_qlisp_keyword(word);
   x_lisp_keyword(word);
+  x_sh_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -573,6 +575,7 @@ int main(int argc, char **argv) {
   init_flag_table_qlisp();
   init_flag_table_lisp();
   init_flag_table_ycp();
+  init_flag_table_sh();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -587,6 +590,7 @@ int main(int argc, char **argv) {
         x_librep_extract_all();
         x_qlisp_extract_all();
         x_lisp_extract_all();
+        x_sh_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
