@@ -29,6 +29,9 @@
 #include "src/xtralato/scanners/x-c.h"
 #include "src/xtralato/scanners/x-librep.h"
 #include "src/xtralato/scanners/x-lisp.h"
+#include "src/xtralato/scanners/x-csharp.h"
+#include "src/xtralato/scanners/x-java.h"
+#include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/scanners/x-po.h"
 #include "src/xtralato/scanners/x-qlisp.h"
 #include "src/xtralato/scanners/x-scheme.h"
@@ -97,9 +100,9 @@ static const language_extractor language_extractor_table[] = {
     {"librep", extract_librep, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
     {"Scheme", extract_scheme, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
     {"Smalltalk", extract_smalltalk, nullptr, &formatstring_smalltalk, nullptr, nullptr},
-    {"Java", nullptr, &flag_table_java, &formatstring_java, nullptr, nullptr},
+    {"Java", extract_java, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
-    {"C#", nullptr, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
+    {"C#", extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", nullptr, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
     {"YCP", extract_ycp, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
     {"Tcl", nullptr, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
@@ -109,7 +112,7 @@ static const language_extractor language_extractor_table[] = {
     {"RST", nullptr, nullptr, &formatstring_pascal, nullptr, nullptr},
     {"glade", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"Lua", nullptr, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
-    {"JavaScript", nullptr, &flag_table_javascript, &formatstring_javascript, nullptr, nullptr},
+    {"JavaScript", extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr, nullptr},
     {"Vala", nullptr, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
     {"gsettings", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"Desktop", nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -555,6 +558,9 @@ static void add_keyword_option(const char *word) {
   x_qlisp_keyword(word);
   x_lisp_keyword(word);
   x_sh_keyword(word);
+  x_java_keyword(word);
+  x_csharp_keyword(word);
+  x_javascript_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -576,6 +582,9 @@ int main(int argc, char **argv) {
   init_flag_table_lisp();
   init_flag_table_ycp();
   init_flag_table_sh();
+  init_flag_table_java();
+  init_flag_table_csharp();
+  init_flag_table_javascript();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -591,6 +600,9 @@ int main(int argc, char **argv) {
         x_qlisp_extract_all();
         x_lisp_extract_all();
         x_sh_extract_all();
+        x_java_extract_all();
+        x_csharp_extract_all();
+        x_javascript_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {

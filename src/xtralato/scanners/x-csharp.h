@@ -1,0 +1,18 @@
+// The scanner for C#.
+#ifndef X_CSHARP_H
+#define X_CSHARP_H
+
+#include <cstdio>
+
+#include "libtralatosrc/message.h"
+#include "src/xtralato/xg-arglist-context.h"
+
+void extract_csharp(FILE *fp, const char *real_filename, const char *logical_filename,
+                    flag_context_list_table_ty *flag_table, msgdomain_list *mdlp);
+// -k WORD, or -k alone (null: no default keywords).
+void x_csharp_keyword(const char *name);
+// -a
+void x_csharp_extract_all();
+void init_flag_table_csharp();
+
+#endif
