@@ -23,6 +23,8 @@ void script_input::begin(FILE *stream, const char *real_name, const char *logica
 }
 
 void script_input::end() {
+  // A comment at the end of one file belongs to nothing in the next.
+  savable_comment_reset();
   fp = nullptr;
   real_file_name.clear();
   logical_file_name.clear();

@@ -33,6 +33,7 @@
 #include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
 #include "src/xtralato/scanners/x-po.h"
+#include "src/xtralato/scanners/x-python.h"
 #include "src/xtralato/scanners/x-qlisp.h"
 #include "src/xtralato/scanners/x-scheme.h"
 #include "src/xtralato/scanners/x-sh.h"
@@ -93,7 +94,7 @@ static const language_extractor language_extractor_table[] = {
      &formatstring_zorf_internal, &literalstring_c},
     {"PO", extract_po, nullptr, nullptr, nullptr, nullptr},
     {"Shell", extract_sh, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
-    {"Python", nullptr, &flag_table_python, &formatstring_python, &formatstring_python_brace,
+    {"Python", extract_python, &flag_table_python, &formatstring_python, &formatstring_python_brace,
      nullptr},
     {"Lisp", extract_lisp, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
     {"QuilloLisp", extract_qlisp, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
@@ -558,6 +559,7 @@ static void add_keyword_option(const char *word) {
   x_qlisp_keyword(word);
   x_lisp_keyword(word);
   x_sh_keyword(word);
+  x_python_keyword(word);
   x_java_keyword(word);
   x_csharp_keyword(word);
   x_javascript_keyword(word);
@@ -582,6 +584,7 @@ int main(int argc, char **argv) {
   init_flag_table_lisp();
   init_flag_table_ycp();
   init_flag_table_sh();
+  init_flag_table_python();
   init_flag_table_java();
   init_flag_table_csharp();
   init_flag_table_javascript();
@@ -600,6 +603,7 @@ int main(int argc, char **argv) {
         x_qlisp_extract_all();
         x_lisp_extract_all();
         x_sh_extract_all();
+        x_python_extract_all();
         x_java_extract_all();
         x_csharp_extract_all();
         x_javascript_extract_all();

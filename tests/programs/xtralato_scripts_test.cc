@@ -1,4 +1,4 @@
-// End-to-end tests of the shell, Lisp-family, Smalltalk and YCP scanners:
+// End-to-end tests of the shell, Python, Lisp-family, Smalltalk and YCP scanners:
 // small sources in, the whole POT and the diagnostics out.
 #include <gtest/gtest.h>
 
@@ -503,10 +503,156 @@ const script_case script_cases[] = {
      "msgid \"after\"\n"
      "msgstr \"\"\n",
      ""},
+    {"python_coding_escapes_concatenation", "t.py",
+     {"-c"},
+     "# -*- coding: iso-8859-1 -*-\n"
+     "# A comment\n"
+     "_(\"caf\351\")\n"
+     "x = _(\"one \" \"two\" + \"three\") + name\n"
+     "print(_(u\"\\xe9\\u00e9\\N{LATIN SMALL LETTER E WITH ACUTE}\\N{NO SUCH NAME}\"))\n"
+     "print(_(\"\\xe9\"))\n"
+     "_(r\"raw \\\" \\n\")\n"
+     "ntralato(\"%(n)d file\", \"%(n)d files\",\n"
+     "   n)\n"
+     "_(\"{name} brace\")\n"
+     "_\n"
+     "(\"not a call\")\n"
+     "f = _(f\"fstring {x}\")\n"
+     "_('''triple\n"
+     "\"quoted\"''')\n"
+     "_(\"unterminated\n",
+     "#. -*- coding: iso-8859-1 -*-\n"
+     "#. A comment\n"
+     "#: t.py:3\n"
+     "msgid \"caf\303\251\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:4\n"
+     "msgid \"one twothree\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:5\n"
+     "msgid \"\303\251\303\251\303\251\\\\N{NO SUCH NAME}\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:6\n"
+     "msgid \"\303\251\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:7\n"
+     "msgid \"raw \\\\\\\" \\\\n\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:8\n"
+     "#, python-format\n"
+     "msgid \"%(n)d file\"\n"
+     "msgid_plural \"%(n)d files\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
+     "\n"
+     "#: t.py:10\n"
+     "#, python-brace-format\n"
+     "msgid \"{name} brace\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:13\n"
+     "#, python-brace-format\n"
+     "msgid \"fstring {x}\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:14\n"
+     "msgid \"\"\n"
+     "\"triple\\n\"\n"
+     "\"\\\"quoted\\\"\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:16\n"
+     "msgid \"unterminated\"\n"
+     "msgstr \"\"\n",
+     "t.py:16: warning: unterminated string\n"},
+    {"python_crlf_lines", "t.py",
+     {},
+     "_(\"one\")\015\n"
+     "\015\n"
+     "x = ntralato(\"s\",\015\n"
+     "  \"p\", n)\015\n"
+     "_(\"two \\\015\n"
+     "lines\")\015\n",
+     "#: t.py:1\n"
+     "msgid \"one\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:3\n"
+     "msgid \"s\"\n"
+     "msgid_plural \"p\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
+     "\n"
+     "#: t.py:5\n"
+     "msgid \"two lines\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"python_coding_after_code_ignored", "t.py",
+     {"--from-code=UTF-8"},
+     "x = 1 # coding: iso-8859-1\n"
+     "_(\"caf\303\251\")\n",
+     "#: t.py:2\n"
+     "msgid \"caf\303\251\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"python_extract_all_and_keywords", "t.py",
+     {"-a", "-k", "-kmine:2"},
+     "mine(a, \"second\", \"third\")\n"
+     "_(\"no default\")\n"
+     "v = ['list', '']\n",
+     "#: t.py:1\n"
+     "msgid \"second\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:1\n"
+     "msgid \"third\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:2\n"
+     "msgid \"no default\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:3\n"
+     "msgid \"list\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:3\n"
+     "msgid \"\"\n"
+     "msgstr \"\"\n",
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scanners, ExtractScript, ::testing::ValuesIn(script_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A comment at the end of one file is not attached to the first message
+// of the next, whatever the two languages.
+TEST(ExtractScripts, CommentsStayInTheirFile) {
+  const char *const files[][2] = {
+      {"a.sh", "# end of a.sh\n"},   {"b.lisp", "(tralato \"l\") ; end of b\n"},
+      {"c.el", "(_ \"q\")\n;; end of c\n"}, {"d.py", "_(\"p\")\n# end of d\n"},
+      {"e.ycp", "_(\"y\");\n// end of e\n"}, {"f.st", "NLS ? 's'.\n\"end of f\"\n"},
+      {"g.scm", "(tralato \"g\")\n"}};
+  harness::temp_dir dir;
+  std::vector<std::string> args = {"--omit-header", "-c", "-o", "-"};
+  for (const auto &f : files) {
+    dir.write(f[0], f[1]);
+    args.push_back(f[0]);
+  }
+  harness::run_options options;
+  options.cwd = dir.path();
+  harness::run_result r = harness::run("xtralato", args, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "#: b.lisp:1\nmsgid \"l\"\nmsgstr \"\"\n\n#: c.el:1\nmsgid \"q\"\nmsgstr \"\"\n\n"
+            "#: d.py:1\nmsgid \"p\"\nmsgstr \"\"\n\n#: e.ycp:1\nmsgid \"y\"\nmsgstr \"\"\n\n"
+            "#: f.st:1\nmsgid \"s\"\nmsgstr \"\"\n\n#: g.scm:1\nmsgid \"g\"\nmsgstr \"\"\n");
+}
 
 // Hostile nesting must neither crash nor hang; what lies beyond the
 // limit is read flat, and the scan goes on with the rest of the file.
@@ -550,17 +696,19 @@ const nesting_case nesting_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Scanners, DeepNesting, ::testing::ValuesIn(nesting_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// YCP keeps its parentheses on a heap stack: a translation call at the
-// bottom of a deep nest is still found.
-TEST(DeepNesting, YcpFindsTheInnermostCall) {
-  std::string source;
-  for (int i = 0; i < 100000; i++) source += "f(";
-  source += "_(\"deep\")";
-  for (int i = 0; i < 100000; i++) source += ")";
-  source += ";\n";
-  harness::run_result r = extract_one("t.ycp", source, {});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "#: t.ycp:1\nmsgid \"deep\"\nmsgstr \"\"\n");
+// YCP and Python keep their parentheses on a heap stack: a translation
+// call at the bottom of a deep nest is still found.
+TEST(DeepNesting, InnermostCallFound) {
+  for (const char *file : {"t.ycp", "t.py"}) {
+    std::string source;
+    for (int i = 0; i < 100000; i++) source += "f(";
+    source += "_(\"deep\")";
+    for (int i = 0; i < 100000; i++) source += ")";
+    source += "\n";
+    harness::run_result r = extract_one(file, source, {});
+    EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+    EXPECT_EQ(r.out, std::string("#: ") + file + ":1\nmsgid \"deep\"\nmsgstr \"\"\n");
+  }
 }
 
 }  // namespace
