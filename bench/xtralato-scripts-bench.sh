@@ -39,6 +39,12 @@ gen() {
         printf("  x := NLS at: \x27%d file\x27 plural: \x27%d files\x27 with: n.\n", m, m)
         printf("  y := #(1 2 3) collect: [:e | e * %d]. #sym%d printNl.\n", i, i)
         printf("  ^ NLS ? \x27Message %d\x27\n", m)
+      } else if (lang == "python") {
+        printf("# Comment for message %d\n", i)
+        printf("def fn%d(n):\n    print(_(\"Shared message %d\") %% {\"n\": n, \"l\": [1, 2.5]})\n", i, i % 97)
+        printf("    s = ntralato(\"%d file\",\n                 \"%d files\", n)\n", m, m)
+        printf("    t = \x27not a message\x27 + r\"raw\\d\" + u\"\\u00e9 %d\"\n", i)
+        printf("    return _(\"Message \" \"%d\")\n", m)
       } else if (lang == "ycp") {
         printf("// Comment for message %d\n", i)
         printf("define void fn%d (integer n) {\n  y2milestone (_(\"Shared message %d\"));\n", i, i % 97)
@@ -51,7 +57,7 @@ gen() {
 }
 
 printf '%-10s %10s %10s %10s %10s\n' language bytes seconds messages "half size"
-for spec in sh:sh lisp:lisp qlisp:el librep:jl scheme:scm smalltalk:st ycp:ycp; do
+for spec in sh:sh python:py lisp:lisp qlisp:el librep:jl scheme:scm smalltalk:st ycp:ycp; do
   lang=${spec%%:*}
   ext=${spec#*:}
   gen "$lang" $((mb * 1000000)) > "$work/big.$ext"
