@@ -516,13 +516,13 @@ TEST(Xtralato, FileNamesAndLanguages) {
 
   // A language without a scanner in this build is refused, never an empty
   // catalog.
-  r = harness::run("xtralato", {"-o", "-", "x.py"}, options);
+  r = harness::run("xtralato", {"-L", "rst", "-o", "-", "noext"}, options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("language 'Python' is not supported yet"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("language 'RST' is not supported yet"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
-  r = harness::run("xtralato", {"-L", "shell", "-o", "-", "noext"}, options);
+  r = harness::run("xtralato", {"-L", "GLADE", "-o", "-", "noext"}, options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("language 'Shell' is not supported yet"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("language 'glade' is not supported yet"), std::string::npos) << r.err;
   r = harness::run("xtralato", {"-L", "Klingon", "noext"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("language 'Klingon' unknown"), std::string::npos) << r.err;
