@@ -15,6 +15,7 @@ void script_input::begin(FILE *stream, const char *real_name, const char *logica
   real_file_name = real_name;
   logical_file_name = logical_name;
   line_number = 1;
+  position = 0;
   last_comment_line = -1;
   last_non_comment_line = -1;
   nesting_depth = 0;
@@ -22,6 +23,8 @@ void script_input::begin(FILE *stream, const char *real_name, const char *logica
 }
 
 void script_input::end() {
+  // A comment at the end of one file belongs to nothing in the next.
+  savable_comment_reset();
   fp = nullptr;
   real_file_name.clear();
   logical_file_name.clear();
@@ -33,13 +36,16 @@ int script_input::do_getc() {
   if (c == EOF) {
     if (ferror(fp))
       error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_file_name.c_str());
-  } else if (c == '\n')
-    line_number++;
+  } else {
+    position++;
+    if (c == '\n') line_number++;
+  }
   return c;
 }
 
 void script_input::do_ungetc(int c) {
   if (c == '\n') line_number--;
+  position--;
   ungetc(c, fp);
 }
 
@@ -96,7 +102,7 @@ void script_options::init_keywords(std::initializer_list<const char *> defaults)
 
 void remember_lisp_string(lisp_scanner_state &st, const lisp_object &op) {
   source_position pos{st.in.logical_file_name, static_cast<size_t>(op.line_number_at_start)};
-  remember_a_message(st.mlp, std::nullopt, op.token, null_context, &pos, nullptr,
+  remember_a_message(st.mlp, std::nullopt, string_of_object(op), null_context, &pos, nullptr,
                      savable_comment);
 }
 

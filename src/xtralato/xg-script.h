@@ -30,6 +30,7 @@ struct script_input {
   int line_number = 0;
   int last_comment_line = -1;
   int last_non_comment_line = -1;
+  long position = 0;  // bytes read so far, pushback subtracted
   int nesting_depth = 0;
   bool nesting_warned = false;
 
@@ -121,6 +122,12 @@ struct lisp_object {
   size_t keyword_start = 0;      // symbols: where the name to look up begins
 };
 
+// The text handed on for a symbol or string: like a C string, it ends at
+// the first NUL byte.
+inline std::string string_of_object(const lisp_object &op) {
+  return std::string(op.token.c_str());
+}
+
 // The state a Lisp-family scanner shares with the list reader.
 struct lisp_scanner_state {
   script_input in;
@@ -158,7 +165,7 @@ void read_lisp_list(lisp_scanner_state &st, const script_options &opts,
       } else
         iterator = null_context_list_iterator;
     } else if (inner.kind == obj_string && parser != nullptr) {
-      arglist_parser_remember(parser, n, std::move(inner.token), inner_context,
+      arglist_parser_remember(parser, n, string_of_object(inner), inner_context,
                               st.in.logical_file_name.c_str(), inner.line_number_at_start,
                               savable_comment);
     }

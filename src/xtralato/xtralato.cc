@@ -28,6 +28,8 @@
 #include "libtralatosrc/write-catalog.h"
 #include "src/xtralato/scanners/x-awk.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-librep.h"
+#include "src/xtralato/scanners/x-lisp.h"
 #include "src/xtralato/scanners/x-csharp.h"
 #include "src/xtralato/scanners/x-desktop.h"
 #include "src/xtralato/scanners/x-glade.h"
@@ -38,9 +40,15 @@
 #include "src/xtralato/scanners/x-perl.h"
 #include "src/xtralato/scanners/x-php.h"
 #include "src/xtralato/scanners/x-po.h"
+#include "src/xtralato/scanners/x-python.h"
+#include "src/xtralato/scanners/x-qlisp.h"
 #include "src/xtralato/scanners/x-rst.h"
+#include "src/xtralato/scanners/x-scheme.h"
+#include "src/xtralato/scanners/x-sh.h"
+#include "src/xtralato/scanners/x-smalltalk.h"
 #include "src/xtralato/scanners/x-tcl.h"
 #include "src/xtralato/scanners/x-vala.h"
+#include "src/xtralato/scanners/x-ycp.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -95,19 +103,19 @@ static const language_extractor language_extractor_table[] = {
     {"ZORC-source", extract_c, &flag_table_zorc_internal, &formatstring_zorc_internal,
      &formatstring_zorf_internal, &literalstring_c},
     {"PO", extract_po, nullptr, nullptr, nullptr, nullptr},
-    {"Shell", nullptr, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
-    {"Python", nullptr, &flag_table_python, &formatstring_python, &formatstring_python_brace,
+    {"Shell", extract_sh, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
+    {"Python", extract_python, &flag_table_python, &formatstring_python, &formatstring_python_brace,
      nullptr},
-    {"Lisp", nullptr, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
-    {"QuilloLisp", nullptr, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
-    {"librep", nullptr, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
-    {"Scheme", nullptr, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
-    {"Smalltalk", nullptr, nullptr, &formatstring_smalltalk, nullptr, nullptr},
+    {"Lisp", extract_lisp, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
+    {"QuilloLisp", extract_qlisp, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
+    {"librep", extract_librep, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
+    {"Scheme", extract_scheme, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
+    {"Smalltalk", extract_smalltalk, nullptr, &formatstring_smalltalk, nullptr, nullptr},
     {"Java", extract_java, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
     {"C#", extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", extract_awk, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
-    {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
+    {"YCP", extract_ycp, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
     {"Tcl", extract_tcl, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
     {"perl", extract_perl, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
     {"PHP", extract_php, &flag_table_php, &formatstring_php, nullptr, nullptr},
@@ -557,6 +565,12 @@ static const struct option long_options[] = {
 static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
+  x_scheme_keyword(word);
+  x_librep_keyword(word);
+  x_qlisp_keyword(word);
+  x_lisp_keyword(word);
+  x_sh_keyword(word);
+  x_python_keyword(word);
   x_java_keyword(word);
   x_csharp_keyword(word);
   x_javascript_keyword(word);
@@ -583,6 +597,13 @@ int main(int argc, char **argv) {
   init_flag_table_c();
   init_flag_table_objc();
   init_flag_table_zorc_internal();
+  init_flag_table_scheme();
+  init_flag_table_librep();
+  init_flag_table_qlisp();
+  init_flag_table_lisp();
+  init_flag_table_ycp();
+  init_flag_table_sh();
+  init_flag_table_python();
   init_flag_table_java();
   init_flag_table_csharp();
   init_flag_table_javascript();
@@ -602,6 +623,12 @@ int main(int argc, char **argv) {
         break;
       case 'a':
         x_c_extract_all();
+        x_scheme_extract_all();
+        x_librep_extract_all();
+        x_qlisp_extract_all();
+        x_lisp_extract_all();
+        x_sh_extract_all();
+        x_python_extract_all();
         x_java_extract_all();
         x_csharp_extract_all();
         x_javascript_extract_all();

@@ -1,4 +1,5 @@
-// End-to-end tests of xtralato on Tcl, PHP, Lua and Perl sources.
+// End-to-end tests of the shell, Python, Lisp-family, Smalltalk and YCP scanners:
+// small sources in, the whole POT and the diagnostics out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,301 +9,705 @@
 
 namespace {
 
-struct case_ty {
+struct script_case {
   const char *name;
+  const char *file;  // its extension picks the language
   std::vector<std::string> args;
-  const char *file;  // the input's name, which selects the scanner
   const char *source;
-  const char *expected;  // the whole POT, without header
-  const char *err = "";  // expected on standard error
+  const char *expected_out;
+  const char *expected_err;
 };
 
-void PrintTo(const case_ty &c, std::ostream *os) { *os << c.name; }
-
-harness::run_result extract(const std::string &file, const std::string &source,
-                            const std::vector<std::string> &extra) {
+harness::run_result extract_one(const std::string &file, const std::string &source,
+                                std::vector<std::string> args) {
   harness::temp_dir dir;
   dir.write(file, source);
-  std::vector<std::string> args = {"--omit-header", "-o", "-"};
-  args.insert(args.end(), extra.begin(), extra.end());
+  args.insert(args.begin(), {"--omit-header", "-o", "-"});
   args.push_back(file);
   harness::run_options options;
   options.cwd = dir.path();
   return harness::run("xtralato", args, options);
 }
 
-class Scripts : public ::testing::TestWithParam<case_ty> {};
+class ExtractScript : public ::testing::TestWithParam<script_case> {};
 
-TEST_P(Scripts, WholeOutput) {
-  const case_ty &c = GetParam();
-  harness::run_result r = extract(c.file, c.source, c.args);
+TEST_P(ExtractScript, WholeOutput) {
+  const script_case &c = GetParam();
+  harness::run_result r = extract_one(c.file, c.source, c.args);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, c.expected);
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out, c.expected_out);
+  EXPECT_EQ(r.err, c.expected_err);
 }
 
-std::string name_of(const ::testing::TestParamInfo<case_ty> &info) { return info.param.name; }
-
-const case_ty tcl_cases[] = {
-    {"tcl_default_keyword",
+const script_case script_cases[] = {
+    {"sh_quoting_calls_comments", "t.sh",
      {"-c"},
-     "t.tcl",
-     "# For the greeting\n"
-     "puts [::msgcat::mc \"Hello\"]\n"
-     "puts [msgcat::mc bare]\n"
-     "msgcat::mc \"own command\"\n"
-     "# dropped: code follows\n"
-     "set x 1\n"
-     "puts [msgcat::mc \"has $var\"]\n"
-     "puts [msgcat::mc \"has [cmd]\"]\n"
-     "puts [msgcat::mc \"price \\$5\"]\n"
-     "puts [msgcat::mc \"a\\\n"
-     "     b\"]\n"
-     "puts [msgcat::mc \"\\xe9 \\u00e9 \\351 \\x1e9\"]\n"
-     "proc p {} {\n"
-     "  puts [msgcat::mc \"in body\"]\n"
-     "}\n"
-     "if {1} { msgcat::mc \"branch\" } else { msgcat::mc other }\n"
-     "puts [format [msgcat::mc \"%d files\"] 3]\n",
-     "#. For the greeting\n#: t.tcl:2\nmsgid \"Hello\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:3\nmsgid \"bare\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:4\nmsgid \"own command\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:9\nmsgid \"price $5\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:10\nmsgid \"a b\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:12\nmsgid \"\xc3\xa9 \xc3\xa9 \xc3\xa9 \xc3\xa9\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:14\nmsgid \"in body\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:16\nmsgid \"branch\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:16\nmsgid \"other\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:17\n#, tcl-format\nmsgid \"%d files\"\nmsgstr \"\"\n"},
-    {"tcl_keywords_and_extract_all",
-     {"-k", "-k::my::tr:2", "-a"},
-     "t.tcl",
-     "my::tr ctx \"text\"\n"
-     "msgcat::mc gone\n",
-     "#: t.tcl:1\nmsgid \"my::tr\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:1\nmsgid \"ctx\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:1\nmsgid \"text\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:2\nmsgid \"msgcat::mc\"\nmsgstr \"\"\n\n"
-     "#: t.tcl:2\nmsgid \"gone\"\nmsgstr \"\"\n"},
-    {"tcl_brace_in_comment_ends_body",
+     "# A note\n"
+     "\n"
+     "tralato \"dq\"\n"
+     "tralato 'sq'\n"
+     "tralato bare \"ignored\"\n"
+     "tralato \"a\"'b'\n"
+     "tralato \"has $v\"\n"
+     "# dropped\n"
+     "x=1\n"
+     "ntralato \"one\" \"many\" $n\n"
+     "eval_tralato \"cost \\$amount\"\n"
+     "echo `tralato \"in bq\"` `tralato \\\"esc\\\"`\n"
+     "tralato 2>&1 \"after redir\"\n"
+     "echo foo tralato \"second\"\n"
+     "tralato $'t\\tx\\x41\\101' # trailing\n"
+     "tralato \"next\"\n",
+     "#. A note\n"
+     "#: t.sh:3\n"
+     "msgid \"dq\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:4\n"
+     "msgid \"sq\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:5\n"
+     "msgid \"bare\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:6\n"
+     "msgid \"ab\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:10\n"
+     "msgid \"one\"\n"
+     "msgid_plural \"many\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
+     "\n"
+     "#: t.sh:11\n"
+     "#, sh-format\n"
+     "msgid \"cost $amount\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:12\n"
+     "msgid \"in bq\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:12\n"
+     "msgid \"\\\"esc\\\"\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:13\n"
+     "msgid \"after redir\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:14\n"
+     "msgid \"second\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:15\n"
+     "msgid \"t\\txAA\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#. trailing\n"
+     "#: t.sh:16\n"
+     "msgid \"next\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"sh_localized_substitutions_eof_backslash", "t.sh",
+     {"-c"},
+     "echo $\"loc\"\n"
+     "# joined \\\n"
+     "comment\n"
+     "tralato \"x\"\n"
+     "echo $((1+(2)))\n"
+     "diff <(tralato \"proc\") x\n"
+     "echo `echo $(tralato \"unclosed\"`\n"
+     "tralato \"end\\",
+     "#: t.sh:1\n"
+     "msgid \"loc\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#. joined comment\n"
+     "#: t.sh:4\n"
+     "msgid \"x\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:6\n"
+     "msgid \"proc\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:7\n"
+     "msgid \"unclosed\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:8\n"
+     "msgid \"end\\\\\"\n"
+     "msgstr \"\"\n",
+     "t.sh:1: warning: the syntax $\"...\" is deprecated due to security reasons; use eval_tralato instead\n"},
+    {"sh_no_defaults_and_extract_all", "t.sh",
+     {"-k", "-kf:2", "-kpkg:g"},
+     "tralato \"gone\"\n"
+     "f \"x\" \"y\"\n"
+     "pkg:g \"ignored spec\"\n",
+     "#: t.sh:2\n"
+     "msgid \"y\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"sh_extract_all_contexts", "t.sh",
+     {"-a", "--flag=show:2:sh-format"},
+     "show a \"b $x\" c\n"
+     "show \"$y\" ok \"p\"\n",
+     "#: t.sh:1 t.sh:2\n"
+     "msgid \"show\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:1\n"
+     "msgid \"a\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:1\n"
+     "msgid \"c\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:2\n"
+     "#, sh-format\n"
+     "msgid \"ok\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.sh:2\n"
+     "msgid \"p\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"lisp_calls_packages_case", "t.lisp",
+     {"-c"},
+     ";;; Three semicolons\n"
+     "(tralato \"plain\")\n"
+     "(TRALATO \"upper\")\n"
+     "(cl:tralato \"one colon\")\n"
+     "(i18n::tralato \"two colons\")\n"
+     "(|tralato| \"escaped head\")\n"
+     "(format t (ntralato \"~d file\" \"~d files\" n))\n"
+     "#+sbcl (tralato \"after feature\")\n"
+     "(funcall #'tralato \"function quote\")\n",
+     "#. Three semicolons\n"
+     "#: t.lisp:2\n"
+     "msgid \"plain\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:3\n"
+     "msgid \"upper\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:4\n"
+     "msgid \"one colon\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:5\n"
+     "msgid \"two colons\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:7\n"
+     "#, lisp-format\n"
+     "msgid \"~d file\"\n"
+     "msgid_plural \"~d files\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
+     "\n"
+     "#: t.lisp:8\n"
+     "msgid \"after feature\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"lisp_block_comment_and_extract_all", "t.lisp",
+     {"-c", "-a"},
+     "#| one\n"
+     "  #| inner |#\n"
+     " two |#\n"
+     "(tralato \"call\")\n"
+     "#(\"in vector\")\n"
+     "'(\"quoted\")\n",
+     "#. one\n"
+     "#. #| inner |#\n"
+     "#. two\n"
+     "#: t.lisp:4\n"
+     "msgid \"call\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:5\n"
+     "msgid \"in vector\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:6\n"
+     "msgid \"quoted\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"lisp_numbers_are_no_calls", "t.lisp",
+     {"-k1E3", "-k.5E3", "-k+", "-k1.5E3", "-k1/2", "-k1."},
+     "(1e3 \"s1\")\n"
+     "(.5e3 \"s2\")\n"
+     "(+ \"s3\")\n"
+     "(1.5e3 \"n1\")\n"
+     "(1/2 \"n2\")\n"
+     "(1. \"n3\")\n",
+     "#: t.lisp:1\n"
+     "msgid \"s1\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:2\n"
+     "msgid \"s2\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.lisp:3\n"
+     "msgid \"s3\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"qlisp_calls_escapes_backquote", "t.el",
+     {"-c", "--from-code=ISO-8859-1"},
+     ";; note\n"
+     "(_ \"plain\")\n"
+     "(\"not\" (_ \"inner\"))\n"
+     "(_ \"a\\C-ab\\M-ac\\501\\\n"
+     " d\\ e\")\n"
+     "(x ?\\\" (_ \"after char literal\"))\n"
+     "(foo ,x (_ \"comma outside backquote\"))\n"
+     "`(foo ,(_ \"unquoted\"))\n"
+     "(format (_ \"%s fmt\") 1)\n",
+     "#. note\n"
+     "#: t.el:2\n"
+     "msgid \"plain\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:3\n"
+     "msgid \"inner\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:4\n"
+     "msgid \"a\\001b\303\241cA de\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:6\n"
+     "msgid \"after char literal\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:7\n"
+     "msgid \"comma outside backquote\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:8\n"
+     "msgid \"unquoted\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:9\n"
+     "#, qlisp-format\n"
+     "msgid \"%s fmt\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"qlisp_numbers_and_dots", "t.el",
+     {"-k1.e5", "-ke5", "-k1e5", "-k+.", "-ky", "-k.y"},
+     "(1.e5 \"symbol 1\")\n"
+     "(e5 \"symbol 2\")\n"
+     "(1e5 \"float, no call\")\n"
+     "(+. \"integer, no call\")\n"
+     "(a . (y \"dotted\"))\n"
+     "(.y \"dot-symbol\")\n",
+     "#: t.el:1\n"
+     "msgid \"symbol 1\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:2\n"
+     "msgid \"symbol 2\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:5\n"
+     "msgid \"dotted\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.el:6\n"
+     "msgid \"dot-symbol\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"librep_header_numbers_escapes", "t.jl",
+     {"-c", "-k08", "-k1.2.3", "-k0x2A", "-kfoo"},
+     "#!/bin/sh\n"
+     "exec rep \"$0\"\n"
+     "!#\n"
+     ";; c1\n"
+     "(_ \"after header\")\n"
+     "(08 \"octal-looking symbol\")\n"
+     "(1.2.3 \"two dots\")\n"
+     "(0x2A \"hex number\")\n"
+     "(foo#bar \"symbol then sharp\")\n"
+     "(_ \"a\\^Ab\\101\\\n"
+     "cd\")\n"
+     ";; ends at form feed\f(_ \"ff\")\n"
+     "(format nil (_ \"%s fmt\") 1)\n",
+     "#. c1\n"
+     "#: t.jl:5\n"
+     "msgid \"after header\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.jl:6\n"
+     "msgid \"octal-looking symbol\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.jl:7\n"
+     "msgid \"two dots\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.jl:10\n"
+     "msgid \"a\\001bAcd\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#. ends at form feed\n"
+     "#: t.jl:12\n"
+     "msgid \"ff\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.jl:13\n"
+     "#, librep-format\n"
+     "msgid \"%s fmt\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"scheme_marker_blocks_vectors", "t.scm",
+     {"-c", "-ktra lato"},
+     "(display _\"marked\")\n"
+     "(display _ \"spaced\")\n"
+     "(tralato \"call\")\n"
+     "(TRALATO \"other case\")\n"
+     "#!\n"
+     "block one\n"
+     " block two\n"
+     "!#\n"
+     "(tralato \"after block\")\n"
+     "#u8(1 2 \"in bytevector\")\n"
+     "(#{tra lato}# \"braced\")\n"
+     "(tralato \"nul\\0cut\")\n"
+     "(format #f (ntralato \"~a file\" \"~a files\" n))\n",
+     "#: t.scm:1\n"
+     "msgid \"marked\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.scm:3\n"
+     "msgid \"call\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#.\n"
+     "#. block one\n"
+     "#. block two\n"
+     "#.\n"
+     "#: t.scm:9\n"
+     "msgid \"after block\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.scm:11\n"
+     "msgid \"braced\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.scm:12\n"
+     "msgid \"nul\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.scm:13\n"
+     "#, scheme-format\n"
+     "msgid \"~a file\"\n"
+     "msgid_plural \"~a files\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n",
+     ""},
+    {"scheme_numbers", "t.scm",
+     {"-k42", "-k1##", "-k1/0", "-k1.2.3", "-k+abc", "-k1+2i"},
+     "(42 \"n1\")\n"
+     "(1## \"n2\")\n"
+     "(1+2i \"n3\")\n"
+     "(1/0 \"s1\")\n"
+     "(1.2.3 \"s2\")\n"
+     "(+abc \"s3\")\n",
+     "#: t.scm:4\n"
+     "msgid \"s1\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.scm:5\n"
+     "msgid \"s2\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.scm:6\n"
+     "msgid \"s3\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"smalltalk_idioms", "t.st",
+     {"-c"},
+     "\"A comment\n"
+     "  over two\"\n"
+     "x := NLS ? 'It''s'.\n"
+     "y := NLS at: 'one %1' plural: '%1 many' with: n.\n"
+     "z := NLS ? #foo.\n"
+     "w := NLS foo: 'no'.\n"
+     "v := NLS ? bar.\n"
+     "u := NLS at:plural: 'joined keywords'\n",
+     "#. A comment\n"
+     "#. over two\n"
+     "#: t.st:3\n"
+     "msgid \"It's\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.st:4\n"
+     "#, smalltalk-format\n"
+     "msgid \"one %1\"\n"
+     "msgid_plural \"%1 many\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
+     "\n"
+     "#: t.st:5\n"
+     "msgid \"foo\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"ycp_translation_calls", "t.ycp",
+     {"-c"},
+     "# hash comment\n"
+     "x = _(\"Hello\" \" joined\");\n"
+     "  # indented hash\n"
+     "y = _(\"one %1\", \"many %1\", n, \"third\");\n"
+     "z = \"outside\"; a # not a comment\n"
+     "/* block   \n"
+     "   two  \n"
+     " */\n"
+     "sformat(_(\"first arg\"), 1);\n"
+     "sformat(x, _(\"second arg\"));\n"
+     "_ (\"spaced\");\n"
+     "// slashes\n"
+     "w = _(\"after\");\n",
+     "#. hash comment\n"
+     "#: t.ycp:2\n"
+     "msgid \"Hello joined\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#. indented hash\n"
+     "#: t.ycp:4\n"
+     "#, ycp-format\n"
+     "msgid \"one %1\"\n"
+     "msgid_plural \"many %1\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
+     "\n"
+     "#. block\n"
+     "#. two\n"
+     "#.\n"
+     "#: t.ycp:9\n"
+     "#, ycp-format\n"
+     "msgid \"first arg\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.ycp:10\n"
+     "msgid \"second arg\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#. slashes\n"
+     "#: t.ycp:13\n"
+     "msgid \"after\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"python_coding_escapes_concatenation", "t.py",
+     {"-c"},
+     "# -*- coding: iso-8859-1 -*-\n"
+     "# A comment\n"
+     "_(\"caf\351\")\n"
+     "x = _(\"one \" \"two\" + \"three\") + name\n"
+     "print(_(u\"\\xe9\\u00e9\\N{LATIN SMALL LETTER E WITH ACUTE}\\N{NO SUCH NAME}\"))\n"
+     "print(_(\"\\xe9\"))\n"
+     "_(r\"raw \\\" \\n\")\n"
+     "ntralato(\"%(n)d file\", \"%(n)d files\",\n"
+     "   n)\n"
+     "_(\"{name} brace\")\n"
+     "_\n"
+     "(\"not a call\")\n"
+     "f = _(f\"fstring {x}\")\n"
+     "_('''triple\n"
+     "\"quoted\"''')\n"
+     "_(\"unterminated\n",
+     "#. -*- coding: iso-8859-1 -*-\n"
+     "#. A comment\n"
+     "#: t.py:3\n"
+     "msgid \"caf\303\251\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:4\n"
+     "msgid \"one twothree\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:5\n"
+     "msgid \"\303\251\303\251\303\251\\\\N{NO SUCH NAME}\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:6\n"
+     "msgid \"\303\251\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:7\n"
+     "msgid \"raw \\\\\\\" \\\\n\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:8\n"
+     "#, python-format\n"
+     "msgid \"%(n)d file\"\n"
+     "msgid_plural \"%(n)d files\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
+     "\n"
+     "#: t.py:10\n"
+     "#, python-brace-format\n"
+     "msgid \"{name} brace\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:13\n"
+     "#, python-brace-format\n"
+     "msgid \"fstring {x}\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:14\n"
+     "msgid \"\"\n"
+     "\"triple\\n\"\n"
+     "\"\\\"quoted\\\"\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:16\n"
+     "msgid \"unterminated\"\n"
+     "msgstr \"\"\n",
+     "t.py:16: warning: unterminated string\n"},
+    {"python_crlf_lines", "t.py",
      {},
-     "t.tcl",
-     "proc p {} {\n  # a } here\n  msgcat::mc \"still inside\"\n}\n",
-     "#: t.tcl:3\nmsgid \"still inside\"\nmsgstr \"\"\n"},
-    {"tcl_always_utf8",
-     {"--from-code=ISO-8859-1"},
-     "t.tcl",
-     "msgcat::mc \"caf\xc3\xa9\"\n",
-     "#: t.tcl:1\nmsgid \"caf\xc3\xa9\"\nmsgstr \"\"\n"},
-};
-INSTANTIATE_TEST_SUITE_P(Tcl, Scripts, ::testing::ValuesIn(tcl_cases), name_of);
-
-const case_ty php_cases[] = {
-    {"php_calls_and_strings",
-     {"-c"},
-     "p.php",
-     "<p>_(\"in html\")</p>\n"
-     "<?php\n"
-     "// For a\n"
-     "echo _(\"a\");\n"
-     "echo tralato('b\\'s \\n');\n"
-     "echo _(\"has $var\");\n"
-     "echo _(\"price \\$5 \\x41\\101\\q\");\n"
-     "echo _(\"j1\" . 'j2' . $x);\n"
-     "echo _(\"k1\" . \"k2\" * 3);\n"
-     "echo ntralato(\"one\", \"many\", $n);\n"
-     ") echo _(\"after stray\");\n"
-     "/* block\n"
-     "   comment */\n"
-     "printf(_(\"%s x\"), 1);\n",
-     "#. For a\n#: p.php:4\nmsgid \"a\"\nmsgstr \"\"\n\n"
-     "#: p.php:5\nmsgid \"b's \\\\n\"\nmsgstr \"\"\n\n"
-     "#: p.php:7\nmsgid \"price $5 AA\\\\q\"\nmsgstr \"\"\n\n"
-     "#: p.php:8\nmsgid \"j1j2\"\nmsgstr \"\"\n\n"
-     "#: p.php:9\nmsgid \"k1\"\nmsgstr \"\"\n\n"
-     "#: p.php:10\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-     "#: p.php:11\nmsgid \"after stray\"\nmsgstr \"\"\n\n"
-     "#. block\n#. comment\n#: p.php:14\n#, php-format\nmsgid \"%s x\"\nmsgstr \"\"\n"},
-    {"php_modes_and_here_documents",
-     {"-c"},
-     "p.php",
-     "<?= _(\"short\") ?> _(\"html\") <?php\n"
-     "# comment ?> <b>_(\"html again\")</b> <%\n"
-     "echo <<<EOT\n"
-     "_(\"in here-document\")\n"
-     "EOT;\n"
-     "echo _(\"after\");\n"
-     "%>\n"
-     "<SCRIPT Language = 'php' > echo _(\"script\"); </script> _(\"not\")\n",
-     "#: p.php:1\nmsgid \"short\"\nmsgstr \"\"\n\n"
-     "#: p.php:6\nmsgid \"after\"\nmsgstr \"\"\n\n"
-     "#: p.php:8\nmsgid \"script\"\nmsgstr \"\"\n"},
-};
-INSTANTIATE_TEST_SUITE_P(Php, Scripts, ::testing::ValuesIn(php_cases), name_of);
-
-const case_ty lua_cases[] = {
-    {"lua_calls_and_literals",
-     {"-c"},
-     "l.lua",
-     "#!/usr/bin/lua\n"
-     "-- For a\n"
-     "print(_(\"a\"))\n"
-     "print(_ \"b\")\n"
-     "local x = tralato.tralato(\"c\")\n"
-     "tralato.ntralato(\"one\", \"many\", n)\n"
-     "print(_(\"j1\" .. 'j2'))\n"
-     "print(_(\"k1\" .. var))\n"
-     "print(_(\"m1\" .. \"m2\" .. \"m3\" * 2))\n"
-     "print(_([=[long ]] text]=]))\n"
-     "--[ not long\n"
-     "print(_(\"after bracket comment\"))\n"
-     "-- dropped\n"
-     "x = 1e10\n"
-     "print(_(\"\\65\\300\\x4\\x41z\"))\n"
-     "--[==[ long\n"
-     "  comment ]=]==] x ]==]\n"
-     "print(string.format(_(\"%d items\"), 3))\n",
-     "#. For a\n#: l.lua:3\nmsgid \"a\"\nmsgstr \"\"\n\n"
-     "#: l.lua:4\nmsgid \"b\"\nmsgstr \"\"\n\n"
-     "#: l.lua:5\nmsgid \"c\"\nmsgstr \"\"\n\n"
-     "#: l.lua:6\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-     "#: l.lua:7\nmsgid \"j1j2\"\nmsgstr \"\"\n\n"
-     "#: l.lua:8\nmsgid \"k1\"\nmsgstr \"\"\n\n"
-     "#: l.lua:9\nmsgid \"m1m2\"\nmsgstr \"\"\n\n"
-     "#: l.lua:10\nmsgid \"long ]] text\"\nmsgstr \"\"\n\n"
-     "#. [ not long\n#: l.lua:12\nmsgid \"after bracket comment\"\nmsgstr \"\"\n\n"
-     "#: l.lua:15\nmsgid \"AAz\"\nmsgstr \"\"\n\n"
-     "#. long\n#. comment ]=\n#: l.lua:18\n#, lua-format\nmsgid \"%d items\"\nmsgstr \"\"\n"},
-    {"lua_extract_all_and_own_keywords",
-     {"-a", "-k", "-kmy.tr:2"},
-     "l.lua",
-     "-- first line is no shebang\n"
-     "t = { \"x\", [\"y\"] = 1 }\n"
-     "my.tr(\"ctx\", \"z\")\n",
-     "#: l.lua:2\nmsgid \"x\"\nmsgstr \"\"\n\n"
-     "#: l.lua:2\nmsgid \"y\"\nmsgstr \"\"\n\n"
-     "#: l.lua:3\nmsgid \"ctx\"\nmsgstr \"\"\n\n"
-     "#: l.lua:3\nmsgid \"z\"\nmsgstr \"\"\n"},
-    {"lua_nul_ends_text",
-     {},
-     "l.lua",
-     "_(\"a\\0b\")\n",
-     "#: l.lua:1\nmsgid \"a\"\nmsgstr \"\"\n"},
-    {"lua_from_code",
-     {"--from-code=ISO-8859-1", "-c"},
-     "l.lua",
-     "-- caf\xe9 note\n_(\"caf\xe9\")\n",
-     "#. caf\xc3\xa9 note\n#: l.lua:2\nmsgid \"caf\xc3\xa9\"\nmsgstr \"\"\n"},
-};
-INSTANTIATE_TEST_SUITE_P(Lua, Scripts, ::testing::ValuesIn(lua_cases), name_of);
-
-const case_ty perl_cases[] = {
-    {"perl_calls_hashes_and_strings",
-     {"-c"},
-     "t.pl",
-     "use strict;\n"
-     "# For hello\n"
-     "print tralato(\"Hello\");\n"
-     "print tralato \"No parens\", \"second\";\n"
-     "print ntralato \"one\", \"many\", $n;\n"
-     "my $x = $tralato{\"hash key\"} . $tralato{bare} . $tralato->{'ref key'};\n"
-     "print \"In $tralato{inside} and $tralato->{'ref'}\\n\";\n"
-     "print 'Not $tralato{single}';\n"
-     "print tralato(\"j1\" . 'j2' . $v . \"j3\");\n"
-     "print tralato(\"A\\x41\\101\\x{41}\\N{LATIN SMALL LETTER E WITH ACUTE}\\cA\");\n"
-     "print tralato(\"\\Uup\\E \\LDOWN\\E \\Qa.b_c\\E \\uone\");\n"
-     "print tralato('a\\n b\\\\\\\\c');\n"
-     "print tralato($variable);\n"
-     "print tralato(\"price \\$5\");\n",
-     "#. For hello\n#: t.pl:3\nmsgid \"Hello\"\nmsgstr \"\"\n\n"
-     "#: t.pl:4\nmsgid \"No parens\"\nmsgstr \"\"\n\n"
-     "#: t.pl:5\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-     "#: t.pl:6\nmsgid \"hash key\"\nmsgstr \"\"\n\n"
-     "#: t.pl:6\nmsgid \"bare\"\nmsgstr \"\"\n\n"
-     "#: t.pl:6\nmsgid \"ref key\"\nmsgstr \"\"\n\n"
-     "#: t.pl:7\nmsgid \"inside\"\nmsgstr \"\"\n\n"
-     "#: t.pl:7\nmsgid \"ref\"\nmsgstr \"\"\n\n"
-     "#: t.pl:9\nmsgid \"j1j2\"\nmsgstr \"\"\n\n"
-     "#: t.pl:10\nmsgid \"AAAA\xc3\xa9\\001\"\nmsgstr \"\"\n\n"
-     "#: t.pl:11\nmsgid \"UP down a\\\\.b_c One\"\nmsgstr \"\"\n\n"
-     "#: t.pl:12\nmsgid \"a\\\\n b\\\\\\\\c\"\nmsgstr \"\"\n\n"
-     "#: t.pl:14\nmsgid \"price $5\"\nmsgstr \"\"\n"},
-    {"perl_here_documents_pod_and_end",
-     {},
-     "t.pl",
-     "print <<EOT;\n"
-     "$tralato{\"in document\"}\n"
-     "tralato(\"not code\")\n"
-     "EOT\n"
-     "print tralato(\"after document\");\n"
-     "print <<'RAW' . tralato(\"same line\");\n"
-     "$tralato{raw}\n"
-     "RAW\n"
-     "my $e = <<\"E1\";\n"
-     "E1\n"
-     "print tralato(<<E2);\n"
-     "E2\n"
+     "_(\"one\")\015\n"
+     "\015\n"
+     "x = ntralato(\"s\",\015\n"
+     "  \"p\", n)\015\n"
+     "_(\"two \\\015\n"
+     "lines\")\015\n",
+     "#: t.py:1\n"
+     "msgid \"one\"\n"
+     "msgstr \"\"\n"
      "\n"
-     "=head1 Documentation\n"
+     "#: t.py:3\n"
+     "msgid \"s\"\n"
+     "msgid_plural \"p\"\n"
+     "msgstr[0] \"\"\n"
+     "msgstr[1] \"\"\n"
      "\n"
-     "tralato(\"in pod\");\n"
+     "#: t.py:5\n"
+     "msgid \"two lines\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"python_coding_after_code_ignored", "t.py",
+     {"--from-code=UTF-8"},
+     "x = 1 # coding: iso-8859-1\n"
+     "_(\"caf\303\251\")\n",
+     "#: t.py:2\n"
+     "msgid \"caf\303\251\"\n"
+     "msgstr \"\"\n",
+     ""},
+    {"python_extract_all_and_keywords", "t.py",
+     {"-a", "-k", "-kmine:2"},
+     "mine(a, \"second\", \"third\")\n"
+     "_(\"no default\")\n"
+     "v = ['list', '']\n",
+     "#: t.py:1\n"
+     "msgid \"second\"\n"
+     "msgstr \"\"\n"
      "\n"
-     "=cut\n"
+     "#: t.py:1\n"
+     "msgid \"third\"\n"
+     "msgstr \"\"\n"
      "\n"
-     "my $t = time / 2; my $r = foo /tralato(\"in regex\")/;\n"
-     "sub f ($$) { return { k => [tralato(\"in sub\")] }; }\n"
-     "__END__\n"
-     "tralato(\"after end\");\n",
-     "#: t.pl:2\nmsgid \"in document\"\nmsgstr \"\"\n\n"
-     "#: t.pl:5\nmsgid \"after document\"\nmsgstr \"\"\n\n"
-     "#: t.pl:8\nmsgid \"same line\"\nmsgstr \"\"\n\n"
-     "#: t.pl:12\nmsgid \"\"\nmsgstr \"\"\n\n"
-     "#: t.pl:21\nmsgid \"in sub\"\nmsgstr \"\"\n"},
-    {"perl_extract_all",
-     {"-a"},
-     "t.pl",
-     "my %h = (key => \"has $var\");\r\n"
-     "print <<EOT;\r\n"
-     "body\r\n"
-     "EOT\r\n",
-     "#: t.pl:1\nmsgid \"key\"\nmsgstr \"\"\n\n"
-     "#: t.pl:1\nmsgid \"has $var\"\nmsgstr \"\"\n\n"
-     "#: t.pl:3\nmsgid \"body\\n\"\nmsgstr \"\"\n"},
+     "#: t.py:2\n"
+     "msgid \"no default\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:3\n"
+     "msgid \"list\"\n"
+     "msgstr \"\"\n"
+     "\n"
+     "#: t.py:3\n"
+     "msgid \"\"\n"
+     "msgstr \"\"\n",
+     ""},
 };
-INSTANTIATE_TEST_SUITE_P(Perl, Scripts, ::testing::ValuesIn(perl_cases), name_of);
 
-// A keyword argument that interpolates a variable stops the run.
-TEST(ScriptsErrors, PerlInterpolationIsFatal) {
-  harness::run_result r = extract("t.pl", "print tralato(\"x\");\nprint tralato(\"has $v\");\n", {});
-  EXPECT_EQ(r.status, 1);
-  // Named by the file's real name, as found in the search path.
-  EXPECT_EQ(r.err, "./t.pl:2: invalid variable interpolation at \"$\"\n");
+INSTANTIATE_TEST_SUITE_P(Scanners, ExtractScript, ::testing::ValuesIn(script_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A comment at the end of one file is not attached to the first message
+// of the next, whatever the two languages.
+TEST(ExtractScripts, CommentsStayInTheirFile) {
+  const char *const files[][2] = {
+      {"a.sh", "# end of a.sh\n"},   {"b.lisp", "(tralato \"l\") ; end of b\n"},
+      {"c.el", "(_ \"q\")\n;; end of c\n"}, {"d.py", "_(\"p\")\n# end of d\n"},
+      {"e.ycp", "_(\"y\");\n// end of e\n"}, {"f.st", "NLS ? 's'.\n\"end of f\"\n"},
+      {"g.scm", "(tralato \"g\")\n"}};
+  harness::temp_dir dir;
+  std::vector<std::string> args = {"--omit-header", "-c", "-o", "-"};
+  for (const auto &f : files) {
+    dir.write(f[0], f[1]);
+    args.push_back(f[0]);
+  }
+  harness::run_options options;
+  options.cwd = dir.path();
+  harness::run_result r = harness::run("xtralato", args, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "#: b.lisp:1\nmsgid \"l\"\nmsgstr \"\"\n\n#: c.el:1\nmsgid \"q\"\nmsgstr \"\"\n\n"
+            "#: d.py:1\nmsgid \"p\"\nmsgstr \"\"\n\n#: e.ycp:1\nmsgid \"y\"\nmsgstr \"\"\n\n"
+            "#: f.st:1\nmsgid \"s\"\nmsgstr \"\"\n\n#: g.scm:1\nmsgid \"g\"\nmsgstr \"\"\n");
 }
 
-// Deep nesting is kept off the call stack (or read flat past a limit).
-TEST(ScriptsSafety, DeepNesting) {
-  const int depth = 100000;
-  struct {
-    const char *file, *open, *close, *call;
-  } cases[] = {
-      {"l.lua", "(", ")", "_(\"deep\")"},
-      {"l.lua", "[", "]", "_(\"deep\")"},
-      {"p.php", "(", ")", "_(\"deep\")"},
-      {"t.tcl", "[list ", "]", "[msgcat::mc deep]"},
-      {"t.tcl", "{", "}", "[msgcat::mc deep]"},
-      {"t.pl", "(", ")", "tralato(\"deep\")"},
-      {"t.pl", "{", "}", "tralato(\"deep\")"},
-      {"t.pl", "q{", "}", "tralato(\"deep\")"},
-  };
-  for (const auto &c : cases) {
-    std::string source = std::string(c.file[0] == 'p' ? "<?php " : "") + "f(" + c.call + ")\n";
-    std::string deep;
-    for (int i = 0; i < depth; i++) deep += c.open;
-    for (int i = 0; i < depth; i++) deep += c.close;
-    source += deep + ";\n" + "f(" + c.call + ");\n";
-    harness::run_result r = extract(c.file, source, {});
-    EXPECT_EQ(r.status, 0) << c.file << c.open << r.err.substr(0, 300);
-    EXPECT_NE(r.out.find("msgid \"deep\""), std::string::npos) << c.file << c.open;
+// Hostile nesting must neither crash nor hang; what lies beyond the
+// limit is read flat, and the scan goes on with the rest of the file.
+struct nesting_case {
+  const char *name;
+  const char *file;
+  std::string open;
+  std::string close;
+  const char *after;   // a call after the nest
+  const char *msgid;
+};
+
+class DeepNesting : public ::testing::TestWithParam<nesting_case> {};
+
+TEST_P(DeepNesting, WarnsAndGoesOn) {
+  const nesting_case &c = GetParam();
+  std::string source;
+  for (int i = 0; i < 100000; i++) source += c.open;
+  for (int i = 0; i < 100000; i++) source += c.close;
+  source += "\n";
+  source += c.after;
+  harness::run_result r = extract_one(c.file, source, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, std::string(c.file) +
+                       ":1: warning: nesting deeper than 1000 levels; the inner levels are read "
+                       "flat\n");
+  EXPECT_EQ(r.out, std::string("#: ") + c.file + ":2\nmsgid \"" + c.msgid + "\"\nmsgstr \"\"\n");
+}
+
+const nesting_case nesting_cases[] = {
+    {"lisp_lists", "t.lisp", "(", ")", "(tralato \"ok\")\n", "ok"},
+    {"lisp_quotes", "t.lisp", "'", "", "(tralato \"ok\")\n", "ok"},
+    {"qlisp_vectors", "t.el", "[", "]", "(_ \"ok\")\n", "ok"},
+    {"qlisp_labels", "t.el", "#1=", "", "x (_ \"ok\")\n", "ok"},
+    {"librep_lists", "t.jl", "(", ")", "(_ \"ok\")\n", "ok"},
+    {"scheme_vectors", "t.scm", "#(", ")", "(tralato \"ok\")\n", "ok"},
+    {"sh_substitutions", "t.sh", "$(", ")", "tralato \"ok\"\n", "ok"},
+    {"sh_process_substitutions", "t.sh", "<(", ")", "tralato \"ok\"\n", "ok"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scanners, DeepNesting, ::testing::ValuesIn(nesting_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// YCP and Python keep their parentheses on a heap stack: a translation
+// call at the bottom of a deep nest is still found.
+TEST(DeepNesting, InnermostCallFound) {
+  for (const char *file : {"t.ycp", "t.py"}) {
+    std::string source;
+    for (int i = 0; i < 100000; i++) source += "f(";
+    source += "_(\"deep\")";
+    for (int i = 0; i < 100000; i++) source += ")";
+    source += "\n";
+    harness::run_result r = extract_one(file, source, {});
+    EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+    EXPECT_EQ(r.out, std::string("#: ") + file + ":1\nmsgid \"deep\"\nmsgstr \"\"\n");
   }
 }
 

@@ -518,15 +518,7 @@ TEST(Xtralato, FileNamesAndLanguages) {
       << r.err;
   EXPECT_EQ(r.err.find("a.c.in.in"), std::string::npos);
 
-  // A language without a scanner in this build is refused, never an empty
-  // catalog.
-  r = harness::run("xtralato", {"-o", "-", "x.py"}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("language 'Python' is not supported yet"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "");
-  r = harness::run("xtralato", {"-L", "shell", "-o", "-", "noext"}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("language 'Shell' is not supported yet"), std::string::npos) << r.err;
+  // An unknown language is refused, never an empty catalog.
   r = harness::run("xtralato", {"-L", "Klingon", "noext"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("language 'Klingon' unknown"), std::string::npos) << r.err;
