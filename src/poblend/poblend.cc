@@ -732,7 +732,6 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
 
 int main(int argc, char **argv) {
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
-  gram_max_allowed_errors = UINT_MAX;
   // Obsolete entries take part: they are kept, and compared in update mode.
   po_lex_pass_obsolete_entries(true);
 

@@ -207,7 +207,11 @@ TEST(NamedOutputs, PermissionsOfTheUser) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(open_file).substr(0, 4), mo_magic);
 
-  // The machine's null device is only written to.
+  // The machine's null device is only written to (by a user who could not
+  // replace it anyway).
+  if (!is_kind("/dev/null", S_IFCHR)) {
+    GTEST_SKIP() << "/dev/null is not a character device on this machine";
+  }
   r = run("pocompile", {"-c", "-o", "/dev/null", "in.po"}, o);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
