@@ -349,7 +349,7 @@ TEST_F(PoWriter, PrintWritesFilesWholeAndHonoursTheEmptyRule) {
         freopen("/dev/full", "w", stdout);
         msgdomain_list_print(r.mdlp, "-", output_format_po, false, false);
       },
-      testing::ExitedWithCode(1), "error while writing");
+      testing::ExitedWithCode(1), "write error");
 }
 
 void print_nothing(msgdomain_list *, FILE *, size_t, bool) {}

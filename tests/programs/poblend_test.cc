@@ -347,6 +347,32 @@ TEST(PoblendUpdate, RewritesInPlaceWithBackups) {
   }
 }
 
+// A live entry with an obsolete twin of the same key: the merged catalog
+// holds the key once, whether the template still has it or not, so that
+// the result (and the updated file) still compiles.
+TEST(PoblendMerge, ObsoleteTwinNeverDuplicatesAKey) {
+  temp_dir t;
+  std::string def = t.write("def.po", std::string(header_utf8) +
+                                          "msgid \"kept\"\nmsgstr \"behalten\"\n\n"
+                                          "msgid \"gone\"\nmsgstr \"weg\"\n\n"
+                                          "#~ msgid \"kept\"\n#~ msgstr \"alt\"\n\n"
+                                          "#~ msgid \"gone\"\n#~ msgstr \"alt\"\n");
+  std::string ref = t.write("ref.pot", std::string(header_utf8) +
+                                           "msgid \"kept\"\nmsgstr \"\"\n");
+  run_result r = run("poblend", {"-q", "-U", "--backup=off", def, ref});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string out = read_file(def);
+  for (const char *key : {"\"kept\"", "\"gone\""}) {
+    size_t first = out.find(key);
+    ASSERT_NE(first, std::string::npos) << key << "\n" << out;
+    EXPECT_EQ(out.find(key, first + 1), std::string::npos) << key << "\n" << out;
+  }
+  EXPECT_NE(out.find("msgid \"kept\"\nmsgstr \"behalten\""), std::string::npos) << out;
+  EXPECT_NE(out.find("#~ msgid \"gone\"\n#~ msgstr \"weg\""), std::string::npos) << out;
+  r = run("pocompile", {"-o", t.file("de.mo"), def});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(PoblendUpdate, UpToDateFileIsNotTouched) {
   temp_dir t;
   std::string def = t.write("def.po", read_file(data_path("poblend/expected.po")));

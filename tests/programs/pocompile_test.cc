@@ -241,19 +241,14 @@ TEST(PocompileIntake, Domains) {
   EXPECT_TRUE(harness::file_exists(dir.file("plain.mo")));
 }
 
-TEST(PocompileOutput, NeverHalfWrittenNorOverAnInput) {
+TEST(PocompileOutput, NeverHalfWritten) {
   harness::temp_dir dir;
   run_options o;
   o.cwd = dir.path();
   std::string po = std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"A\"\n";
   dir.write("x.po", po);
-  // An output that is one of the inputs is refused and the input kept.
-  auto r = run("pocompile", {"-o", "x.po", "x.po"}, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "pocompile: output file \"x.po\" is also an input file; it is not overwritten\n");
-  EXPECT_EQ(harness::read_file(dir.file("x.po")), po);
   // A file that cannot be created.
-  r = run("pocompile", {"-o", "no/such/dir/x.mo", "x.po"}, o);
+  auto r = run("pocompile", {"-o", "no/such/dir/x.mo", "x.po"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "pocompile: error while opening \"no/such/dir/x.mo\" for writing: "

@@ -636,3 +636,20 @@ TEST(Xtralato, EmptyMsgidWarnsAndEmptyCatalogIsNotWritten) {
 }
 
 }  // namespace
+
+// A catalog input in another charset has its source references converted
+// with its strings, so the output reads back as UTF-8.
+TEST(Xtralato, CatalogInputReferencesAreConverted) {
+  harness::temp_dir dir;
+  dir.write("l2.po",
+            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n\n"
+            "#: plik-\xb3.c:1\nmsgid \"\xb3y\"\nmsgstr \"\"\n");
+  harness::run_options options;
+  options.cwd = dir.path();
+  harness::run_result r =
+      harness::run("xtralato", {"--omit-header", "-o", "-", "l2.po"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("#: plik-\xc5\x82.c:1\nmsgid \"\xc5\x82y\"\nmsgstr \"\"\n"),
+            std::string::npos)
+      << r.out;
+}
