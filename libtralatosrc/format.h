@@ -63,11 +63,11 @@ unsigned int get_python_format_unnamed_arg_count(const char *string);
 
 // The plural distribution of a header's Plural-Forms: for each value of n
 // below the table's size, which form it selects; used to decide whether a
-// form is only used for one value (then its directives may be omitted).
+// form is only used for a few values (then its directives may be omitted).
 struct plural_distribution {
   const struct plural_expression *expr = nullptr;
-  std::vector<unsigned char> often;  // often[j]: form j is used for more than one n
-  // Whether form j is chosen for more than one value of n in [min, max]
+  std::vector<unsigned char> often;  // often[j]: form j is used for more than a few n
+  // Whether form j is chosen for more than a few values of n in [min, max]
   // (used instead of often when the message has a range).
   bool (*histogram)(const plural_distribution *self, int min, int max, unsigned long j) = nullptr;
 };

@@ -282,7 +282,7 @@ int check_message_list(message_list *mlp, int ignore_untranslated_messages,
     errors += check_plural_forms(header, checked);
   }
 
-  // Which forms are chosen for a single count only, for the format checks.
+  // Which forms are chosen for a few counts only, for the format checks.
   plural_distribution distribution;
   bool have_distribution = false;
   if (check_format_strings) {
