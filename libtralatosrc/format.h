@@ -99,11 +99,16 @@ int check_message_list(message_list *mlp, int ignore_untranslated_messages,
 void silent_error_logger(void *data, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
-// Similarity of a message's (msgctxt, msgid) to the given ones, 0..1.  Exact
+// Similarity of a message's (msgctxt, msgid) to the given ones, 0..1, plus
+// FUZZY_CONTEXT_BONUS for the same context or none.  Exact
 // when the result is above lower_bound; may return any value <= lower_bound
 // otherwise.  Reentrant.
 double fuzzy_search_goal_function(const message *mp, const char *msgctxt, const char *msgid,
                                   double lower_bound);
 #define FUZZY_THRESHOLD 0.6
+// What the goal function adds to the similarity of a message whose context
+// is the one looked up or none: the goal exceeds the similarity by at most
+// this much, which bounds on the similarity must allow for.
+#define FUZZY_CONTEXT_BONUS 1e-5
 
 #endif
