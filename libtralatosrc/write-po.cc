@@ -2,7 +2,6 @@
 // at the line-break opportunities of the Unicode algorithm.
 #include "libtralatosrc/write-po.h"
 
-#include <algorithm>
 #include <cstring>
 #include <iconv.h>
 #include <string_view>
@@ -686,11 +685,9 @@ void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bo
     for (int pass = 0; pass < 2; pass++)
       for (const message *mp : mlp->items) {
         if (mp->obsolete != (pass == 1)) continue;
-        // An obsolete entry without a translation carries nothing worth
-        // keeping for a later merge.
-        if (mp->obsolete && std::all_of(mp->msgstr.begin(), mp->msgstr.end(),
-                                        [](char c) { return c == '\0'; }))
-          continue;
+        // An obsolete entry without a translation (its first form empty)
+        // carries nothing worth keeping for a later merge.
+        if (mp->obsolete && (mp->msgstr.empty() || mp->msgstr[0] == '\0')) continue;
         if (!first_block) sink->ch('\n');
         first_block = false;
         po_write_message(sink, mp, charset, page_width, debug);

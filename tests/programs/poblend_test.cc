@@ -148,7 +148,9 @@ TEST(PoblendMerge, ObsoleteEntryWithoutTranslationIsNotWritten) {
                                           "msgid \"Gone\"\nmsgstr \"Weg\"\n\n"
                                           "msgid \"Never done\"\nmsgstr \"\"\n\n"
                                           "msgid \"Half\"\nmsgid_plural \"Halves\"\n"
-                                          "msgstr[0] \"\"\nmsgstr[1] \"Hälften\"\n\n"
+                                          "msgstr[0] \"Hälfte\"\nmsgstr[1] \"\"\n\n"
+                                          "msgid \"Bit\"\nmsgid_plural \"Bits\"\n"
+                                          "msgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
                                           "#~ msgid \"Long gone\"\n#~ msgstr \"\"\n");
   std::string ref = t.write("ref.pot", "msgid \"Kept\"\nmsgstr \"\"\n");
   run_result r = run("poblend", {"-q", def, ref});
@@ -157,7 +159,7 @@ TEST(PoblendMerge, ObsoleteEntryWithoutTranslationIsNotWritten) {
                        "msgid \"Kept\"\nmsgstr \"Behalten\"\n\n"
                        "#~ msgid \"Gone\"\n#~ msgstr \"Weg\"\n\n"
                        "#~ msgid \"Half\"\n#~ msgid_plural \"Halves\"\n"
-                       "#~ msgstr[0] \"\"\n#~ msgstr[1] \"Hälften\"\n");
+                       "#~ msgstr[0] \"Hälfte\"\n#~ msgstr[1] \"\"\n");
 }
 
 // "Print docs" and "Print page" share "Print ": a similarity of exactly
