@@ -145,6 +145,39 @@ TEST_F(PoWriter, StringLayout) {
   }
 }
 
+// A string far longer than the writer's window of break opportunities is
+// filled exactly like a short one: a repeating text gives the same line
+// over and over, whichever charset, wherever a window ends.
+TEST_F(PoWriter, LongStringsFillLikeShortOnes) {
+  const std::string kanji = "\xe6\xbc\xa2\xe5\xad\x97";  // two wide ideographs
+  struct {
+    const char *charset;
+    std::string unit;  // repeated
+    size_t per_line;   // units on each full line at width 79
+  } cases[] = {
+      {nullptr, "abcdefghij ", 7},
+      {nullptr, "r\xc3\xa9seau-x ", 8},
+      {nullptr, kanji, 19},                    // 76 columns and the quotes
+      {"ISO-8859-1", "r\xe9seau (x) ", 7},
+      {"EUC-JP", "\xb4\xc1 abcdefg ", 7},  // a wide ideograph
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.charset ? c.charset : "UTF-8");
+    std::string text;
+    while (text.size() < 400000) text += c.unit;
+    const char *cs = c.charset ? po_charset_canonicalize(c.charset) : nullptr;
+    std::string out = one(text, "", false, cs);
+    std::string line;
+    for (size_t k = 0; k < c.per_line; k++) line += c.unit;
+    std::string expected = "msgid \"\"\n";
+    size_t full = text.size() / line.size();
+    for (size_t k = 0; k < full; k++) expected += "\"" + line + "\"\n";
+    if (text.size() % line.size() != 0)
+      expected += "\"" + text.substr(full * line.size()) + "\"\n";
+    EXPECT_TRUE(out.compare(0, expected.size(), expected) == 0);
+  }
+}
+
 // Bytes that are no character of the catalog's charset (they can come from
 // escapes) are written as escapes, so that the output reads back.
 TEST_F(PoWriter, InvalidBytesAreWrittenAsEscapes) {
