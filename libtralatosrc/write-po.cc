@@ -161,6 +161,33 @@ void print_text(const char *s, size_t n, const char *charset, std::string *out) 
   for (size_t i = 0; i < n;) i += p.print(s, n, i, out, &width);
 }
 
+// Since Unicode 15.1 a quotation mark holds a following opening bracket
+// across spaces only when it is initial or final punctuation; the older
+// rule, which the installed libunistring may still follow, held it after
+// the ASCII marks ' and " too, so that "'sectors' (default)" could not
+// break before the bracket.  Where such a mark, spaces and a character
+// follow and no break is allowed before that character, the character is
+// tried after a letter and spaces instead: only the quotation rule can
+// tell the two apart.  A library that follows the newer rules leaves
+// nothing to change.
+void apply_current_quotation_rule(const uint8_t *s, size_t n, char *lb) {
+  for (size_t j = 0; j < n; j++) {
+    if (s[j] != '\'' && s[j] != '"') continue;
+    size_t k = j + 1;
+    while (k < n && s[k] == ' ') k++;
+    if (k == j + 1 || k == n || lb[k] != UC_BREAK_PROHIBITED) continue;
+    ucs4_t code;
+    int len = u8_mbtoucr(&code, s + k, n - k);
+    if (len <= 0) len = 1;
+    uint8_t probe[2 + 6] = {'a', ' '};
+    memcpy(probe + 2, s + k, len);
+    char probe_lb[sizeof probe];
+    u8_possible_linebreaks(probe, 2 + len, "UTF-8", probe_lb);
+    if (probe_lb[2] == UC_BREAK_POSSIBLE) lb[k] = UC_BREAK_POSSIBLE;
+    j = k - 1;
+  }
+}
+
 // The line-break opportunities of a piece, asked for character by character
 // in increasing order.  They are computed in windows of about
 // break_window bytes, so that a long string needs memory for one window
@@ -250,6 +277,7 @@ class break_finder {
     lb_.assign(n, (char)UC_BREAK_PROHIBITED);
     if (p_.utf8 || p_.charset == po_charset_ascii) {
       u8_possible_linebreaks((const uint8_t *)s, n, "UTF-8", lb_.data());
+      apply_current_quotation_rule((const uint8_t *)s, n, lb_.data());
       return;
     }
     // Through UTF-8, character by character, so that bytes that do not
@@ -271,6 +299,7 @@ class break_finder {
     }
     std::vector<char> u8_lb(u8.size() + 1);
     u8_possible_linebreaks((const uint8_t *)u8.data(), u8.size(), "UTF-8", u8_lb.data());
+    apply_current_quotation_rule((const uint8_t *)u8.data(), u8.size(), u8_lb.data());
     for (size_t i = 0; i < n; i++)
       if (u8_start[i] != (size_t)-1) lb_[i] = u8_lb[u8_start[i]];
   }

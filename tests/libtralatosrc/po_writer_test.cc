@@ -133,6 +133,14 @@ TEST_F(PoWriter, StringLayout) {
       {20, "aaaa\rbbbb\vcccc\fdd", "msgid \"\"\n\"aaaa\\rbbbb\\vcccc\\f\"\n\"dd\"\n"},
       {20, std::string(16, 'a') + "\r\nb",
        "msgid \"\"\n\"" + std::string(16, 'a') + "\\r\\n\"\n\"b\"\n"},
+      // An ASCII quotation mark does not hold an opening bracket across a
+      // space; a final quotation mark still does.
+      {79, " -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' (default)\n",
+       "msgid \"\"\n\" -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' \"\n"
+       "\"(default)\\n\"\n"},
+      {20, "word \"quoted\" (x) tail", "msgid \"\"\n\"word \\\"quoted\\\" \"\n\"(x) tail\"\n"},
+      {18, "word \xe2\x80\x9dquoted\xe2\x80\x9d (x) tail",
+       "msgid \"\"\n\"word \xe2\x80\x9dquoted\xe2\x80\x9d (x) \"\n\"tail\"\n"},
       // Hyphens are break opportunities too.
       {20, "well-known-long-compound-word",
        "msgid \"\"\n\"well-known-long-\"\n\"compound-word\"\n"},
