@@ -22,6 +22,7 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
+#include "libtralatosrc/msgl-check.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/str-list.h"
@@ -306,7 +307,7 @@ static message *construct_header() {
   text += "POT-Creation-Date: " + date + "\n";
   text += "PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n";
   text += "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n";
-  text += "Language-Team: LANGUAGE <team@tralato.invalid>\n";
+  text += "Language-Team: " + std::string(language_team_placeholder) + "\n";
   text += "Language: \n";
   text += "MIME-Version: 1.0\n";
   text += "Content-Type: text/plain; charset=CHARSET\n";

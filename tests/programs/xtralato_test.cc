@@ -288,6 +288,38 @@ TEST(Xtralato, HeaderAndPluralForms) {
   EXPECT_EQ(normalise_date(r.out), fixture("plural-header.pot"));
 }
 
+// An untouched template fails the header check on every field that still
+// holds its placeholder, Language-Team included, also with the list address
+// that templates of other extractors carry.
+TEST(Xtralato, UntouchedTemplateFailsTheHeaderCheck) {
+  harness::temp_dir dir;
+  harness::run_result r = run_in(dir, {{"t.c", "tralato(\"a\");\n"}}, {"-o", "t.pot", "t.c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string pot = harness::read_file(dir.path() + "/t.pot");
+  std::string other = std::regex_replace(pot, std::regex("Language-Team: [^\\\\]*"),
+                                         "Language-Team: LANGUAGE <LL@li.org>");
+  ASSERT_NE(other.find("<LL@li.org>"), std::string::npos);
+  dir.write("other.pot", other);
+  for (const char *name : {"t.pot", "other.pot"}) {
+    SCOPED_TRACE(name);
+    harness::run_options options;
+    options.cwd = dir.path();
+    harness::run_result c =
+        harness::run("pocompile", {"--check-header", "-o", "t.mo", name}, options);
+    EXPECT_EQ(c.status, 1);
+    for (const char *field : {"Project-Id-Version", "PO-Revision-Date", "Last-Translator",
+                              "Language-Team", "Content-Type"})
+      EXPECT_NE(c.err.find(std::string(name) + ":6: header field '" + field +
+                           "' still has the initial default value\n"),
+                std::string::npos)
+          << field << "\n" << c.err;
+    for (const char *field : {"Report-Msgid-Bugs-To", "POT-Creation-Date", "MIME-Version",
+                              "Content-Transfer-Encoding"})
+      EXPECT_EQ(c.err.find(std::string("'") + field + "'"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("found 5 fatal errors"), std::string::npos) << c.err;
+  }
+}
+
 TEST(Xtralato, ForeignUserHeader) {
   harness::temp_dir dir;
   harness::run_result r =
