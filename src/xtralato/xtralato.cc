@@ -649,8 +649,8 @@ int main(int argc, char **argv) {
         do_version = true;
         break;
       case 'w':
-        // A width that does not fit is ignored.
-        handle_width_option(optarg);
+        if (!handle_width_option(optarg))
+          error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
         break;
       case 'x':
         read_exclusion_file(optarg);

@@ -593,6 +593,9 @@ TEST(Xtralato, UsageErrors) {
        false},
       {{"--flag=printf:1:d-format", "t.c"}, "syntax: printf:1:d-format", false},
       {{"--no-such-option"}, "", true},
+      {{"-w", "-5", "t.c"}, "xtralato: invalid page width: -5\n", false},
+      {{"--width=99999999999999999999", "t.c"},
+       "invalid page width: 99999999999999999999\n", false},
   };
   for (const auto &c : cases) {
     harness::run_result r = harness::run("xtralato", c.args);
