@@ -454,6 +454,42 @@ TEST(Xtralato, JoinKeepsHeaderWithPluralForms) {
   EXPECT_NE(pot.find("#: a.c:1\n"), std::string::npos) << pot;
 }
 
+// Obsolete entries of a catalog input, and of the file joined with -j, are
+// taken over as they are (the writer leaves out those without a
+// translation); one that the sources use again is live again, and a live
+// entry of a later input replaces an obsolete one.
+TEST(Xtralato, CatalogInputKeepsObsoleteEntries) {
+  harness::temp_dir dir;
+  harness::run_options options;
+  options.cwd = dir.path();
+  dir.write("old.po",
+            "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
+            "#~ msgid \"\"\n#~ msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+            "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n\n"
+            "#~ msgid \"back\"\n#~ msgstr \"zur\xc3\xbcck\"\n\n"
+            "#~ msgid \"replaced\"\n#~ msgstr \"ersetzt\"\n\n"
+            "#~ msgid \"empty\"\n#~ msgstr \"\"\n");
+  dir.write("later.po", "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n");
+  dir.write("a.c", "tralato(\"kept\"); tralato(\"back\");\n");
+  harness::run_result r = harness::run(
+      "xtralato", {"--omit-header", "-o", "-", "old.po", "later.po", "a.c"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
+            "#: a.c:1\nmsgid \"back\"\nmsgstr \"zur\xc3\xbcck\"\n\n"
+            "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n\n"
+            "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
+
+  // The same through --join-existing.
+  dir.write("m.po", "#: a.c:1\nmsgid \"kept\"\nmsgstr \"\"\n\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
+  r = harness::run("xtralato", {"--omit-header", "-j", "-o", "m.po", "a.c"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(harness::read_file(dir.file("m.po")),
+            "#: a.c:1\nmsgid \"kept\"\nmsgstr \"\"\n\n"
+            "#: a.c:1\nmsgid \"back\"\nmsgstr \"\"\n\n"
+            "#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
+}
+
 TEST(Xtralato, CatalogInput) {
   // A catalog in ISO-8859-1 comes out in UTF-8, with its comments, flags and
   // translations.
