@@ -250,7 +250,14 @@ static FILE *xtralato_open(const char *file_name, std::string *logical_file_name
     char *joined = xconcatenated_filename(dir, file_name, nullptr);
     FILE *fp = fopen(joined, "r");
     if (fp != nullptr) {
-      *logical_file_name = file_name;
+      // File lists made with "find ." name every file "./NAME"; the
+      // references say NAME, as the same files named bare.
+      const char *logical = file_name;
+      while (logical[0] == '.' && logical[1] == '/' && logical[2] != '\0') {
+        logical += 2;
+        while (*logical == '/') logical++;
+      }
+      *logical_file_name = logical;
       *real_file_name = joined;
       free(joined);
       return fp;

@@ -582,6 +582,18 @@ TEST(Xtralato, FileNamesAndLanguages) {
       << r.err;
   EXPECT_EQ(r.err.find("a.c.in.in"), std::string::npos);
 
+  // A file list made with "find ." names files "./NAME"; the references
+  // say NAME.  A directory searched with -D keeps its own name out anyway.
+  dir.write("found", "./sub/a.c.in.in\n././noext\n");
+  r = harness::run("xtralato", {"--omit-header", "-o", "-", "-f", "found"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "#: sub/a.c.in.in:1\nmsgid \"in\"\nmsgstr \"\"\n\n#: noext:1\nmsgid \"n\"\n"
+            "msgstr \"\"\n");
+  r = harness::run("xtralato", {"--omit-header", "-o", "-", "-D", "sub", "./a.c.in.in"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "#: a.c.in.in:1\nmsgid \"in\"\nmsgstr \"\"\n");
+
   // A language without a scanner in this build is refused, never an empty
   // catalog.
   r = harness::run("xtralato", {"-o", "-", "x.py"}, options);
