@@ -351,10 +351,27 @@ TEST(Xtralato, Encodings) {
     EXPECT_NE(r.out.find("msgid \"caf\xc3\xa9\"\n"), std::string::npos) << r.out;
   }
 
-  // Bytes that are not valid in the named encoding are refused.
-  r = extract({{"t.c", "tralato(\"caf\xe9\");\n"}}, {"--from-code=UTF-8", "t.c"});
+  // Under UTF-8 the strings pass on as they are, also with bytes that are
+  // no UTF-8 (escape sequences make them); the writer escapes those, so the
+  // catalog reads back the same bytes.
+  {
+    harness::temp_dir dir;
+    r = run_in(dir, {{"t.c", "char *s = \"\\xC9\\xC2 ok\";\ntralato(\"caf\xe9\");\n"}},
+               {"--from-code=UTF-8", "--extract-all", "-o", "-", "t.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"Content-Type: text/plain; charset=UTF-8\\n\"\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n\n#: t.c:1\nmsgid \"\\311\\302 ok\"\nmsgstr \"\"\n\n"
+                         "#: t.c:2\nmsgid \"caf\\351\"\nmsgstr \"\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+
+  // Bytes that are not valid in another named encoding are refused.
+  r = extract({{"t.c", "tralato(\"\xe9\");\n"}}, {"--from-code=EUC-JP", "t.c"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("t.c:1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("t.c:1: input is not valid in \"EUC-JP\" encoding"), std::string::npos)
+      << r.err;
 
   // Unicode escapes need no --from-code.
   r = extract({{"t.c", "tralato(\"\\u00e9\\ud83d\\ude00\");\n"}}, {"t.c"});
