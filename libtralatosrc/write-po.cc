@@ -192,10 +192,10 @@ void apply_current_quotation_rule(const uint8_t *s, size_t n, char *lb) {
 // in increasing order.  They are computed in windows of about
 // break_window bytes, so that a long string needs memory for one window
 // only.  A window ends where the algorithm carries no state across: between
-// two ASCII letters, or two CJK ideographs (in either pair no rule looks
-// further back than the letter before, and the opportunity there is known
-// without it), and each window looks a little ahead of its end for the
-// rules that look at what follows.
+// two ASCII letters, two CJK ideographs or two Hangul syllables (in such a
+// pair no rule looks further back than the character before, and the
+// opportunity there is known without it), and each window looks a little
+// ahead of its end for the rules that look at what follows.
 class break_finder {
  public:
   break_finder(const char *s, size_t n, const char_printer &p) : s_(s), n_(n), p_(p) {}
@@ -229,11 +229,12 @@ class break_finder {
   }
 
   static bool ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+  // A CJK ideograph or a Hangul syllable.
   bool ideograph(size_t i, size_t len) const {
     if (!p_.utf8 || len != 3) return false;
     ucs4_t code;
     if (u8_mbtoucr(&code, (const uint8_t *)s_ + i, 3) != 3) return false;
-    return code >= 0x4E00 && code <= 0x9FFF;
+    return (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7A3);
   }
 
   // Computes the window that starts at FROM, a character start where no
