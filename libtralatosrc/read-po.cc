@@ -486,23 +486,11 @@ struct parser {
         break;
       default:
         if (*s == ' ') s++;
-        if (!solaris_filepos(s)) reader->comment(s);
+        // "File: NAME, line: N", the strict style's reference, stays the
+        // comment it reads as: a translator's own note may look the same.
+        reader->comment(s);
         break;
     }
-  }
-
-  // The form that strict Uniforum output uses: "File: NAME, line: NUMBER".
-  bool solaris_filepos(const char *s) {
-    if (strncmp(s, "File: ", 6) != 0) return false;
-    const char *name = s + 6;
-    const char *sep = strstr(name, ", line: ");
-    if (sep == nullptr || sep == name) return false;
-    const char *digits = sep + 8;
-    size_t n = strspn(digits, "0123456789");
-    if (n == 0 || n > 18 || (digits[n] != '\0' && digits[n] != '\r')) return false;
-    reader->comment_filepos(std::string(name, sep - name).c_str(),
-                            strtoull(digits, nullptr, 10));
-    return true;
   }
 
   // "#:" references: FILE:LINE or FILE, separated by white space; a name

@@ -22,6 +22,7 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
+#include "libtralatosrc/msgl-check.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/str-list.h"
@@ -271,7 +272,14 @@ static FILE *xtralato_open(const char *file_name, std::string *logical_file_name
     char *joined = xconcatenated_filename(dir, file_name, nullptr);
     FILE *fp = fopen(joined, "r");
     if (fp != nullptr) {
-      *logical_file_name = file_name;
+      // File lists made with "find ." name every file "./NAME"; the
+      // references say NAME, as the same files named bare.
+      const char *logical = file_name;
+      while (logical[0] == '.' && logical[1] == '/' && logical[2] != '\0') {
+        logical += 2;
+        while (*logical == '/') logical++;
+      }
+      *logical_file_name = logical;
       *real_file_name = joined;
       free(joined);
       return fp;
@@ -328,7 +336,7 @@ static message *construct_header() {
   text += "POT-Creation-Date: " + date + "\n";
   text += "PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n";
   text += "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n";
-  text += "Language-Team: LANGUAGE <team@tralato.invalid>\n";
+  text += "Language-Team: " + std::string(language_team_placeholder) + "\n";
   text += "Language: \n";
   text += "MIME-Version: 1.0\n";
   text += "Content-Type: text/plain; charset=CHARSET\n";
@@ -719,8 +727,8 @@ int main(int argc, char **argv) {
         do_version = true;
         break;
       case 'w':
-        // A width that does not fit is ignored.
-        handle_width_option(optarg);
+        if (!handle_width_option(optarg))
+          error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
         break;
       case 'x':
         read_exclusion_file(optarg);
