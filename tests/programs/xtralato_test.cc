@@ -300,8 +300,11 @@ TEST(Xtralato, UntouchedTemplateFailsTheHeaderCheck) {
   harness::run_result r = run_in(dir, {{"t.c", "tralato(\"a\");\n"}}, {"-o", "t.pot", "t.c"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string pot = harness::read_file(dir.path() + "/t.pot");
-  std::string other = std::regex_replace(pot, std::regex("Language-Team: [^\\\\]*"),
-                                         "Language-Team: LANGUAGE <LL@li.org>");
+  std::string other = pot;
+  size_t team = other.find("Language-Team: ");
+  ASSERT_NE(team, std::string::npos);
+  team += 15;
+  other.replace(team, other.find("\\n", team) - team, "LANGUAGE <LL@li.org>");
   ASSERT_NE(other.find("<LL@li.org>"), std::string::npos);
   dir.write("other.pot", other);
   for (const char *name : {"t.pot", "other.pot"}) {

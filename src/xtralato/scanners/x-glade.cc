@@ -149,6 +149,17 @@ struct element_state {
   std::optional<std::string> extracted_context;
   int lineno = 0;
   std::string buffer;
+
+  // Clears the record in place, keeping the strings' storage for the next
+  // element at this depth.
+  void clear() {
+    extract_string = false;
+    extract_context = false;
+    extracted_comment.reset();
+    extracted_context.reset();
+    lineno = 0;
+    buffer.clear();
+  }
 };
 
 typedef void (*start_fn)(XML_Parser, element_state *p, const char *name, const char **attributes);
@@ -278,7 +289,7 @@ void XMLCALL start_element_handler(void *user_data, const XML_Char *name,
   if (g.stack.size() <= g.stack_depth) g.stack.resize(std::max(2 * g.stack.size(), g.stack_depth + 1));
   g.stack[g.stack_depth - 1].extract_string = false;
   element_state *p = &g.stack[g.stack_depth];
-  *p = element_state();
+  p->clear();
   g.element_parser.start(parser, p, name, attributes);
   p->lineno = (int)rpl_XML_GetCurrentLineNumber(parser);
   if (!p->extract_string) savable_comment_reset();
@@ -287,7 +298,7 @@ void XMLCALL start_element_handler(void *user_data, const XML_Char *name,
 void XMLCALL end_element_handler(void *, const XML_Char *name) {
   element_state *p = &g.stack[g.stack_depth];
   if (p->extract_string && !p->buffer.empty()) g.element_parser.end(p, name);
-  *p = element_state();
+  p->clear();
   g.stack_depth--;
   savable_comment_reset();
 }
