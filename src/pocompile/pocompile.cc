@@ -22,9 +22,11 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
+#include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/read-desktop.h"
 #include "src/common/mode-options.h"
+#include "src/pocompile/write-java.h"
 #include "src/pocompile/write-mo.h"
 
 // Output modes.
@@ -652,7 +654,15 @@ int main(int argc, char **argv) {
 
   bool mo_mode = mode_option() == nullptr;
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
-    if (!mo_mode) {
+    if (java_mode) {
+      // Properties and .strings input is already UTF-8; PO input names its
+      // charset in the header.
+      const char *canon = input_syntax == input_format_po ? nullptr : po_charset_utf8;
+      if (msgdomain_write_java(d->messages, canon, java_resource_name, java_locale_name,
+                               java_class_directory, assume_java2, java_output_source,
+                               verbose > 0) != 0)
+        exit_status = EXIT_FAILURE;
+    } else if (!mo_mode) {
       report_unsupported_mode();
     } else if (d->domain_name != "-" && is_an_input(d->file_name)) {
       error(0, 0, _("output file \"%s\" is also an input file; it is not overwritten"),
@@ -665,7 +675,7 @@ int main(int argc, char **argv) {
     d->messages = nullptr;
   }
   // Nothing to write still does not pass for a run of a missing writer.
-  if (!mo_mode) report_unsupported_mode();
+  if (!mo_mode && !java_mode) report_unsupported_mode();
   if (desktop_mode && desktop_keywords.table != nullptr) hash_destroy(&desktop_keywords);
 
   if (verbose || do_statistics) {
