@@ -366,7 +366,6 @@ TEST(PocompileOptions, OtherModesSayTheyAreNotSupportedYet) {
     const char *mode;
   } cases[] = {
       {{"--qt", "-o", "x.qm", "x.po"}, "--qt"},
-      {{"--java", "-d", "j", "x.po"}, "--java"},
       {{"--tcl", "-l", "de", "-d", "t", "x.po"}, "--tcl"},
       {{"--csharp-resources", "-o", "x.resources", "x.po"}, "--csharp-resources"},
       {{"--desktop", "--template", "t.desktop", "-d", "pos", "-o", "o.desktop"}, "--desktop"},
