@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -65,13 +66,14 @@ uint32_t msgid_hashcode(const message *mp) {
 // True when every slot r, r + d, r + 2d, ... is taken for some divisor d
 // of SIZE and residue r: a probe sequence with a step that shares d with
 // the size then never finds a free slot.
-static bool has_full_residue_class(const std::vector<char> &taken, uint32_t size) {
+static bool has_full_residue_class(const std::vector<uint64_t> &taken, uint32_t size) {
+  auto is_taken = [&](uint32_t i) { return (taken[i >> 6] >> (i & 63)) & 1; };
   for (uint32_t d = 1; d <= size / 2; d++) {
     if (size % d != 0) continue;
     for (uint32_t r = 0; r < d; r++) {
       bool full = true;
       for (uint32_t i = r; i < size; i += d)
-        if (!taken[i]) {
+        if (!is_taken(i)) {
           full = false;
           break;
         }
@@ -81,59 +83,86 @@ static bool has_full_residue_class(const std::vector<char> &taken, uint32_t size
   return false;
 }
 
+// a mod d without a division, exact for every 32-bit a and d > 0.
+struct fast_modulus {
+  uint64_t m;
+  uint32_t d;
+  explicit fast_modulus(uint32_t divisor) : m(UINT64_MAX / divisor + 1), d(divisor) {}
+  uint32_t operator()(uint32_t a) const {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(m * a) * d) >> 64);
+  }
+};
+
+// Sizes are ranked by (total, size): the smallest total wins, and among
+// equal totals the smallest size, as a search in ascending order finds it.
+static uint64_t rank(uint64_t total, uint32_t size) {
+  return total >= UINT32_MAX ? UINT64_MAX : (total << 32) | size;
+}
+
+// The total of SIZE (size + 3 x probes), or UINT64_MAX when the size is
+// unusable or cannot rank below BEST: it is given up as soon as that is
+// certain, which leaves the search's result unchanged.  TAKEN is scratch
+// space, one bit per slot.
+static uint64_t size_rank(const std::vector<uint32_t> &hashes, uint32_t size,
+                          const std::atomic<uint64_t> &best, std::vector<uint64_t> &taken) {
+  taken.assign((size + 63) / 64, 0);
+  auto is_taken = [&](uint32_t i) { return (taken[i >> 6] >> (i & 63)) & 1; };
+  const fast_modulus mod(size);
+  const fast_modulus mod2(size > 2 ? size - 2 : 1);
+  uint64_t score = 0;
+  for (uint32_t h : hashes) {
+    uint32_t idx = mod(h);
+    if (is_taken(idx)) {
+      if (size % 2 == 0) return UINT64_MAX;
+      score += 2;
+      uint32_t incr = 1 + mod2(h);
+      uint32_t start = idx;
+      uint64_t limit = best.load(std::memory_order_relaxed);
+      do {
+        score++;
+        if (rank(size + 3 * score, size) >= limit) return UINT64_MAX;
+        idx += incr;
+        if (idx >= size) idx -= size;
+        if (idx == start) return UINT64_MAX;
+      } while (is_taken(idx));
+    }
+    taken[idx >> 6] |= uint64_t(1) << (idx & 63);
+  }
+  uint64_t r = rank(size + 3 * score, size);
+  if (r >= best.load(std::memory_order_relaxed)) return UINT64_MAX;
+  if (score > 0 && has_full_residue_class(taken, size)) return UINT64_MAX;
+  return r;
+}
+
 uint32_t compute_hashsize(const message_list *mlp, bool *collisionp) {
   size_t n = mlp->count();
   std::vector<uint32_t> hashes(n);
   for (size_t i = 0; i < n; i++) hashes[i] = msgid_hashcode(mlp->items[i]);
 
-  uint32_t best_size = 0;
-  uint32_t best_score = UINT32_MAX;
-  std::vector<char> taken;
-  const uint64_t last = 3 * static_cast<uint64_t>(n);
-  for (uint64_t size64 = n; size64 <= last && size64 < best_score; size64++) {
-    const uint32_t size = static_cast<uint32_t>(size64);
-    taken.assign(size, 0);
-    // A size whose total reaches the best so far cannot win: give it up as
-    // soon as that is certain, which leaves the result unchanged.
-    const uint64_t budget = best_score;
-    uint64_t score = 0;
-    bool rejected = false;
-    for (size_t i = 0; i < n && !rejected; i++) {
-      uint32_t h = hashes[i];
-      uint32_t idx = h % size;
-      if (taken[idx]) {
-        if (size % 2 == 0) {
-          rejected = true;
-          break;
-        }
-        score += 2;
-        uint32_t incr = 1 + h % (size - 2);
-        uint32_t start = idx;
-        do {
-          score++;
-          if (size + 3 * score >= budget) {
-            rejected = true;
-            break;
-          }
-          idx += incr;
-          if (idx >= size) idx -= size;
-          if (idx == start) {
-            rejected = true;
-            break;
-          }
-        } while (taken[idx]);
-        if (rejected) break;
+  // Every size from n to 3n is ranked; the sizes are independent, so they
+  // are tried in parallel, each against the best rank found so far.  A
+  // size can never total less than itself, so sizes at or above the best
+  // total are skipped.
+  std::atomic<uint64_t> best(UINT64_MAX);
+  const int64_t first = static_cast<int64_t>(n);
+  const int64_t last = std::min<int64_t>(3 * static_cast<int64_t>(n), UINT32_MAX - 1);
+#pragma omp parallel
+  {
+    std::vector<uint64_t> taken;
+#pragma omp for schedule(dynamic, 16)
+    for (int64_t s = first; s <= last; s++) {
+      const uint32_t size = static_cast<uint32_t>(s);
+      if (rank(size, size) >= best.load(std::memory_order_relaxed)) continue;
+      uint64_t r = size_rank(hashes, size, best, taken);
+      uint64_t cur = best.load(std::memory_order_relaxed);
+      while (r < cur && !best.compare_exchange_weak(cur, r, std::memory_order_relaxed)) {
       }
-      taken[idx] = 1;
     }
-    if (rejected) continue;
-    uint64_t total = size + 3 * score;
-    if (total >= budget) continue;
-    if (score > 0 && has_full_residue_class(taken, size)) continue;
-    best_score = static_cast<uint32_t>(total);
-    best_size = size;
   }
-  *collisionp = best_score > best_size;
+  uint64_t b = best.load();
+  uint32_t best_size = static_cast<uint32_t>(b & 0xffffffffu);
+  uint32_t best_total = static_cast<uint32_t>(b >> 32);
+  *collisionp = best_total > best_size;
   return best_size;
 }
 
