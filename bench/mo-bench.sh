@@ -1,7 +1,8 @@
 #!/bin/sh
 # MO benchmark: a catalog of COUNT messages (default 100,000) compiled with
 # and without the hash table, decompiled, and every message looked up
-# through the run-time library.
+# through the run-time library; the Java writer in both layouts (source only,
+# and compiled with the Java compiler).
 # Usage: bench/mo-bench.sh BUILD_DIR [COUNT]
 set -eu
 build=${1:?usage: $0 BUILD_DIR [COUNT]}
@@ -29,6 +30,18 @@ timed "pocompile --no-hash" \
   "$build/bin/pocompile" --no-hash -o "$work/nh/LC_MESSAGES/big.mo" "$work/big.po"
 timed "podecompile" \
   "$build/bin/podecompile" -o "$work/back.po" "$work/de/LC_MESSAGES/big.mo"
+mkdir -p "$work/java" "$work/java2" "$work/classes"
+timed "pocompile --java --source" \
+  "$build/bin/pocompile" --java --source -d "$work/java" "$work/big.po"
+timed "pocompile --java2 --source" \
+  "$build/bin/pocompile" --java2 --source -d "$work/java2" "$work/big.po"
+# One class cannot hold 100,000 messages (the class file's constant pool
+# has 65,535 entries): the compiled run uses 10,000.
+"$gen" --count 10000 --seed 7 -o "$work/small.po"
+timed "pocompile --java (10,000, javac)" \
+  "$build/bin/pocompile" --java -d "$work/classes" "$work/small.po"
+timed "pocompile --java2 (10,000, javac)" \
+  "$build/bin/pocompile" --java2 -d "$work/classes" "$work/small.po"
 ls -l "$work/de/LC_MESSAGES/big.mo" | awk '{print "MO file size: " $5 " bytes"}'
 echo "hashed:"
 "$build/bench/mo-lookup" "$work" big de

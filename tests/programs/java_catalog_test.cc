@@ -180,6 +180,81 @@ TEST(PocompileJava, TableSizeAndParts) {
   }
 }
 
+// The size search as a plain ascending loop over every size, to hold the
+// parallel, early-abandoning search in pocompile to the same choice.
+uint32_t reference_hashsize(const std::vector<uint32_t> &h, bool *collisions) {
+  uint32_t n = h.size(), best_size = 0, best_score = UINT32_MAX;
+  for (uint32_t size = n; size <= 3 * n && size < best_score; size++) {
+    std::vector<bool> taken(size);
+    uint32_t score = 0;
+    bool rejected = false;
+    for (uint32_t x : h) {
+      uint32_t idx = x % size;
+      if (taken[idx]) {
+        if (size % 2 == 0) {
+          rejected = true;
+          break;
+        }
+        score += 2;
+        uint32_t incr = 1 + x % (size - 2), start = idx;
+        do {
+          score++;
+          idx = (idx + incr) % size;
+        } while (taken[idx] && idx != start);
+        if (taken[idx]) {
+          rejected = true;
+          break;
+        }
+      }
+      taken[idx] = true;
+    }
+    if (!rejected && score > 0)
+      for (uint32_t d = 1; d <= size / 2 && !rejected; d++)
+        if (size % d == 0)
+          for (uint32_t r = 0; r < d && !rejected; r++) {
+            bool full = true;
+            for (uint32_t i = r; i < size && full; i += d) full = taken[i];
+            rejected = full;
+          }
+    uint32_t total = rejected ? UINT32_MAX : size + 3 * score;
+    if (total < best_score) {
+      best_score = total;
+      best_size = size;
+    }
+  }
+  *collisions = best_score > best_size;
+  return best_size;
+}
+
+TEST(PocompileJava, TableSizeMatchesPlainSearch) {
+  harness::temp_dir dir;
+  uint32_t seed = 12345;
+  for (int count : {2, 7, 40, 333, 1200}) {
+    SCOPED_TRACE(count);
+    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    std::vector<uint32_t> hashes = {0};  // the header's empty key
+    for (int i = 0; i < count; i++) {
+      std::string key;
+      seed = seed * 1103515245 + 12345;
+      for (int len = 1 + (seed >> 16) % 12; len > 0; len--) {
+        seed = seed * 1103515245 + 12345;
+        key += char('a' + (seed >> 16) % 26);
+      }
+      key += std::to_string(i);
+      uint32_t h = 0;
+      for (char c : key) h = 31 * h + (unsigned char)c;
+      hashes.push_back(h & 0x7fffffff);
+      po += "\nmsgid \"" + key + "\"\nmsgstr \"x\"\n";
+    }
+    bool collisions;
+    uint32_t size = reference_hashsize(hashes, &collisions);
+    std::string src = generate(dir, po, {"--java2"}, "Messages.java");
+    EXPECT_NE(src.find("    int idx = (hash_val % " + std::to_string(size) + ") << 1;\n"),
+              std::string::npos);
+    EXPECT_EQ(src.find("incr") != std::string::npos, collisions);
+  }
+}
+
 TEST(PocompileJava, BadInputFailsWithoutOutput) {
   harness::temp_dir dir;
   std::string in = dir.write("in.po", catalog);
