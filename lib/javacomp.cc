@@ -64,9 +64,11 @@ static const char *usable_level(const char *javac, const char *javac_path, size_
   static bool searched = false;
   static const char *found = nullptr;
   static size_t found_minimum = 0;
-  if (searched && found_minimum == minimum) return found;
+  static std::string found_compiler;
+  if (searched && found_minimum == minimum && found_compiler == javac_path) return found;
   searched = true;
   found_minimum = minimum;
+  found_compiler = javac_path;
   found = nullptr;
   temp_dir *tmp = create_temp_dir("javac", nullptr, false);
   if (tmp == nullptr) return nullptr;

@@ -465,3 +465,25 @@ TEST(PodecompileHelpers, TclMessageFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JavaHelpers, GetURLPrintsTheDocumentOrFails) {
+  std::string java = runtime("java");
+  harness::temp_dir dir;
+  std::string doc = "line one\nzwei: \xc3\xbc\n";
+  dir.write("doc.txt", doc);
+  auto r = harness::run_path(
+      java, {"-cp", share_path("tralato.jar"), "kvo.tralato.GetURL", "file://" + dir.file("doc.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, doc);
+  // A failed fetch prints nothing on standard output and is not a time-out.
+  r = harness::run_path(
+      java, {"-cp", share_path("tralato.jar"), "kvo.tralato.GetURL", "file://" + dir.file("none")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  r = harness::run_path(java, {"-cp", share_path("tralato.jar"), "kvo.tralato.GetURL", "nourl"});
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
