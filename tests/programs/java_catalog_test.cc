@@ -273,6 +273,7 @@ TEST(PocompileJava, BadInputFailsWithoutOutput) {
       {{"-r", "app."}, "pocompile: not a valid Java class name: app.\n"},
       {{"-l", "de-DE"}, "pocompile: not a valid Java class name: Messages_de-DE\n"},
       {{"-l", "sr@latin"}, "pocompile: not a valid Java class name: Messages_sr@latin\n"},
+      {{"-l", "de.utf8"}, "pocompile: not a valid Java class name: Messages_de.utf8\n"},
   };
   for (const char *mode : {"--java", "--java2"})
     for (bool source : {false, true})
