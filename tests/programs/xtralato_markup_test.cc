@@ -2,13 +2,22 @@
 // interface description files and settings schemas.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <regex.h>
 #include <string>
 #include <vector>
 
 #include "tests/harness/harness.h"
 
 namespace {
+
+// Whether TEXT matches the extended regular expression PATTERN as a whole.
+bool matches_whole(const std::string &text, const std::string &pattern) {
+  regex_t re;
+  if (regcomp(&re, ("^(" + pattern + ")$").c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
+  bool ok = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&re);
+  return ok;
+}
 
 struct case_ty {
   const char *name;
@@ -229,7 +238,7 @@ TEST_P(MarkupFailure, FatalWithoutOutput) {
   options.cwd = dir.path();
   harness::run_result r = harness::run("xtralato", {"-o", "out.pot", c.file}, options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
+  EXPECT_TRUE(matches_whole(r.err, c.err)) << r.err;
   EXPECT_FALSE(harness::file_exists(dir.file("out.pot")));
 }
 
@@ -283,7 +292,7 @@ TEST(MarkupSafety, EntityChainRefused) {
   case_ty c = {"chain", {}, "g.ui", ui.c_str(), ""};
   harness::run_result r = extract(dir, c);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(std::regex_match(r.err, std::regex("g\\.ui:[0-9]+:[0-9]+: parsing aborted\n"))) << r.err;
+  EXPECT_TRUE(matches_whole(r.err, "g\\.ui:[0-9]+:[0-9]+: parsing aborted\n")) << r.err;
 }
 
 // Deep nesting lives on the heap: no stack overflow, inner text still found.
