@@ -156,6 +156,7 @@ TEST(Pojoin, Errors) {
       {{"--color=sometimes", "a.po"}, "Try 'pojoin --help' for more information.\n"},
       {{"-t", "NO-SUCH-CHARSET", "a.po"},
        "pojoin: target charset \"NO-SUCH-CHARSET\" is not a portable encoding name.\n"},
+      {{"-t", "UCS-4", "a.po"}, "pojoin: cannot write a catalog in the encoding \"UCS-4\"\n"},
       {{"-o", out, "a.po", bad}, "bad.po:3: "},
       {{"-o", out, "a.po", "missing.po"}, "missing.po"},
   };

@@ -91,6 +91,9 @@ TEST(Potranscode, Errors) {
        "cjk.po:8: cannot convert this message from UTF-8 to ISO-8859-1"},
       {{"-t", "NO-SUCH-CHARSET", "-o", out, cjk},
        "potranscode: target charset \"NO-SUCH-CHARSET\" is not a portable encoding name.\n"},
+      // A wide encoding would leave the syntax in ASCII around strings full
+      // of NUL bytes.
+      {{"-t", "UTF-16", "-o", out, cjk}, "potranscode: cannot write a catalog in the encoding \"UTF-16\"\n"},
       {{"-t", "UTF-8", "-o", out, bad}, "bad.po:3: "},
       {{cjk, cjk}, "potranscode: at most one input file allowed\nTry 'potranscode --help'"},
       {{"-s", "-F", cjk}, "potranscode: --sort-output and --sort-by-file are mutually exclusive\n"},
