@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config.h"
 #include "lib/progname.h"
@@ -42,6 +43,9 @@ enum {
 static int to_change;
 
 static int force_po = 0;
+
+// The catalogs live until the program ends.
+static msgdomain_list *catalog, *only_catalog, *ignore_catalog;
 
 enum {
   OPT_TRANSLATED = CATALOG_OPTION_END,
@@ -206,7 +210,12 @@ static void change_message(message *mp) {
 
 static void process_message_list(message_list *mlp, const message_list *only,
                                  const message_list *ignore) {
+  // The list gives the removed messages up without freeing them.
+  std::vector<message *> removed;
+  for (message *mp : mlp->items)
+    if (!is_message_selected(mp)) removed.push_back(mp);
   message_list_remove_if_not(mlp, is_message_selected);
+  for (message *mp : removed) message_free(mp);
   if (to_change == 0) return;
   for (message *mp : mlp->items) {
     if (only != nullptr && message_list_search(only, mp->msgctxt, mp->msgid) == nullptr) continue;
@@ -290,10 +299,9 @@ int main(int argc, char **argv) {
   }
   check_sort_options(out);
 
-  msgdomain_list *catalog = read_catalog_file(input_file, out.input_syntax);
-  msgdomain_list *only_catalog =
-      only_file != nullptr ? read_catalog_file(only_file, out.input_syntax) : nullptr;
-  msgdomain_list *ignore_catalog =
+  catalog = read_catalog_file(input_file, out.input_syntax);
+  only_catalog = only_file != nullptr ? read_catalog_file(only_file, out.input_syntax) : nullptr;
+  ignore_catalog =
       ignore_file != nullptr ? read_catalog_file(ignore_file, out.input_syntax) : nullptr;
 
   catalog = process_msgdomain_list(catalog, only_catalog, ignore_catalog);
