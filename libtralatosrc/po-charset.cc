@@ -449,11 +449,19 @@ bool iconv_message_list(message_list *mlp, const char *canon_from_code, const ch
   return convert_list(mlp, canon_from_code, canon_to_code, true, from_filename, false);
 }
 
+void po_charset_check_target(const char *canon_to_code) {
+  // The strings would hold NUL bytes and the syntax around them would stay
+  // ASCII: the file written would be neither of the two.
+  if (po_is_charset_weird(canon_to_code))
+    error(EXIT_FAILURE, 0, _("cannot write a catalog in the encoding \"%s\""), canon_to_code);
+}
+
 msgdomain_list *iconv_msgdomain_list(msgdomain_list *mdlp, const char *to_code, bool update_header,
                                      const char *from_filename) {
   const char *canon_to = po_charset_canonicalize(to_code);
   if (canon_to == nullptr)
     error(EXIT_FAILURE, 0, _("target charset \"%s\" is not a portable encoding name."), to_code);
+  po_charset_check_target(canon_to);
   for (msgdomain *mdp : mdlp->items)
     convert_list(mdp->messages, nullptr, canon_to, update_header, from_filename, false);
   mdlp->encoding = canon_to;
