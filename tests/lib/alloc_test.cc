@@ -11,6 +11,10 @@
 #include "lib/xalloc.h"
 #include "tests/harness/harness.h"
 
+// Out of line, so that the compiler cannot see that a caller which may not
+// throw calls it, and does not warn about what the test does on purpose.
+[[noreturn]] __attribute__((noinline)) void throw_bad_alloc() { throw std::bad_alloc(); }
+
 extern void *mmalloca_results[257];
 
 // Impossible requests must reach our null check under the address
@@ -172,7 +176,7 @@ TEST(CheckedAllocation, FailedNewEndsWithMemoryExhausted) {
       {
         xalloc_install_handlers();
         // Escaping a function that may not throw: the end of the program.
-        []() noexcept { throw std::bad_alloc(); }();
+        []() noexcept { throw_bad_alloc(); }();
       },
       testing::ExitedWithCode(1), "memory exhausted");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()),

@@ -24,6 +24,16 @@ struct element_state {
   std::optional<std::string> extracted_context;
   int lineno = 0;
   std::string buffer;
+
+  // Clears the record in place, keeping the buffer's storage for the next
+  // element at this depth.
+  void clear() {
+    extract_string = false;
+    whitespace = WHITESPACE_KEEP;
+    extracted_context.reset();
+    lineno = 0;
+    buffer.clear();
+  }
 };
 
 struct gsettings_file_state {
@@ -64,7 +74,7 @@ void XMLCALL start_element_handler(void *user_data, const XML_Char *name,
     g.stack.resize(std::max(2 * g.stack.size(), g.stack_depth + 1));
   g.stack[g.stack_depth - 1].extract_string = false;
   element_state *p = &g.stack[g.stack_depth];
-  *p = element_state();
+  p->clear();
   if (strcmp(name, "summary") == 0 || strcmp(name, "description") == 0) {
     p->extract_string = true;
     p->whitespace = WHITESPACE_NORMALIZE;
@@ -94,7 +104,7 @@ void XMLCALL end_element_handler(void *, const XML_Char *) {
     remember_a_message(g.mlp, p->extracted_context, normalize_whitespace(p->buffer, p->whitespace),
                        null_context, &pos, nullptr, savable_comment);
   }
-  *p = element_state();
+  p->clear();
   g.stack_depth--;
   savable_comment_reset();
 }
