@@ -27,6 +27,7 @@
 #include "libtralatosrc/read-desktop.h"
 #include "src/common/mode-options.h"
 #include "src/pocompile/write-desktop.h"
+#include "src/pocompile/write-java.h"
 #include "src/pocompile/write-mo.h"
 #include "src/pocompile/write-qt.h"
 #include "src/pocompile/write-tcl.h"
@@ -416,7 +417,6 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
 // The writers of the other output modes are not part of this build yet:
 // say so once, clearly, and fail.
 static const char *mode_option() {
-  if (java_mode) return "--java";
   if (csharp_mode) return "--csharp";
   if (csharp_resources_mode) return "--csharp-resources";
   return nullptr;
@@ -667,6 +667,11 @@ int main(int argc, char **argv) {
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
     if (writer_missing) {
       report_unsupported_mode();
+    } else if (java_mode) {
+      if (msgdomain_write_java(d->messages, canon_encoding, java_resource_name, java_locale_name,
+                               java_class_directory, assume_java2, java_output_source,
+                               verbose > 0) != 0)
+        exit_status = EXIT_FAILURE;
     } else if (tcl_mode) {
       if (msgdomain_write_tcl(d->messages, canon_encoding, tcl_locale_name,
                               tcl_base_directory) != 0)
