@@ -67,8 +67,14 @@ public class PocompileNet {
                                 "." + Path.GetFileName (full) + "." +
                                 Path.GetRandomFileName () + ".tmp");
     try {
-      File.WriteAllBytes (temp, bytes);
-      if (File.Exists (full))
+      bool replacing = File.Exists (full);
+      // A copy of the old file first, so that the new one keeps its
+      // permissions.
+      if (replacing)
+        File.Copy (full, temp, false);
+      using (FileStream s = new FileStream (temp, replacing ? FileMode.Truncate : FileMode.CreateNew))
+        s.Write (bytes, 0, bytes.Length);
+      if (replacing)
         File.Replace (temp, full, null);
       else
         File.Move (temp, full);

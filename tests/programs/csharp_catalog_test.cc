@@ -2,7 +2,9 @@
 // pocompile generates, the assemblies and files as the C# runtime loads
 // them, and podecompile reading both back through its helper program.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -393,12 +395,29 @@ TEST(CsharpRuntime, ResourcesFileReadByRuntimeAndBack) {
       << r.out;
   EXPECT_NE(r.out.find("msgid \"zebra\""), std::string::npos);
 
-  // A device is written in place, not replaced by a file.
-  r = run("pocompile", {"--csharp-resources", "-o", "/dev/null", in}, csharp_env());
-  EXPECT_EQ(r.status, 0) << r.err;
+  // An existing file is replaced whole and keeps its permissions.
+  chmod(dir.file("z.resources").c_str(), 0640);
+  r = run("pocompile", {"--csharp-resources", "-o", dir.file("z.resources"), in}, csharp_env());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(harness::read_file(dir.file("z.resources")), harness::read_file(dir.file("de.resources")));
   struct stat st;
-  ASSERT_EQ(stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(stat(dir.file("z.resources").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A FIFO is written in place, not replaced by a file.  Held open for
+  // reading and writing here, it takes the small file without a reader.
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  int fd = open(dir.file("fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  r = run("pocompile", {"--csharp-resources", "-o", dir.file("fifo"), in}, csharp_env());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string through_fifo;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) through_fifo.append(buf, n);
+  close(fd);
+  EXPECT_EQ(through_fifo, harness::read_file(dir.file("de.resources")));
+  ASSERT_EQ(lstat(dir.file("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
   // Not a .resources file.
   dir.write("bad.resources", "not resources");
