@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "config.h"
-#include "lib/full-write.h"
 #include "lib/csharpexec.h"
+#include "lib/full-write.h"
 #include "lib/javaexec.h"
 #include "lib/sh-quote.h"
 #include "lib/spawn-pipe.h"
@@ -56,13 +56,21 @@ int run_helper_reading_po(const char *progname, const char *prog_path, const cha
   return 0;
 }
 
-bool execute_and_read_po_output(const char *progname, const char *prog_path,
-                                const char *const *argv, void *private_data) {
+// The catalog a helper prints, its standard input from PROG_STDIN; a
+// nonzero exit status is fatal.
+static bool read_po_output_or_die(const char *progname, const char *prog_path,
+                                  const char *const *argv, const char *prog_stdin,
+                                  void *private_data) {
   msgdomain_list **result = static_cast<msgdomain_list **>(private_data);
-  int status = run_helper_reading_po(progname, prog_path, argv, "/dev/null", result);
+  int status = run_helper_reading_po(progname, prog_path, argv, prog_stdin, result);
   if (status != 0)
     error(EXIT_FAILURE, 0, _("%s subprocess failed with exit code %d"), progname, status);
   return false;
+}
+
+bool execute_and_read_po_output(const char *progname, const char *prog_path,
+                                const char *const *argv, void *private_data) {
+  return read_po_output_or_die(progname, prog_path, argv, "/dev/null", private_data);
 }
 
 msgdomain_list *msgdomain_read_java(const char *resource_name, const char *locale_name,
@@ -82,11 +90,7 @@ msgdomain_list *msgdomain_read_java(const char *resource_name, const char *local
 // standard input, so it keeps ours.
 static bool execute_and_read_po_output_stdin(const char *progname, const char *prog_path,
                                              const char *const *argv, void *private_data) {
-  msgdomain_list **result = static_cast<msgdomain_list **>(private_data);
-  int status = run_helper_reading_po(progname, prog_path, argv, nullptr, result);
-  if (status != 0)
-    error(EXIT_FAILURE, 0, _("%s subprocess failed with exit code %d"), progname, status);
-  return false;
+  return read_po_output_or_die(progname, prog_path, argv, nullptr, private_data);
 }
 
 static std::string csharp_helper_path() {
