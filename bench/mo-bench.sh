@@ -2,8 +2,8 @@
 # MO benchmark: a catalog of COUNT messages (default 100,000) compiled with
 # and without the hash table, decompiled, and every message looked up
 # through the run-time library; then the same catalog without plural forms
-# compiled as a Qt .qm file and as MO; the Java writer in both layouts
-# (source only, and compiled with the Java compiler).
+# compiled as a Qt .qm file and as MO; the Java writer in both layouts (source
+# only, and compiled with the Java compiler).
 # Usage: bench/mo-bench.sh BUILD_DIR [COUNT]
 set -eu
 build=${1:?usage: $0 BUILD_DIR [COUNT]}

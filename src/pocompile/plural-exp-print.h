@@ -26,4 +26,9 @@ inline void write_java_expression(FILE *stream, const plural_expression *e, bool
   write_plural_expression(stream, e, as_boolean, plural_code_java);
 }
 
+// The C# writer's.
+inline void write_csharp_expression(FILE *stream, const plural_expression *e, bool as_boolean) {
+  write_plural_expression(stream, e, as_boolean, plural_code_csharp);
+}
+
 #endif

@@ -26,10 +26,12 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/read-desktop.h"
 #include "src/common/mode-options.h"
+#include "src/pocompile/write-csharp.h"
 #include "src/pocompile/write-desktop.h"
 #include "src/pocompile/write-java.h"
 #include "src/pocompile/write-mo.h"
 #include "src/pocompile/write-qt.h"
+#include "src/pocompile/write-resources.h"
 #include "src/pocompile/write-tcl.h"
 
 // Output modes.
@@ -414,22 +416,6 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   if (fp != stdin) fclose(fp);
 }
 
-// The writers of the other output modes are not part of this build yet:
-// say so once, clearly, and fail.
-static const char *mode_option() {
-  if (csharp_mode) return "--csharp";
-  if (csharp_resources_mode) return "--csharp-resources";
-  return nullptr;
-}
-static void report_unsupported_mode() {
-  static bool reported = false;
-  if (!reported) {
-    reported = true;
-    error(0, 0, _("the output mode %s is not supported yet"), mode_option());
-  }
-  exit_status = EXIT_FAILURE;
-}
-
 // The entries set aside are taken out of the list and freed.
 static void remove_obsolete_entries(message_list *mlp) {
   std::vector<message *> set_aside;
@@ -660,17 +646,22 @@ int main(int argc, char **argv) {
     }
   }
 
-  bool writer_missing = mode_option() != nullptr;
   // Properties and .strings input is read as UTF-8; a PO catalog names its
   // charset in its header.
   const char *canon_encoding = input_syntax == input_format_po ? nullptr : po_charset_utf8;
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
-    if (writer_missing) {
-      report_unsupported_mode();
-    } else if (java_mode) {
+    if (java_mode) {
       if (msgdomain_write_java(d->messages, canon_encoding, java_resource_name, java_locale_name,
                                java_class_directory, assume_java2, java_output_source,
                                verbose > 0) != 0)
+        exit_status = EXIT_FAILURE;
+    } else if (csharp_mode) {
+      if (msgdomain_write_csharp(d->messages, canon_encoding, csharp_resource_name,
+                                 csharp_locale_name, csharp_base_directory, verbose > 0) != 0)
+        exit_status = EXIT_FAILURE;
+    } else if (csharp_resources_mode) {
+      if (msgdomain_write_csharp_resources(d->messages, canon_encoding, d->domain_name.c_str(),
+                                           d->file_name.c_str(), verbose > 0) != 0)
         exit_status = EXIT_FAILURE;
     } else if (tcl_mode) {
       if (msgdomain_write_tcl(d->messages, canon_encoding, tcl_locale_name,
@@ -691,8 +682,6 @@ int main(int argc, char **argv) {
     message_list_free(d->messages, 0);
     d->messages = nullptr;
   }
-  // Nothing to write still does not pass for a run of a missing writer.
-  if (writer_missing) report_unsupported_mode();
   if (desktop_mode && desktop_keywords.table != nullptr) hash_destroy(&desktop_keywords);
 
   if (verbose || do_statistics) {

@@ -135,16 +135,11 @@ static const struct option long_options[] = {
   exit(status);
 }
 
-// The readers of Java classes, C# assemblies and .resources files and Tcl
-// message files are not part of this build yet.
-[[noreturn]] static void unsupported(const char *mode) {
-  error(EXIT_FAILURE, 0, _("the input mode %s is not supported yet"), mode);
-  exit(EXIT_FAILURE);
-}
-
 static void read_one_file(message_list *mlp, const char *file_name) {
-  if (csharp_resources_mode) unsupported("--csharp-resources");
-  read_mo_file(mlp, file_name);
+  if (csharp_resources_mode)
+    read_resources_file(mlp, file_name, verbose);
+  else
+    read_mo_file(mlp, file_name);
 }
 
 int main(int argc, char **argv) {
@@ -232,7 +227,8 @@ int main(int argc, char **argv) {
   if (java_mode) {
     result = msgdomain_read_java(java_resource_name, java_locale_name, verbose);
   } else if (csharp_mode) {
-    unsupported("--csharp");
+    result = msgdomain_read_csharp(csharp_resource_name, csharp_locale_name,
+                                   csharp_base_directory, verbose);
   } else if (tcl_mode) {
     result = msgdomain_read_tcl(tcl_locale_name, tcl_base_directory, verbose);
   } else {

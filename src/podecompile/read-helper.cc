@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "config.h"
+#include "lib/csharpexec.h"
 #include "lib/full-write.h"
 #include "lib/javaexec.h"
 #include "lib/sh-quote.h"
@@ -17,6 +18,7 @@
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/read-catalog.h"
+#include "src/common/csharp-names.h"
 
 // An environment variable that is set and not empty, else DEFAULT.
 static const char *env_or(const char *name, const char *fallback) {
@@ -54,13 +56,21 @@ int run_helper_reading_po(const char *progname, const char *prog_path, const cha
   return 0;
 }
 
-bool execute_and_read_po_output(const char *progname, const char *prog_path,
-                                const char *const *argv, void *private_data) {
+// The catalog a helper prints, its standard input from PROG_STDIN; a
+// nonzero exit status is fatal.
+static bool read_po_output_or_die(const char *progname, const char *prog_path,
+                                  const char *const *argv, const char *prog_stdin,
+                                  void *private_data) {
   msgdomain_list **result = static_cast<msgdomain_list **>(private_data);
-  int status = run_helper_reading_po(progname, prog_path, argv, "/dev/null", result);
+  int status = run_helper_reading_po(progname, prog_path, argv, prog_stdin, result);
   if (status != 0)
     error(EXIT_FAILURE, 0, _("%s subprocess failed with exit code %d"), progname, status);
   return false;
+}
+
+bool execute_and_read_po_output(const char *progname, const char *prog_path,
+                                const char *const *argv, void *private_data) {
+  return read_po_output_or_die(progname, prog_path, argv, "/dev/null", private_data);
 }
 
 msgdomain_list *msgdomain_read_java(const char *resource_name, const char *locale_name,
@@ -74,6 +84,52 @@ msgdomain_list *msgdomain_read_java(const char *resource_name, const char *local
                          false, execute_and_read_po_output, &result))
     exit(EXIT_FAILURE);
   return result;
+}
+
+// The .resources reader's runner: the helper reads a file named "-" from
+// standard input, so it keeps ours.
+static bool execute_and_read_po_output_stdin(const char *progname, const char *prog_path,
+                                             const char *const *argv, void *private_data) {
+  return read_po_output_or_die(progname, prog_path, argv, nullptr, private_data);
+}
+
+static std::string csharp_helper_path() {
+  char *p = xconcatenated_filename(env_or("TRALATOCSHARPEXEDIR", PKGLIBDIR), "podecompile.net",
+                                   ".exe");
+  std::string path = p;
+  free(p);
+  return path;
+}
+
+msgdomain_list *msgdomain_read_csharp(const char *resource_name, const char *locale_name,
+                                      const char *directory, bool verbose) {
+  if (resource_name == nullptr) resource_name = "Messages";
+  std::string culture = csharp_culture_name(locale_name);
+  const char *args[4] = {directory, resource_name, culture.c_str(), nullptr};
+  const char *libdirs[1] = {env_or("TRALATOCSHARPLIBDIR", LIBDIR)};
+  std::string helper = csharp_helper_path();
+  msgdomain_list *result = nullptr;
+  if (execute_csharp_program(helper.c_str(), libdirs, 1, args, verbose, false,
+                             execute_and_read_po_output, &result))
+    exit(EXIT_FAILURE);
+  return result;
+}
+
+void read_resources_file(message_list *mlp, const char *file_name, bool verbose) {
+  const char *args[2] = {file_name, nullptr};
+  const char *libdirs[1] = {env_or("TRALATOCSHARPLIBDIR", LIBDIR)};
+  std::string helper = csharp_helper_path();
+  msgdomain_list *result = nullptr;
+  if (execute_csharp_program(helper.c_str(), libdirs, 1, args, verbose, false,
+                             execute_and_read_po_output_stdin, &result))
+    exit(EXIT_FAILURE);
+  if (!result->items.empty()) {
+    // The entries move: the list read gives them up before it is freed.
+    message_list *read = result->items[0]->messages;
+    for (message *mp : read->items) message_list_append(mlp, mp);
+    read->items.clear();
+  }
+  msgdomain_list_free(result);
 }
 
 msgdomain_list *msgdomain_read_tcl(const char *locale_name, const char *directory,

@@ -27,6 +27,16 @@ bool execute_and_read_po_output(const char *progname, const char *prog_path,
 msgdomain_list *msgdomain_read_java(const char *resource_name, const char *locale_name,
                                     bool verbose);
 
+// podecompile --csharp: the satellite assembly
+// DIRECTORY/<culture>/<resource>.resources.dll (RESOURCE_NAME default
+// "Messages"), dumped by podecompile.net.exe in $TRALATOCSHARPEXEDIR.
+msgdomain_list *msgdomain_read_csharp(const char *resource_name, const char *locale_name,
+                                      const char *directory, bool verbose);
+
+// podecompile --csharp-resources: appends the entries of the .resources
+// file FILE_NAME ("-": standard input) to MLP.
+void read_resources_file(message_list *mlp, const char *file_name, bool verbose);
+
 // podecompile --tcl: DIRECTORY/<locale>.msg through the Tcl script
 // podecompile.tcl in $TRALATODATADIR.
 msgdomain_list *msgdomain_read_tcl(const char *locale_name, const char *directory,

@@ -351,26 +351,6 @@ TEST(PocompileOutput, OffsetsBeyond32BitsAreFatal) {
   EXPECT_FALSE(harness::file_exists(dir.file("x.mo")));
 }
 
-TEST(PocompileOptions, OtherModesSayTheyAreNotSupportedYet) {
-  harness::temp_dir dir;
-  run_options o;
-  o.cwd = dir.path();
-  dir.write("x.po", std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"A\"\n");
-  struct {
-    std::vector<std::string> args;
-    const char *mode;
-  } cases[] = {
-      {{"--csharp-resources", "-o", "x.resources", "x.po"}, "--csharp-resources"},
-  };
-  for (const auto &tc : cases) {
-    SCOPED_TRACE(tc.mode);
-    auto r = run("pocompile", tc.args, o);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("pocompile: the output mode ") + tc.mode +
-                         " is not supported yet\n");
-  }
-}
-
 TEST(PocompileInput, BadCatalogsFail) {
   harness::temp_dir dir;
   run_options o;

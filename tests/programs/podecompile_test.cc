@@ -248,8 +248,6 @@ TEST(PodecompileOptions, ModesAndUsageErrors) {
       {{"-w", "-5", "x.mo"}, "podecompile: invalid page width: -5\n"},
       {{"-w", "99999999999999999999", "x.mo"},
        "podecompile: invalid page width: 99999999999999999999\n"},
-      {{"--csharp-resources", "x.resources"},
-       "podecompile: the input mode --csharp-resources is not supported yet\n"},
   };
   for (const auto &tc : cases) {
     SCOPED_TRACE(testing::PrintToString(tc.args));
