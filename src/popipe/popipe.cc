@@ -16,7 +16,6 @@
 #include "lib/progstart.h"
 #include "lib/propername.h"
 #include "lib/xalloc.h"
-#include "lib/xsetenv.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
@@ -24,6 +23,7 @@
 #include "libtralatosrc/write-catalog.h"
 #include "src/common/filter-sr-latin.h"
 #include "src/common/output-options.h"
+#include "src/common/translation-env.h"
 #include "src/popipe/filter-quote.h"
 
 typedef void (*filter_function)(const char *str, size_t len, char **resultp, size_t *lengthp);
@@ -187,40 +187,12 @@ static void process_string(const char *str, size_t len, char **resultp, size_t *
   *lengthp = k;
 }
 
-static void set_or_unset(const char *name, const std::optional<std::string> &value) {
-  if (value)
-    xsetenv(name, value->c_str(), 1);
-  else
-    rpl_unsetenv(name);
-}
-
 static void process_message(message *mp) {
   if (mp->is_header() && keep_header) return;
 
-  set_or_unset("POPIPE_MSGCTXT", mp->msgctxt);
-  xsetenv("POPIPE_MSGID", mp->msgid.c_str(), 1);
-  set_or_unset("POPIPE_MSGID_PLURAL", mp->msgid_plural);
-  char location[64];
-  std::string loc = mp->pos.file_name;
-  snprintf(location, sizeof location, ":%ld", (long)mp->pos.line_number);
-  loc += location;
-  xsetenv("POPIPE_LOCATION", loc.c_str(), 1);
-  set_or_unset("POPIPE_PREV_MSGCTXT", mp->prev_msgctxt);
-  set_or_unset("POPIPE_PREV_MSGID", mp->prev_msgid);
-  set_or_unset("POPIPE_PREV_MSGID_PLURAL", mp->prev_msgid_plural);
-
+  set_message_environment("POPIPE", mp);
   std::string new_msgstr;
-  const char *p = mp->msgstr.data();
-  const char *end = p + mp->msgstr.size();
-  for (unsigned long j = 0; p < end; j++) {
-    size_t len = strnlen(p, (size_t)(end - p));
-    if (mp->msgid_plural) {
-      char form[32];
-      snprintf(form, sizeof form, "%lu", j);
-      xsetenv("POPIPE_PLURAL_FORM", form, 1);
-    } else {
-      rpl_unsetenv("POPIPE_PLURAL_FORM");
-    }
+  for_each_translation_form("POPIPE", mp, [&new_msgstr](const char *p, size_t len) {
     // The filter may rely on the text being NUL-terminated.
     std::string piece(p, len);
     char *result;
@@ -229,8 +201,7 @@ static void process_message(message *mp) {
     new_msgstr.append(result, length);
     new_msgstr += '\0';
     free(result);
-    p += len + 1;
-  }
+  });
   mp->msgstr = std::move(new_msgstr);
 }
 
