@@ -3,6 +3,7 @@
 add_library(tralato_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/catalog-pair.cc
   ${CMAKE_CURRENT_LIST_DIR}/filter-sr-latin.cc
+  ${CMAKE_CURRENT_LIST_DIR}/filter-start.cc
   ${CMAKE_CURRENT_LIST_DIR}/lang-table.cc
   ${CMAKE_CURRENT_LIST_DIR}/mode-options.cc
   ${CMAKE_CURRENT_LIST_DIR}/msgl-fsearch.cc

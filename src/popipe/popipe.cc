@@ -14,7 +14,6 @@
 #include "lib/pipe-filter.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/message.h"
@@ -22,6 +21,7 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/common/filter-sr-latin.h"
+#include "src/common/filter-start.h"
 #include "src/common/output-options.h"
 #include "src/common/translation-env.h"
 #include "src/popipe/filter-quote.h"
@@ -225,13 +225,7 @@ int main(int argc, char **argv) {
     switch (opt) {
       case 0: break;  // a flag stored through the table
       case 'h': do_help = true; break;
-      case 'i':
-        if (input_file != nullptr) {
-          error(0, 0, _("at most one input file allowed"));
-          usage_hint(EXIT_FAILURE);
-        }
-        input_file = optarg;
-        break;
+      case 'i': set_input_option(&input_file, optarg); break;
       case 'V': do_version = true; break;
       // Not the shared -w: a width out of range leaves the width as it was.
       case 'w': handle_width_option(optarg); break;
@@ -240,14 +234,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Oskar Lindqvist")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Oskar Lindqvist", usage);
 
   if (optind >= argc) error(EXIT_FAILURE, 0, _("missing filter name"));
   sub_name = argv[optind];

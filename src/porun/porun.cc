@@ -17,13 +17,13 @@
 #include "lib/full-write.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "lib/spawn-pipe.h"
 #include "lib/wait-process.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
+#include "src/common/filter-start.h"
 #include "src/common/translation-env.h"
 
 static const char *sub_name;
@@ -123,27 +123,14 @@ int main(int argc, char **argv) {
     switch (opt) {
       case 'D': dir_list_append(optarg); break;
       case 'h': do_help = true; break;
-      case 'i':
-        if (input_file != nullptr) {
-          error(0, 0, _("at most one input file allowed"));
-          usage_hint(EXIT_FAILURE);
-        }
-        input_file = optarg;
-        break;
+      case 'i': set_input_option(&input_file, optarg); break;
       case 'P': input_syntax = input_format_properties; break;
       case 'V': do_version = true; break;
       case OPT_STRINGTABLE_INPUT: input_syntax = input_format_stringtable; break;
       default: usage_hint(EXIT_FAILURE);
     }
   }
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Oskar Lindqvist")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Oskar Lindqvist", usage);
 
   if (optind >= argc) error(EXIT_FAILURE, 0, _("missing command name"));
   sub_name = argv[optind];

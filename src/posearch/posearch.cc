@@ -15,7 +15,6 @@
 #include "lib/malloca.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libsift/search.h"
 #include "libtralatosrc/message.h"
@@ -23,6 +22,7 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/filter-start.h"
 #include "src/common/output-options.h"
 
 // One per searchable field: 0 msgctxt, 1 msgid, 2 msgstr, 3 translator
@@ -312,21 +312,9 @@ int main(int argc, char **argv) {
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Oskar Lindqvist")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Oskar Lindqvist", usage);
 
-  const char *input_file = "-";
-  if (optind < argc) input_file = argv[optind++];
-  if (optind < argc) {
-    error(0, 0, _("at most one input file allowed"));
-    usage_hint(EXIT_FAILURE);
-  }
+  const char *input_file = single_input_operand(argc, argv, optind);
   check_sort_options(out);
 
   bool any_patterns = false;
