@@ -32,12 +32,15 @@ bool handle_catalog_output_option(int opt, const char *arg, catalog_output_setti
       return true;
     case OPT_STYLE: handle_style_option(arg); return true;
     case OPT_NO_ESCAPE: message_print_style_escape(false); return true;
+    case OPT_ESCAPE: message_print_style_escape(true); return true;
     case OPT_INDENT: message_print_style_indent(); return true;
     case OPT_NO_LOCATION: message_print_style_filepos(filepos_comment_none); return true;
     case OPT_STRICT: message_print_style_uniforum(); return true;
     case OPT_STRINGTABLE_INPUT: s->input_syntax = input_format_stringtable; return true;
     case OPT_STRINGTABLE_OUTPUT: s->output_syntax = output_format_stringtable; return true;
     case OPT_NO_WRAP: message_page_width_ignore(); return true;
+    case OPT_SORT_OUTPUT: s->sort_by_msgid = true; return true;
+    case OPT_SORT_BY_FILE: s->sort_by_filepos = true; return true;
     default: return false;
   }
 }

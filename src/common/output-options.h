@@ -10,18 +10,23 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
 
-// Option codes of the long-only options; a program's own long-only options
-// start at CATALOG_OPTION_END.
+// Option codes of the long-only options, and of the long forms a program
+// offers without their short letter when it gives that letter another
+// meaning (OPT_ESCAPE, OPT_SORT_*); a program's own long-only options start
+// at CATALOG_OPTION_END.
 enum {
   OPT_COLOR = CHAR_MAX + 1,
   OPT_STYLE,
   OPT_NO_ESCAPE,
+  OPT_ESCAPE,
   OPT_INDENT,
   OPT_NO_LOCATION,
   OPT_STRICT,
   OPT_STRINGTABLE_INPUT,
   OPT_STRINGTABLE_OUTPUT,
   OPT_NO_WRAP,
+  OPT_SORT_OUTPUT,
+  OPT_SORT_BY_FILE,
   CATALOG_OPTION_END
 };
 

@@ -9,10 +9,10 @@
 #include "config.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/msgl-cat.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/filter-start.h"
 #include "src/common/msgl-join.h"
 #include "src/common/output-options.h"
 
@@ -125,22 +125,8 @@ int main(int argc, char **argv) {
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Ottilie Brandt")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
-  const char *input_file = "-";
-  if (optind < argc) {
-    input_file = argv[optind];
-    if (optind + 1 < argc) {
-      error(0, 0, _("at most one input file allowed"));
-      usage_hint(EXIT_FAILURE);
-    }
-  }
+  handle_informative_options(do_version, do_help, "Ottilie Brandt", usage);
+  const char *input_file = single_input_operand(argc, argv, optind);
   check_sort_options(out);
 
   string_list *files = string_list_alloc();

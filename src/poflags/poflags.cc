@@ -12,11 +12,11 @@
 #include "config.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/filter-start.h"
 #include "src/common/output-options.h"
 
 // Classes of messages to remove.
@@ -280,23 +280,9 @@ int main(int argc, char **argv) {
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Tamsin Aldous")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Tamsin Aldous", usage);
 
-  const char *input_file = "-";
-  if (optind < argc) {
-    input_file = argv[optind];
-    if (optind + 1 < argc) {
-      error(0, 0, _("at most one input file allowed"));
-      usage_hint(EXIT_FAILURE);
-    }
-  }
+  const char *input_file = single_input_operand(argc, argv, optind);
   check_sort_options(out);
 
   catalog = read_catalog_file(input_file, out.input_syntax);

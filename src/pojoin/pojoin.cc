@@ -10,10 +10,10 @@
 #include "config.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/msgl-cat.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/filter-start.h"
 #include "src/common/msgl-join.h"
 #include "src/common/output-options.h"
 
@@ -137,14 +137,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Lennart Voss")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Lennart Voss", usage);
   if (color_test_mode) {
     print_color_test();
     exit(EXIT_SUCCESS);

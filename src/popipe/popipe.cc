@@ -3,7 +3,6 @@
 #include <error.h>
 #include <getopt.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,15 +14,16 @@
 #include "lib/pipe-filter.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "lib/xalloc.h"
-#include "lib/xsetenv.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/common/filter-sr-latin.h"
+#include "src/common/filter-start.h"
+#include "src/common/output-options.h"
+#include "src/common/translation-env.h"
 #include "src/popipe/filter-quote.h"
 
 typedef void (*filter_function)(const char *str, size_t len, char **resultp, size_t *lengthp);
@@ -35,18 +35,6 @@ static const char *sub_path;
 static filter_function filter;
 static int keep_header = 0;
 static int force_po = 0;
-
-enum {
-  OPT_COLOR = CHAR_MAX + 1,
-  OPT_STYLE,
-  OPT_NO_ESCAPE,
-  OPT_INDENT,
-  OPT_NO_LOCATION,
-  OPT_STRICT,
-  OPT_STRINGTABLE_INPUT,
-  OPT_STRINGTABLE_OUTPUT,
-  OPT_NO_WRAP
-};
 
 static const struct option long_options[] = {
     {"add-location", optional_argument, nullptr, 'n'},
@@ -199,40 +187,12 @@ static void process_string(const char *str, size_t len, char **resultp, size_t *
   *lengthp = k;
 }
 
-static void set_or_unset(const char *name, const std::optional<std::string> &value) {
-  if (value)
-    xsetenv(name, value->c_str(), 1);
-  else
-    rpl_unsetenv(name);
-}
-
 static void process_message(message *mp) {
   if (mp->is_header() && keep_header) return;
 
-  set_or_unset("POPIPE_MSGCTXT", mp->msgctxt);
-  xsetenv("POPIPE_MSGID", mp->msgid.c_str(), 1);
-  set_or_unset("POPIPE_MSGID_PLURAL", mp->msgid_plural);
-  char location[64];
-  std::string loc = mp->pos.file_name;
-  snprintf(location, sizeof location, ":%ld", (long)mp->pos.line_number);
-  loc += location;
-  xsetenv("POPIPE_LOCATION", loc.c_str(), 1);
-  set_or_unset("POPIPE_PREV_MSGCTXT", mp->prev_msgctxt);
-  set_or_unset("POPIPE_PREV_MSGID", mp->prev_msgid);
-  set_or_unset("POPIPE_PREV_MSGID_PLURAL", mp->prev_msgid_plural);
-
+  set_message_environment("POPIPE", mp);
   std::string new_msgstr;
-  const char *p = mp->msgstr.data();
-  const char *end = p + mp->msgstr.size();
-  for (unsigned long j = 0; p < end; j++) {
-    size_t len = strnlen(p, (size_t)(end - p));
-    if (mp->msgid_plural) {
-      char form[32];
-      snprintf(form, sizeof form, "%lu", j);
-      xsetenv("POPIPE_PLURAL_FORM", form, 1);
-    } else {
-      rpl_unsetenv("POPIPE_PLURAL_FORM");
-    }
+  for_each_translation_form("POPIPE", mp, [&new_msgstr](const char *p, size_t len) {
     // The filter may rely on the text being NUL-terminated.
     std::string piece(p, len);
     char *result;
@@ -241,8 +201,7 @@ static void process_message(message *mp) {
     new_msgstr.append(result, length);
     new_msgstr += '\0';
     free(result);
-    p += len + 1;
-  }
+  });
   mp->msgstr = std::move(new_msgstr);
 }
 
@@ -252,9 +211,6 @@ static msgdomain_list *process_msgdomain_list(msgdomain_list *mdlp) {
   return mdlp;
 }
 
-// The catalog lives until the program ends.
-__attribute__((used)) static msgdomain_list *result_catalog;
-
 int main(int argc, char **argv) {
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK);
   // Obsolete entries keep their place and are filtered like the others.
@@ -262,64 +218,27 @@ int main(int argc, char **argv) {
 
   bool do_help = false, do_version = false;
   const char *input_file = nullptr;
-  const char *output_file = nullptr;
-  catalog_input_format_ty input_syntax = input_format_po;
-  catalog_output_format_ty output_syntax = output_format_po;
-  bool sort_by_filepos = false, sort_by_msgid = false;
+  catalog_output_settings out;
 
   int opt;
   while ((opt = getopt_long(argc, argv, "+D:EFhi:n:o:pPsVw:", long_options, nullptr)) != EOF) {
     switch (opt) {
       case 0: break;  // a flag stored through the table
-      case 'D': dir_list_append(optarg); break;
-      case 'E': message_print_style_escape(true); break;
-      case 'F': sort_by_filepos = true; break;
       case 'h': do_help = true; break;
-      case 'i':
-        if (input_file != nullptr) {
-          error(0, 0, _("at most one input file allowed"));
-          usage_hint(EXIT_FAILURE);
-        }
-        input_file = optarg;
-        break;
-      case 'n':
-        if (!handle_filepos_comment_option(optarg)) usage_hint(EXIT_FAILURE);
-        break;
-      case 'o': output_file = optarg; break;
-      case 'p': output_syntax = output_format_properties; break;
-      case 'P': input_syntax = input_format_properties; break;
-      case 's': sort_by_msgid = true; break;
+      case 'i': set_input_option(&input_file, optarg); break;
       case 'V': do_version = true; break;
+      // Not the shared -w: a width out of range leaves the width as it was.
       case 'w': handle_width_option(optarg); break;
-      case OPT_COLOR:
-        if (!handle_color_option(optarg) || color_test_mode) usage_hint(EXIT_FAILURE);
-        break;
-      case OPT_STYLE: handle_style_option(optarg); break;
-      case OPT_NO_ESCAPE: message_print_style_escape(false); break;
-      case OPT_INDENT: message_print_style_indent(); break;
-      case OPT_NO_LOCATION: message_print_style_filepos(filepos_comment_none); break;
-      case OPT_STRICT: message_print_style_uniforum(); break;
-      case OPT_STRINGTABLE_INPUT: input_syntax = input_format_stringtable; break;
-      case OPT_STRINGTABLE_OUTPUT: output_syntax = output_format_stringtable; break;
-      case OPT_NO_WRAP: message_page_width_ignore(); break;
-      default: usage_hint(EXIT_FAILURE);
+      default:
+        if (!handle_catalog_output_option(opt, optarg, &out)) usage_hint(EXIT_FAILURE);
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Oskar Lindqvist")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Oskar Lindqvist", usage);
 
   if (optind >= argc) error(EXIT_FAILURE, 0, _("missing filter name"));
   sub_name = argv[optind];
-  if (sort_by_msgid && sort_by_filepos)
-    error(EXIT_FAILURE, 0, _("%s and %s are mutually exclusive"), "--sort-output",
-          "--sort-by-file");
+  check_sort_options(out);
 
   sub_argc = argc - optind;
   sub_argv.assign(argv + optind, argv + argc);
@@ -340,7 +259,7 @@ int main(int argc, char **argv) {
   }
 
   if (input_file == nullptr) input_file = "-";
-  msgdomain_list *catalog = read_catalog_file(input_file, input_syntax);
+  msgdomain_list *catalog = read_catalog_file(input_file, out.input_syntax);
 
   if (sub_argc == 1 && strcmp(sub_name, "cyrtoroman") == 0)
     filter = serbian_to_latin;
@@ -357,11 +276,8 @@ int main(int argc, char **argv) {
     sub_argv[0] = sub_path;
   }
 
-  result_catalog = process_msgdomain_list(catalog);
-  if (sort_by_filepos)
-    msgdomain_list_sort_by_filepos(catalog);
-  else if (sort_by_msgid)
-    msgdomain_list_sort_by_msgid(catalog);
-  msgdomain_list_print(catalog, output_file, output_syntax, force_po != 0, false);
+  catalog = process_msgdomain_list(catalog);
+  sort_catalog(catalog, out);
+  print_catalog(catalog, out, force_po != 0);
   exit(EXIT_SUCCESS);
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,14 @@
 #include "lib/full-write.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "lib/spawn-pipe.h"
 #include "lib/wait-process.h"
-#include "lib/xsetenv.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
+#include "src/common/filter-start.h"
+#include "src/common/translation-env.h"
 
 static const char *sub_name;
 static int sub_argc;
@@ -74,30 +73,13 @@ static void usage() {
   print_bug_report_line();
 }
 
-static void set_or_unset(const char *name, const std::optional<std::string> &value) {
-  if (value)
-    xsetenv(name, value->c_str(), 1);
-  else
-    rpl_unsetenv(name);
-}
-
-static void process_string(const message *mp, const char *str, size_t len) {
+static void process_string(const char *str, size_t len) {
   if (strcmp(sub_name, "0") == 0) {
     // The translation and its NUL, for "xargs -0".
     if (full_write(STDOUT_FILENO, str, len + 1) < len + 1)
       error(EXIT_FAILURE, errno, _("write to stdout failed"));
     return;
   }
-
-  set_or_unset("PORUN_MSGCTXT", mp->msgctxt);
-  xsetenv("PORUN_MSGID", mp->msgid.c_str(), 1);
-  set_or_unset("PORUN_MSGID_PLURAL", mp->msgid_plural);
-  char line[32];
-  snprintf(line, sizeof line, ":%ld", (long)mp->pos.line_number);
-  xsetenv("PORUN_LOCATION", (mp->pos.file_name + line).c_str(), 1);
-  set_or_unset("PORUN_PREV_MSGCTXT", mp->prev_msgctxt);
-  set_or_unset("PORUN_PREV_MSGID", mp->prev_msgid);
-  set_or_unset("PORUN_PREV_MSGID_PLURAL", mp->prev_msgid_plural);
 
   int fd[1];
   pid_t child = create_pipe_out(sub_name, sub_path, sub_argv.data(), nullptr, false, true, true, fd);
@@ -114,21 +96,9 @@ static void process_string(const message *mp, const char *str, size_t len) {
 }
 
 static void process_message(const message *mp) {
-  const char *p = mp->msgstr.data();
-  const char *end = p + mp->msgstr.size();
-  for (unsigned long j = 0; p < end; j++) {
-    size_t len = strnlen(p, (size_t)(end - p));
-    if (mp->msgid_plural) {
-      char form[32];
-      snprintf(form, sizeof form, "%lu", j);
-      xsetenv("PORUN_PLURAL_FORM", form, 1);
-    } else {
-      rpl_unsetenv("PORUN_PLURAL_FORM");
-    }
-    // Each form is NUL-terminated inside msgstr, which "0" writes too.
-    process_string(mp, p, len);
-    p += len + 1;
-  }
+  set_message_environment("PORUN", mp);
+  // Each form is NUL-terminated inside msgstr, which "0" writes too.
+  for_each_translation_form("PORUN", mp, process_string);
 }
 
 static void process_msgdomain_list(const msgdomain_list *mdlp) {
@@ -153,27 +123,14 @@ int main(int argc, char **argv) {
     switch (opt) {
       case 'D': dir_list_append(optarg); break;
       case 'h': do_help = true; break;
-      case 'i':
-        if (input_file != nullptr) {
-          error(0, 0, _("at most one input file allowed"));
-          usage_hint(EXIT_FAILURE);
-        }
-        input_file = optarg;
-        break;
+      case 'i': set_input_option(&input_file, optarg); break;
       case 'P': input_syntax = input_format_properties; break;
       case 'V': do_version = true; break;
       case OPT_STRINGTABLE_INPUT: input_syntax = input_format_stringtable; break;
       default: usage_hint(EXIT_FAILURE);
     }
   }
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Oskar Lindqvist")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Oskar Lindqvist", usage);
 
   if (optind >= argc) error(EXIT_FAILURE, 0, _("missing command name"));
   sub_name = argv[optind];

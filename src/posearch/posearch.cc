@@ -5,7 +5,6 @@
 #include <fnmatch.h>
 #include <getopt.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +15,6 @@
 #include "lib/malloca.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libsift/search.h"
 #include "libtralatosrc/message.h"
@@ -24,6 +22,8 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/filter-start.h"
+#include "src/common/output-options.h"
 
 // One per searchable field: 0 msgctxt, 1 msgid, 2 msgstr, 3 translator
 // comments, 4 extracted comments.
@@ -40,21 +40,6 @@ static string_list *location_files;
 static string_list *domain_names;
 static bool invert_match = false;
 static int force_po = 0;
-
-enum {
-  OPT_COLOR = CHAR_MAX + 1,
-  OPT_STYLE,
-  OPT_NO_ESCAPE,
-  OPT_ESCAPE,
-  OPT_INDENT,
-  OPT_NO_LOCATION,
-  OPT_STRICT,
-  OPT_STRINGTABLE_INPUT,
-  OPT_STRINGTABLE_OUTPUT,
-  OPT_NO_WRAP,
-  OPT_SORT_OUTPUT,
-  OPT_SORT_BY_FILE
-};
 
 static const struct option long_options[] = {
     {"add-location", optional_argument, nullptr, 'n'},
@@ -272,9 +257,6 @@ static msgdomain_list *process_msgdomain_list(msgdomain_list *mdlp) {
   return mdlp;
 }
 
-// The catalog lives until the program ends.
-__attribute__((used)) static msgdomain_list *result_catalog;
-
 int main(int argc, char **argv) {
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK);
   // Obsolete entries are messages too: they are selected and written back.
@@ -284,10 +266,7 @@ int main(int argc, char **argv) {
   domain_names = string_list_alloc();
   grep_task_ty *current = nullptr;
   bool do_help = false, do_version = false;
-  const char *output_file = nullptr;
-  catalog_input_format_ty input_syntax = input_format_po;
-  catalog_output_format_ty output_syntax = output_format_po;
-  bool sort_by_filepos = false, sort_by_msgid = false;
+  catalog_output_settings out;
 
   int opt;
   while ((opt = getopt_long(argc, argv, "CD:e:Ef:FhiJKM:n:N:o:pPTvVw:X", long_options,
@@ -295,7 +274,6 @@ int main(int argc, char **argv) {
     switch (opt) {
       case 0: break;  // a flag stored through the table
       case 'C': current = &grep_task[3]; break;
-      case 'D': dir_list_append(optarg); break;
       case 'e':
         if (current == nullptr) no_pass(opt);
         current->patterns += optarg;
@@ -322,54 +300,22 @@ int main(int argc, char **argv) {
       case 'J': current = &grep_task[0]; break;
       case 'K': current = &grep_task[1]; break;
       case 'M': string_list_append(domain_names, optarg); break;
-      case 'n':
-        if (handle_filepos_comment_option(optarg) == false) usage_hint(EXIT_FAILURE);
-        break;
       case 'N': string_list_append(location_files, optarg); break;
-      case 'o': output_file = optarg; break;
-      case 'p': output_syntax = output_format_properties; break;
-      case 'P': input_syntax = input_format_properties; break;
       case 'T': current = &grep_task[2]; break;
       case 'v': invert_match = true; break;
       case 'V': do_version = true; break;
+      // Not the shared -w: a width out of range leaves the width as it was.
       case 'w': handle_width_option(optarg); break;
       case 'X': current = &grep_task[4]; break;
-      case OPT_COLOR:
-        if (!handle_color_option(optarg) || color_test_mode) usage_hint(EXIT_FAILURE);
-        break;
-      case OPT_STYLE: handle_style_option(optarg); break;
-      case OPT_NO_ESCAPE: message_print_style_escape(false); break;
-      case OPT_ESCAPE: message_print_style_escape(true); break;
-      case OPT_INDENT: message_print_style_indent(); break;
-      case OPT_NO_LOCATION: message_print_style_filepos(filepos_comment_none); break;
-      case OPT_STRICT: message_print_style_uniforum(); break;
-      case OPT_STRINGTABLE_INPUT: input_syntax = input_format_stringtable; break;
-      case OPT_STRINGTABLE_OUTPUT: output_syntax = output_format_stringtable; break;
-      case OPT_NO_WRAP: message_page_width_ignore(); break;
-      case OPT_SORT_OUTPUT: sort_by_msgid = true; break;
-      case OPT_SORT_BY_FILE: sort_by_filepos = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      default:
+        if (!handle_catalog_output_option(opt, optarg, &out)) usage_hint(EXIT_FAILURE);
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Oskar Lindqvist")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Oskar Lindqvist", usage);
 
-  const char *input_file = "-";
-  if (optind < argc) input_file = argv[optind++];
-  if (optind < argc) {
-    error(0, 0, _("at most one input file allowed"));
-    usage_hint(EXIT_FAILURE);
-  }
-  if (sort_by_msgid && sort_by_filepos)
-    error(EXIT_FAILURE, 0, _("%s and %s are mutually exclusive"), "--sort-output",
-          "--sort-by-file");
+  const char *input_file = single_input_operand(argc, argv, optind);
+  check_sort_options(out);
 
   bool any_patterns = false;
   for (grep_task_ty &task : grep_task)
@@ -385,13 +331,10 @@ int main(int argc, char **argv) {
                                  '\n');
     }
 
-  msgdomain_list *catalog = read_catalog_file(input_file, input_syntax);
+  msgdomain_list *catalog = read_catalog_file(input_file, out.input_syntax);
   if (any_patterns) compare_po_locale_charsets(catalog);
-  result_catalog = process_msgdomain_list(catalog);
-  if (sort_by_filepos)
-    msgdomain_list_sort_by_filepos(catalog);
-  else if (sort_by_msgid)
-    msgdomain_list_sort_by_msgid(catalog);
-  msgdomain_list_print(catalog, output_file, output_syntax, force_po != 0, false);
+  catalog = process_msgdomain_list(catalog);
+  sort_catalog(catalog, out);
+  print_catalog(catalog, out, force_po != 0);
   exit(EXIT_SUCCESS);
 }

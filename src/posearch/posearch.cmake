@@ -1,1 +1,1 @@
-tralato_program(posearch SOURCES ${CMAKE_CURRENT_LIST_DIR}/posearch.cc LIBS tralatosrc sift tralatolib moro)
+tralato_program(posearch SOURCES ${CMAKE_CURRENT_LIST_DIR}/posearch.cc LIBS tralato_common sift)

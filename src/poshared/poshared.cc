@@ -9,10 +9,10 @@
 #include "config.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/msgl-cat.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/filter-start.h"
 #include "src/common/msgl-join.h"
 #include "src/common/output-options.h"
 
@@ -128,14 +128,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Ingrid Marlowe")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Ingrid Marlowe", usage);
   check_sort_options(out);
 
   string_list *files = join_file_list(files_from, argc, argv, optind);

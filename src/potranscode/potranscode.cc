@@ -9,11 +9,11 @@
 #include "lib/localcharset.h"
 #include "lib/progname.h"
 #include "lib/progstart.h"
-#include "lib/propername.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/filter-start.h"
 #include "src/common/output-options.h"
 
 static int force_po = 0;
@@ -97,23 +97,9 @@ int main(int argc, char **argv) {
     }
   }
 
-  if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Aurelio Fenn")});
-    exit(EXIT_SUCCESS);
-  }
-  if (do_help) {
-    usage();
-    exit(EXIT_SUCCESS);
-  }
+  handle_informative_options(do_version, do_help, "Aurelio Fenn", usage);
 
-  const char *input_file = "-";
-  if (optind < argc) {
-    input_file = argv[optind];
-    if (optind + 1 < argc) {
-      error(0, 0, _("at most one input file allowed"));
-      usage_hint(EXIT_FAILURE);
-    }
-  }
+  const char *input_file = single_input_operand(argc, argv, optind);
   check_sort_options(out);
   if (to_code == nullptr) to_code = locale_charset();
 

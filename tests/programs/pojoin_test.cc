@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/programs/filter_helpers.h"
 
 namespace {
 
@@ -14,27 +15,14 @@ using harness::run;
 using harness::run_options;
 using harness::run_result;
 using harness::temp_dir;
+using filter_helpers::in_join_fixtures;
+using filter_helpers::msgids;
 
 // The fixtures are named relative to their directory, as the disagreement
 // blocks show the names as given.  Definitions: one (a), two (a, b), three
 // (a, b, c; untranslated in c), shared (a, b, same translation), bonly (b),
 // conly (c).  a and c are UTF-8, b ISO-8859-1.
-run_options in_fixtures() {
-  run_options o;
-  o.cwd = data_path("pojoin");
-  o.argv0 = "pojoin";
-  return o;
-}
-
-// The non-header msgids of a PO text, in order.
-std::vector<std::string> msgids(const std::string &po) {
-  std::vector<std::string> ids;
-  for (size_t p = po.find("\nmsgid \""); p != std::string::npos; p = po.find("\nmsgid \"", p + 1)) {
-    size_t start = p + 8, end = po.find('"', start);
-    if (end > start) ids.push_back(po.substr(start, end - start));
-  }
-  return ids;
-}
+run_options in_fixtures() { return in_join_fixtures("pojoin"); }
 
 TEST(Pojoin, SelectionByCounts) {
   struct {

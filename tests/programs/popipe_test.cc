@@ -1,6 +1,5 @@
 // End-to-end tests of popipe.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/programs/filter_helpers.h"
 
 namespace {
 
@@ -16,6 +16,7 @@ using harness::run;
 using harness::run_options;
 using harness::run_result;
 using harness::temp_dir;
+using filter_helpers::script;
 
 const char catalog[] =
     "msgid \"\"\n"
@@ -43,12 +44,6 @@ const char catalog[] =
     "\n"
     "#~ msgid \"Old entry\"\n"
     "#~ msgstr \"Alter Eintrag\"\n";
-
-std::string script(const temp_dir &dir, const std::string &name, const std::string &body) {
-  std::string path = dir.write(name, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), 0755);
-  return path;
-}
 
 run_options with_path(const temp_dir &dir) {
   run_options o;

@@ -1,11 +1,11 @@
 // End-to-end tests of porun.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/programs/filter_helpers.h"
 
 namespace {
 
@@ -13,6 +13,7 @@ using harness::run;
 using harness::run_options;
 using harness::run_result;
 using harness::temp_dir;
+using filter_helpers::script;
 
 const char catalog[] =
     "msgid \"\"\n"
@@ -35,12 +36,6 @@ const char catalog[] =
     "\n"
     "#~ msgid \"Old entry\"\n"
     "#~ msgstr \"Alter Eintrag\"\n";
-
-std::string script(const temp_dir &dir, const std::string &name, const std::string &body) {
-  std::string path = dir.write(name, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), 0755);
-  return path;
-}
 
 TEST(Porun, BuiltinZeroWritesTranslationsNulSeparated) {
   temp_dir dir;

@@ -147,6 +147,14 @@ TEST(Posearch, OutputOptions) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Open\\ file="), std::string::npos) << r.out;
 
+  // The long forms of the options whose short letters belong to the patterns.
+  r = run("posearch", {"-N", "*.c", "-N", "src/*", "--sort-by-file", in});
+  EXPECT_EQ(msgids(r.out), (std::vector<std::string>{"Close", "one apple", "Open file"}));
+  r = run("posearch", {"-K", "-e", "Close", "--escape", in});
+  EXPECT_NE(r.out.find("msgstr \"Schlie\\303\\237en\""), std::string::npos) << r.out;
+  r = run("posearch", {"-K", "-e", "Close", "--escape", "--no-escape", in});
+  EXPECT_NE(r.out.find("msgstr \"Schließen\""), std::string::npos) << r.out;
+
   // Nothing selected: no output unless forced.
   r = run("posearch", {"-K", "-e", "nothing", in});
   EXPECT_EQ(r.out, "");

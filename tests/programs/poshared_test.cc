@@ -5,31 +5,19 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/programs/filter_helpers.h"
 
 namespace {
 
-using harness::data_path;
 using harness::run;
 using harness::run_options;
 using harness::run_result;
+using filter_helpers::in_join_fixtures;
+using filter_helpers::msgids;
 
 // The joining fixtures: one (a), two (a, b), three (a, b, c), shared (a, b),
 // bonly (b), conly (c).
-run_options in_fixtures() {
-  run_options o;
-  o.cwd = data_path("pojoin");
-  o.argv0 = "poshared";
-  return o;
-}
-
-std::vector<std::string> msgids(const std::string &po) {
-  std::vector<std::string> ids;
-  for (size_t p = po.find("\nmsgid \""); p != std::string::npos; p = po.find("\nmsgid \"", p + 1)) {
-    size_t start = p + 8, end = po.find('"', start);
-    if (end > start) ids.push_back(po.substr(start, end - start));
-  }
-  return ids;
-}
+run_options in_fixtures() { return in_join_fixtures("poshared"); }
 
 TEST(Poshared, SelectionDefaultsDependOnWhatIsGiven) {
   struct {
