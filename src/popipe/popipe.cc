@@ -227,8 +227,6 @@ int main(int argc, char **argv) {
       case 'h': do_help = true; break;
       case 'i': set_input_option(&input_file, optarg); break;
       case 'V': do_version = true; break;
-      // Not the shared -w: a width out of range leaves the width as it was.
-      case 'w': handle_width_option(optarg); break;
       default:
         if (!handle_catalog_output_option(opt, optarg, &out)) usage_hint(EXIT_FAILURE);
     }

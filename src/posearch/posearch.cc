@@ -304,8 +304,6 @@ int main(int argc, char **argv) {
       case 'T': current = &grep_task[2]; break;
       case 'v': invert_match = true; break;
       case 'V': do_version = true; break;
-      // Not the shared -w: a width out of range leaves the width as it was.
-      case 'w': handle_width_option(optarg); break;
       case 'X': current = &grep_task[4]; break;
       default:
         if (!handle_catalog_output_option(opt, optarg, &out)) usage_hint(EXIT_FAILURE);

@@ -193,6 +193,9 @@ TEST(Popipe, Failures) {
   r = run("popipe", {"-s", "-F", "-i", in, "cat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "popipe: --sort-output and --sort-by-file are mutually exclusive\n");
+  r = run("popipe", {"-w", "-5", "-i", in, "cat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "popipe: invalid page width: -5\n");
 }
 
 TEST(Popipe, InterruptLeavesTheOutputFileAlone) {

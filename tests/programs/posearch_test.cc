@@ -184,6 +184,7 @@ TEST(Posearch, Errors) {
                                                   "\" for reading: No such file or directory"},
       {{"-n", "bogus", in}, "Try 'posearch --help'"},
       {{"--color=sometimes", in}, "Try 'posearch --help'"},
+      {{"-w", "-5", in}, "posearch: invalid page width: -5\n"},
   };
   for (const auto &c : cases) {
     run_result r = run("posearch", c.args);
