@@ -2,7 +2,8 @@
 # MO benchmark: a catalog of COUNT messages (default 100,000) compiled with
 # and without the hash table, decompiled, and every message looked up
 # through the run-time library; then the same catalog without plural forms
-# compiled as a Qt .qm file and as MO.
+# compiled as a Qt .qm file and as MO; the Java writer in both layouts
+# (source only, and compiled with the Java compiler).
 # Usage: bench/mo-bench.sh BUILD_DIR [COUNT]
 set -eu
 build=${1:?usage: $0 BUILD_DIR [COUNT]}
@@ -37,6 +38,18 @@ timed "pocompile --qt ($count, no plurals)" \
 timed "pocompile (same, MO)" \
   "$build/bin/pocompile" -o "$work/flat.mo" "$work/flat.po"
 ls -l "$work/big.qm" | awk '{print "Qt file size: " $5 " bytes"}'
+mkdir -p "$work/java" "$work/java2" "$work/classes"
+timed "pocompile --java --source" \
+  "$build/bin/pocompile" --java --source -d "$work/java" "$work/big.po"
+timed "pocompile --java2 --source" \
+  "$build/bin/pocompile" --java2 --source -d "$work/java2" "$work/big.po"
+# One class cannot hold 100,000 messages (the class file's constant pool
+# has 65,535 entries): the compiled run uses 10,000.
+"$gen" --count 10000 --seed 7 -o "$work/small.po"
+timed "pocompile --java (10,000, javac)" \
+  "$build/bin/pocompile" --java -d "$work/classes" "$work/small.po"
+timed "pocompile --java2 (10,000, javac)" \
+  "$build/bin/pocompile" --java2 -d "$work/classes" "$work/small.po"
 ls -l "$work/de/LC_MESSAGES/big.mo" | awk '{print "MO file size: " $5 " bytes"}'
 echo "hashed:"
 "$build/bench/mo-lookup" "$work" big de

@@ -27,6 +27,7 @@
 #include "libtralatosrc/read-desktop.h"
 #include "src/common/mode-options.h"
 #include "src/pocompile/write-desktop.h"
+#include "src/pocompile/write-java.h"
 #include "src/pocompile/write-mo.h"
 #include "src/pocompile/write-qt.h"
 #include "src/pocompile/write-tcl.h"
@@ -679,12 +680,17 @@ int main(int argc, char **argv) {
     }
   }
 
-  bool writer_missing = mode_option() != nullptr;
+  bool writer_missing = mode_option() != nullptr && !java_mode;
   // Properties and .strings input is read as UTF-8; a PO catalog names its
   // charset in its header.
   const char *canon_encoding = input_syntax == input_format_po ? nullptr : po_charset_utf8;
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
-    if (writer_missing) {
+    if (java_mode) {
+      if (msgdomain_write_java(d->messages, canon_encoding, java_resource_name, java_locale_name,
+                               java_class_directory, assume_java2, java_output_source,
+                               verbose > 0) != 0)
+        exit_status = EXIT_FAILURE;
+    } else if (writer_missing) {
       report_unsupported_mode();
     } else if (tcl_mode) {
       if (msgdomain_write_tcl(d->messages, canon_encoding, tcl_locale_name,

@@ -16,6 +16,7 @@
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/common/mode-options.h"
+#include "src/podecompile/read-helper.h"
 #include "src/podecompile/read-mo.h"
 
 static bool java_mode;
@@ -229,11 +230,11 @@ int main(int argc, char **argv) {
 
   msgdomain_list *result;
   if (java_mode) {
-    unsupported("--java");
+    result = msgdomain_read_java(java_resource_name, java_locale_name, verbose);
   } else if (csharp_mode) {
     unsupported("--csharp");
   } else if (tcl_mode) {
-    unsupported("--tcl");
+    result = msgdomain_read_tcl(tcl_locale_name, tcl_base_directory, verbose);
   } else {
     message_list *mlp = message_list_alloc(false);
     if (have_operands)

@@ -97,7 +97,28 @@ TEST(JavaCompiler, RunsJavacAndReportsItsStatus) {
   const char *src[] = {"/tmp/x/Messages_de.java"};
   EXPECT_FALSE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,
                                   false));
-  EXPECT_EQ(fp.args("javac"), "-d\n/out\n/tmp/x/Messages_de.java\n");
+  // The levels asked for are minimums; a compiler that takes them gets
+  // them (and no warning about old levels).
+  EXPECT_EQ(fp.args("javac"),
+            "-Xlint:-options\n-source\n1.3\n-target\n1.3\n-d\n/out\n/tmp/x/Messages_de.java\n");
+
+  // A compiler that refuses old levels: its hint is followed, the level is
+  // found once, and the compile runs at it.
+  std::string log = fp.dir().file("newjavac.log");
+  std::string newjavac = fp.dir().write(
+      "newjavac", "#!/bin/sh\necho \"$3\" >> '" + log +
+                      "'\ncase \"$3\" in 1.*|7) echo \"error: Source option $3 is no longer "
+                      "supported. Use 8 or later.\" >&2; exit 2;; esac\nexit 0\n");
+  chmod(newjavac.c_str(), 0755);
+  setenv("JAVAC", newjavac.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,
+                                  false));
+  EXPECT_FALSE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,
+                                  false));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the probes' refusals stay quiet
+  EXPECT_EQ(harness::read_file(log), "1.3\n8\n8\n8\n");
+
   std::string bad = fp.add("badjavac", 2);
   setenv("JAVAC", bad.c_str(), 1);
   EXPECT_TRUE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,

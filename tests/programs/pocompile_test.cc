@@ -365,7 +365,6 @@ TEST(PocompileOptions, OtherModesSayTheyAreNotSupportedYet) {
     std::vector<std::string> args;
     const char *mode;
   } cases[] = {
-      {{"--java", "-d", "j", "x.po"}, "--java"},
       {{"--csharp-resources", "-o", "x.resources", "x.po"}, "--csharp-resources"},
   };
   for (const auto &tc : cases) {

@@ -248,8 +248,6 @@ TEST(PodecompileOptions, ModesAndUsageErrors) {
       {{"-w", "-5", "x.mo"}, "podecompile: invalid page width: -5\n"},
       {{"-w", "99999999999999999999", "x.mo"},
        "podecompile: invalid page width: 99999999999999999999\n"},
-      {{"--java"}, "podecompile: the input mode --java is not supported yet\n"},
-      {{"--tcl", "-l", "de", "-d", "d"}, "podecompile: the input mode --tcl is not supported yet\n"},
       {{"--csharp-resources", "x.resources"},
        "podecompile: the input mode --csharp-resources is not supported yet\n"},
   };
