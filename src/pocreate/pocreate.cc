@@ -255,8 +255,8 @@ int main(int argc, char **argv) {
   target.catalogname = catalogname_for_locale(target.locale);
   target.language = language_of_locale(target.locale);
   // The catalog name becomes a file name and the Language field: a slash
-  // would put the file elsewhere.
-  if (target.catalogname.find('/') != std::string::npos)
+  // would put the file elsewhere, and an empty name is no name.
+  if (target.catalogname.empty() || target.catalogname.find('/') != std::string::npos)
     error(EXIT_FAILURE, 0, _("invalid locale name: %s"), target.locale.c_str());
 
   std::string output;
