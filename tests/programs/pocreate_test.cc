@@ -458,7 +458,9 @@ TEST(PocreateErrors, UsageAndRefusals) {
     EXPECT_FALSE(harness::file_exists(work.file("it.po")));
     EXPECT_FALSE(harness::file_exists(work.file("evil.po")));
     EXPECT_FALSE(harness::file_exists(work.file(".po")));
-    if (std::string(c.what) == "output exists") EXPECT_EQ(harness::read_file(work.file("fr.po")), "old");
+    if (std::string(c.what) == "output exists") {
+      EXPECT_EQ(harness::read_file(work.file("fr.po")), "old");
+    }
   }
 }
 

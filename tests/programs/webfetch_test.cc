@@ -150,7 +150,7 @@ TEST(WebfetchErrors, Refusals) {
   } cases[] = {
       {"one operand", {url}, "webfetch: expected two arguments\n"},
       {"three operands", {url, "a", "b"}, "webfetch: expected two arguments\n"},
-      {"a URL that reads as an option", {"--output=/tmp/x", "f"},
+      {"a URL that reads as an option", {"--", "--output=/tmp/x", "f"},
        "webfetch: invalid URL: --output=/tmp/x\n"},
       {"bad option", {"-x", url, "f"},
        "webfetch: invalid option -- 'x'\nTry 'webfetch --help' for more information.\n"},
@@ -159,9 +159,7 @@ TEST(WebfetchErrors, Refusals) {
     SCOPED_TRACE(c.what);
     fakes f;
     f.fetcher("curl", 0, "from curl\\n", 0);
-    std::vector<std::string> args = c.args;
-    if (std::string(c.what) == "a URL that reads as an option") args = {"--", "--output=/tmp/x", "f"};
-    run_result r = f.run(args);
+    run_result r = f.run(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
