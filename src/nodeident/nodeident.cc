@@ -24,11 +24,13 @@
 // 0 default, 1 short, 2 long, 3 addresses; the last option wins.
 static int format = 0;
 
-static const struct option long_options[] = {
-    {"fqdn", no_argument, nullptr, 'f'},      {"help", no_argument, nullptr, 'h'},
-    {"ip-address", no_argument, nullptr, 'i'}, {"long", no_argument, nullptr, 'f'},
-    {"short", no_argument, nullptr, 's'},     {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0}};
+static const struct option long_options[] = {{"fqdn", no_argument, nullptr, 'f'},
+                                             {"help", no_argument, nullptr, 'h'},
+                                             {"ip-address", no_argument, nullptr, 'i'},
+                                             {"long", no_argument, nullptr, 'f'},
+                                             {"short", no_argument, nullptr, 's'},
+                                             {"version", no_argument, nullptr, 'V'},
+                                             {nullptr, 0, nullptr, 0}};
 
 static void usage() {
   printf(_("Usage: %s [OPTION]\n"), program_name);
@@ -37,8 +39,9 @@ static void usage() {
   printf("\n");
   printf(_("Output format:\n"));
   printf(_("  -s, --short                 short host name\n"));
-  printf(_("  -f, --fqdn, --long          long host name, includes fully qualified domain\n"
-           "                                name, and aliases\n"));
+  printf(
+      _("  -f, --fqdn, --long          long host name, includes fully qualified domain\n"
+        "                                name, and aliases\n"));
   printf(_("  -i, --ip-address            addresses for the nodeident\n"));
   printf("\n");
   printf(_("Informative output:\n"));
@@ -61,9 +64,14 @@ static void print_nodeident() {
   char *name = xgetnodeident();
   switch (format) {
     case 0:
-    case 2: printf("%s\n", name); break;
-    case 1: printf("%.*s\n", (int)strcspn(name, "."), name); break;
-    case 3: break;  // the addresses are not looked up: nothing is printed
+    case 2:
+      printf("%s\n", name);
+      break;
+    case 1:
+      printf("%.*s\n", (int)strcspn(name, "."), name);
+      break;
+    case 3:
+      break;  // the addresses are not looked up: nothing is printed
   }
   free(name);
 }
@@ -74,12 +82,23 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "fhisV", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 'f': format = 2; break;
-      case 'h': do_help = true; break;
-      case 'i': format = 3; break;
-      case 's': format = 1; break;
-      case 'V': do_version = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 'f':
+        format = 2;
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'i':
+        format = 3;
+        break;
+      case 's':
+        format = 1;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
   if (do_version) {

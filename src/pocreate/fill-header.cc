@@ -45,7 +45,9 @@ const char *env_or(const char *name, const char *fallback) {
 }
 
 std::string pkglibdir() { return env_or("TRALATOLIBDIR", PKGLIBDIR); }
-std::string projects_dir() { return std::string(env_or("TRALATODATADIR", PKGDATADIR)) + "/projects"; }
+std::string projects_dir() {
+  return std::string(env_or("TRALATODATADIR", PKGDATADIR)) + "/projects";
+}
 
 std::string join_filename(const std::string &dir, const char *name) {
   char *p = xconcatenated_filename(dir.c_str(), name, nullptr);
@@ -135,8 +137,8 @@ std::optional<std::string> run_header_script(const std::string &script,
   for (const std::string &a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   int fd[1];
-  pid_t pid = create_pipe_in(script.c_str(), "/bin/sh", argv.data(), "/dev/null", false, true,
-                             false, fd);
+  pid_t pid =
+      create_pipe_in(script.c_str(), "/bin/sh", argv.data(), "/dev/null", false, true, false, fd);
   if (pid == -1) return std::nullopt;
   std::string line;
   read_outcome outcome = read_script_output(fd[0], pid, bound_ms, &line);
@@ -221,10 +223,9 @@ std::string language_team_englishname(const header_target &t) {
 
 std::string language_team_address(const header_target &t) {
   std::string projects = projects_dir();
-  std::optional<std::string> address =
-      run_header_script(join_filename(projects, "team-address"),
-                        {projects, pkglibdir(), t.catalogname, t.language}, true,
-                        script_time_bound_ms);
+  std::optional<std::string> address = run_header_script(
+      join_filename(projects, "team-address"), {projects, pkglibdir(), t.catalogname, t.language},
+      true, script_time_bound_ms);
   return address ? *address : "";
 }
 
@@ -305,58 +306,69 @@ struct field_row {
 
 std::vector<field_row> make_fields(const header_target &t) {
   std::vector<field_row> rows;
-  rows.push_back({"Project-Id-Version", [](const std::string &header) {
+  rows.push_back({"Project-Id-Version",
+                  [](const std::string &header) {
                     std::optional<std::string> v = get_field(header, "Project-Id-Version");
                     if (v && *v != "PACKAGE VERSION") return v;
                     std::optional<std::string> s =
                         nonempty(run_header_script(join_filename(pkglibdir(), "project-id"),
                                                    {"yes"}, false, script_time_bound_ms));
                     return std::optional<std::string>(s ? *s : "PACKAGE VERSION");
-                  }, {}});
-  rows.push_back({"PO-Revision-Date", [&t](const std::string &header) {
+                  },
+                  {}});
+  rows.push_back({"PO-Revision-Date",
+                  [&t](const std::string &header) {
                     if (t.no_translator) return get_field(header, "POT-Creation-Date");
                     time_t now = time(nullptr);
                     return std::optional<std::string>(po_strftime(&now));
-                  }, {}});
-  rows.push_back({"Last-Translator", [&t](const std::string &) {
-                    if (t.no_translator) return std::optional<std::string>("Automatically generated");
+                  },
+                  {}});
+  rows.push_back({"Last-Translator",
+                  [&t](const std::string &) {
+                    if (t.no_translator)
+                      return std::optional<std::string>("Automatically generated");
                     std::optional<std::string> fullname = get_user_fullname();
                     std::string email = get_user_email();
                     return std::optional<std::string>(fullname ? *fullname + " <" + email + ">"
                                                                : "<" + email + ">");
-                  }, {}});
-  rows.push_back({"Language-Team", [&t](const std::string &) {
+                  },
+                  {}});
+  rows.push_back({"Language-Team",
+                  [&t](const std::string &) {
                     if (t.no_translator) return std::optional<std::string>("none");
                     std::string name = language_team_englishname(t);
                     std::string address = language_team_address(t);
                     return std::optional<std::string>(address.empty() ? name
                                                                       : name + " " + address);
-                  }, {}});
-  rows.push_back({"Language", [&t](const std::string &) {
-                    return std::optional<std::string>(t.catalogname);
-                  }, {}});
-  rows.push_back({"MIME-Version", [](const std::string &) {
-                    return std::optional<std::string>("1.0");
-                  }, {}});
-  rows.push_back({"Content-Type", [&t](const std::string &header) {
-                    std::optional<std::string> v = get_field(header, "Content-Type");
-                    size_t at = v ? v->find("charset=") : std::string::npos;
-                    bool utf8 = at != std::string::npos &&
-                                c_strcasecmp(v->c_str() + at + 8, "UTF-8") == 0;
-                    return std::optional<std::string>(
-                        "text/plain; charset=" + (utf8 ? std::string("UTF-8")
-                                                       : canonical_locale_charset(t)));
-                  }, {}});
-  rows.push_back({"Content-Transfer-Encoding", [](const std::string &) {
-                    return std::optional<std::string>("8bit");
-                  }, {}});
-  rows.push_back({"Plural-Forms", [&t](const std::string &) -> std::optional<std::string> {
+                  },
+                  {}});
+  rows.push_back({"Language",
+                  [&t](const std::string &) { return std::optional<std::string>(t.catalogname); },
+                  {}});
+  rows.push_back(
+      {"MIME-Version", [](const std::string &) { return std::optional<std::string>("1.0"); }, {}});
+  rows.push_back(
+      {"Content-Type",
+       [&t](const std::string &header) {
+         std::optional<std::string> v = get_field(header, "Content-Type");
+         size_t at = v ? v->find("charset=") : std::string::npos;
+         bool utf8 = at != std::string::npos && c_strcasecmp(v->c_str() + at + 8, "UTF-8") == 0;
+         return std::optional<std::string>(
+             "text/plain; charset=" + (utf8 ? std::string("UTF-8") : canonical_locale_charset(t)));
+       },
+       {}});
+  rows.push_back({"Content-Transfer-Encoding",
+                  [](const std::string &) { return std::optional<std::string>("8bit"); },
+                  {}});
+  rows.push_back({"Plural-Forms",
+                  [&t](const std::string &) -> std::optional<std::string> {
                     for (size_t i = 0; i < plural_table_size; i++)
                       if (t.catalogname == plural_table[i].lang) return plural_table[i].value;
                     for (size_t i = 0; i < plural_table_size; i++)
                       if (t.language == plural_table[i].lang) return plural_table[i].value;
                     return std::nullopt;
-                  }, {}});
+                  },
+                  {}});
   return rows;
 }
 

@@ -31,26 +31,28 @@
 // Locales whose catalog is named after the bare language, the territory
 // being the language's main one.  Compared exactly.
 static const char *const principal_territory_locales[] = {
-    "ace_ID", "af_ZA", "ak_GH", "am_ET", "an_ES", "ang_GB", "arn_CL", "as_IN", "ast_ES", "av_RU",
-    "awa_IN", "az_AZ", "ban_ID", "be_BY", "bej_SD", "bem_ZM", "bg_BG", "bho_IN", "bik_PH",
-    "bin_NG", "bm_ML", "bn_IN", "bo_CN", "br_FR", "bs_BA", "bug_ID", "ca_ES", "ce_RU", "ceb_PH",
-    "co_FR", "cr_CA", "cs_CZ", "csb_PL", "cy_GB", "da_DK", "de_DE", "din_SD", "doi_IN", "dsb_DE",
-    "dv_MV", "dz_BT", "ee_GH", "el_GR", "es_ES", "et_EE", "fa_IR", "fi_FI", "fil_PH", "fj_FJ",
-    "fo_FO", "fon_BJ", "fr_FR", "fur_IT", "fy_NL", "ga_IE", "gd_GB", "gon_IN", "gsw_CH", "gu_IN",
-    "he_IL", "hi_IN", "hil_PH", "hr_HR", "hsb_DE", "ht_HT", "hu_HU", "hy_AM", "id_ID", "ig_NG",
-    "ii_CN", "ilo_PH", "is_IS", "it_IT", "ja_JP", "jab_NG", "jv_ID", "ka_GE", "kab_DZ", "kaj_NG",
-    "kam_KE", "kmb_AO", "kcg_NG", "kdm_NG", "kg_CD", "kk_KZ", "kl_GL", "km_KH", "kn_IN", "ko_KR",
-    "kok_IN", "kr_NG", "kru_IN", "lg_UG", "li_BE", "lo_LA", "lt_LT", "lu_CD", "lua_CD", "luo_KE",
-    "lv_LV", "mad_ID", "mag_IN", "mai_IN", "mak_ID", "man_ML", "men_SL", "mg_MG", "mi_NZ",
-    "min_ID", "mk_MK", "ml_IN", "mn_MN", "mni_IN", "mos_BF", "mr_IN", "ms_MY", "mt_MT", "mwr_IN",
-    "my_MM", "na_NR", "nah_MX", "nap_IT", "nb_NO", "nds_DE", "ne_NP", "nl_NL", "nn_NO", "no_NO",
-    "nr_ZA", "nso_ZA", "nym_TZ", "nyn_UG", "oc_FR", "oj_CA", "or_IN", "pa_IN", "pag_PH", "pam_PH",
-    "pap_AN", "pbb_CO", "pl_PL", "ps_AF", "pt_PT", "raj_IN", "rm_CH", "rn_BI", "ro_RO", "ru_RU",
-    "sa_IN", "sah_RU", "sas_ID", "sat_IN", "sc_IT", "scn_IT", "sg_CF", "shn_MM", "si_LK", "sid_ET",
-    "sk_SK", "sl_SI", "smn_FI", "sms_FI", "so_SO", "sq_AL", "sr_RS", "sr_YU", "srr_SN", "suk_TZ",
-    "sus_GN", "sv_SE", "te_IN", "tem_SL", "tet_ID", "tg_TJ", "th_TH", "tiv_NG", "tk_TM", "tl_PH",
-    "to_TO", "tr_TR", "tum_MW", "ug_CN", "uk_UA", "umb_AO", "ur_PK", "uz_UZ", "ve_ZA", "vi_VN",
-    "wa_BE", "wal_ET", "war_PH", "wen_DE", "yao_MW", "zap_MX"};
+    "ace_ID", "af_ZA",  "ak_GH",  "am_ET",  "an_ES",  "ang_GB", "arn_CL", "as_IN",  "ast_ES",
+    "av_RU",  "awa_IN", "az_AZ",  "ban_ID", "be_BY",  "bej_SD", "bem_ZM", "bg_BG",  "bho_IN",
+    "bik_PH", "bin_NG", "bm_ML",  "bn_IN",  "bo_CN",  "br_FR",  "bs_BA",  "bug_ID", "ca_ES",
+    "ce_RU",  "ceb_PH", "co_FR",  "cr_CA",  "cs_CZ",  "csb_PL", "cy_GB",  "da_DK",  "de_DE",
+    "din_SD", "doi_IN", "dsb_DE", "dv_MV",  "dz_BT",  "ee_GH",  "el_GR",  "es_ES",  "et_EE",
+    "fa_IR",  "fi_FI",  "fil_PH", "fj_FJ",  "fo_FO",  "fon_BJ", "fr_FR",  "fur_IT", "fy_NL",
+    "ga_IE",  "gd_GB",  "gon_IN", "gsw_CH", "gu_IN",  "he_IL",  "hi_IN",  "hil_PH", "hr_HR",
+    "hsb_DE", "ht_HT",  "hu_HU",  "hy_AM",  "id_ID",  "ig_NG",  "ii_CN",  "ilo_PH", "is_IS",
+    "it_IT",  "ja_JP",  "jab_NG", "jv_ID",  "ka_GE",  "kab_DZ", "kaj_NG", "kam_KE", "kmb_AO",
+    "kcg_NG", "kdm_NG", "kg_CD",  "kk_KZ",  "kl_GL",  "km_KH",  "kn_IN",  "ko_KR",  "kok_IN",
+    "kr_NG",  "kru_IN", "lg_UG",  "li_BE",  "lo_LA",  "lt_LT",  "lu_CD",  "lua_CD", "luo_KE",
+    "lv_LV",  "mad_ID", "mag_IN", "mai_IN", "mak_ID", "man_ML", "men_SL", "mg_MG",  "mi_NZ",
+    "min_ID", "mk_MK",  "ml_IN",  "mn_MN",  "mni_IN", "mos_BF", "mr_IN",  "ms_MY",  "mt_MT",
+    "mwr_IN", "my_MM",  "na_NR",  "nah_MX", "nap_IT", "nb_NO",  "nds_DE", "ne_NP",  "nl_NL",
+    "nn_NO",  "no_NO",  "nr_ZA",  "nso_ZA", "nym_TZ", "nyn_UG", "oc_FR",  "oj_CA",  "or_IN",
+    "pa_IN",  "pag_PH", "pam_PH", "pap_AN", "pbb_CO", "pl_PL",  "ps_AF",  "pt_PT",  "raj_IN",
+    "rm_CH",  "rn_BI",  "ro_RO",  "ru_RU",  "sa_IN",  "sah_RU", "sas_ID", "sat_IN", "sc_IT",
+    "scn_IT", "sg_CF",  "shn_MM", "si_LK",  "sid_ET", "sk_SK",  "sl_SI",  "smn_FI", "sms_FI",
+    "so_SO",  "sq_AL",  "sr_RS",  "sr_YU",  "srr_SN", "suk_TZ", "sus_GN", "sv_SE",  "te_IN",
+    "tem_SL", "tet_ID", "tg_TJ",  "th_TH",  "tiv_NG", "tk_TM",  "tl_PH",  "to_TO",  "tr_TR",
+    "tum_MW", "ug_CN",  "uk_UA",  "umb_AO", "ur_PK",  "uz_UZ",  "ve_ZA",  "vi_VN",  "wa_BE",
+    "wal_ET", "war_PH", "wen_DE", "yao_MW", "zap_MX"};
 
 enum {
   OPT_COLOR = CHAR_MAX + 1,
@@ -81,20 +83,23 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION]\n"), program_name);
   printf("\n");
-  printf(_("Creates a new PO file, initializing the meta information with values from the\n"
-           "user's environment.\n"));
+  printf(
+      _("Creates a new PO file, initializing the meta information with values from the\n"
+        "user's environment.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
   printf(_("Input file location:\n"));
   printf(_("  -i, --input=INPUTFILE       input POT file\n"));
-  printf(_("If no input file is given, the current directory is searched for the POT file.\n"
-           "If it is -, standard input is read.\n"));
+  printf(
+      _("If no input file is given, the current directory is searched for the POT file.\n"
+        "If it is -, standard input is read.\n"));
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified PO file\n"));
-  printf(_("If no output file is given, it depends on the --locale option or the user's\n"
-           "locale setting.  If it is -, the results are written to standard output.\n"));
+  printf(
+      _("If no output file is given, it depends on the --locale option or the user's\n"
+        "locale setting.  If it is -, the results are written to standard output.\n"));
   printf("\n");
   printf(_("Input file syntax:\n"));
   printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
@@ -103,15 +108,17 @@ static void usage() {
   printf(_("Output details:\n"));
   printf(_("  -l, --locale=LL_CC          set target locale\n"));
   printf(_("      --no-translator         assume the PO file is automatically generated\n"));
-  printf(_("      --color                 use colors and other text attributes always\n"
-           "      --color=WHEN            use colors and other text attributes if WHEN.\n"
-           "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
+  printf(
+      _("      --color                 use colors and other text attributes always\n"
+        "      --color=WHEN            use colors and other text attributes if WHEN.\n"
+        "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
   printf(_("      --style=STYLEFILE       specify CSS style rule file for --color\n"));
   printf(_("  -p, --properties-output     write out a Java .properties file\n"));
   printf(_("      --stringtable-output    write out a NeXTstep/Veltana .strings file\n"));
   printf(_("  -w, --width=NUMBER          set output page width\n"));
-  printf(_("      --no-wrap               do not break long message lines, longer than\n"
-           "                              the output page width, into several lines\n"));
+  printf(
+      _("      --no-wrap               do not break long message lines, longer than\n"
+        "                              the output page width, into several lines\n"));
   printf("\n");
   printf(_("Informative output:\n"));
   printf(_("  -h, --help                  display this help and exit\n"));
@@ -141,16 +148,18 @@ static std::string find_pot() {
       size_t len = strlen(dp->d_name);
       if (len >= 5 && memcmp(dp->d_name + len - 4, ".pot", 4) == 0) {
         if (++count > 1)
-          usage_error_text(_("Found more than one .pot file.\n"
-                             "Please specify the input .pot file through the --input option.\n"));
+          usage_error_text(
+              _("Found more than one .pot file.\n"
+                "Please specify the input .pot file through the --input option.\n"));
         found = dp->d_name;
       }
     }
     if (closedir(dirp) != 0) error(EXIT_FAILURE, errno, _("error reading current directory"));
   }
   if (count == 0)
-    usage_error_text(_("Found no .pot file in the current directory.\n"
-                       "Please specify the input .pot file through the --input option.\n"));
+    usage_error_text(
+        _("Found no .pot file in the current directory.\n"
+          "Please specify the input .pot file through the --input option.\n"));
   return found;
 }
 
@@ -201,7 +210,9 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "hi:l:o:pPVw:", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 'h': do_help = true; break;
+      case 'h':
+        do_help = true;
+        break;
       case 'i':
         if (input_file != nullptr) {
           error(0, 0, _("at most one input file allowed"));
@@ -209,26 +220,50 @@ int main(int argc, char **argv) {
         }
         input_file = optarg;
         break;
-      case 'l': locale_option = optarg; break;
-      case 'o': output_file = optarg; break;
-      case 'p': output_syntax = output_format_properties; break;
-      case 'P': input_syntax = input_format_properties; break;
-      case 'V': do_version = true; break;
-      case 'w': handle_width_option(optarg); break;
+      case 'l':
+        locale_option = optarg;
+        break;
+      case 'o':
+        output_file = optarg;
+        break;
+      case 'p':
+        output_syntax = output_format_properties;
+        break;
+      case 'P':
+        input_syntax = input_format_properties;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      case 'w':
+        handle_width_option(optarg);
+        break;
       case OPT_COLOR:
         if (!handle_color_option(optarg) || color_test_mode) usage_hint(EXIT_FAILURE);
         break;
-      case OPT_NO_TRANSLATOR: target.no_translator = true; break;
-      case OPT_NO_WRAP: message_page_width_ignore(); break;
-      case OPT_STRINGTABLE_INPUT: input_syntax = input_format_stringtable; break;
-      case OPT_STRINGTABLE_OUTPUT: output_syntax = output_format_stringtable; break;
-      case OPT_STYLE: handle_style_option(optarg); break;
-      default: usage_hint(EXIT_FAILURE);
+      case OPT_NO_TRANSLATOR:
+        target.no_translator = true;
+        break;
+      case OPT_NO_WRAP:
+        message_page_width_ignore();
+        break;
+      case OPT_STRINGTABLE_INPUT:
+        input_syntax = input_format_stringtable;
+        break;
+      case OPT_STRINGTABLE_OUTPUT:
+        output_syntax = output_format_stringtable;
+        break;
+      case OPT_STYLE:
+        handle_style_option(optarg);
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 
   if (do_version) {
-    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n", {proper_name("Marta Kowalczyk")});
+    print_version_notice(PACKAGE, "2001-2026", "Written by %s.\n",
+                         {proper_name("Marta Kowalczyk")});
     exit(EXIT_SUCCESS);
   }
   if (do_help) {
@@ -265,11 +300,11 @@ int main(int argc, char **argv) {
   } else {
     output = target.catalogname + ".po";
     if (access(output.c_str(), F_OK) == 0) {
-      std::string text = xstringprintf(
-          _("Output file %s already exists.\n"
-            "Please specify the locale through the --locale option or\n"
-            "the output .po file through the --output-file option.\n"),
-          output.c_str());
+      std::string text =
+          xstringprintf(_("Output file %s already exists.\n"
+                          "Please specify the locale through the --locale option or\n"
+                          "the output .po file through the --output-file option.\n"),
+                        output.c_str());
       multiline_error(xstrdup(""), xstrdup(text.c_str()));
       exit(EXIT_FAILURE);
     }

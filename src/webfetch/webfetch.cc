@@ -35,8 +35,9 @@ static const struct option long_options[] = {{"help", no_argument, nullptr, 'h'}
 static void usage() {
   printf(_("Usage: %s [OPTION] URL FILE\n"), program_name);
   printf("\n");
-  printf(_("Fetches and outputs the contents of an URL.  If the URL cannot be accessed,\n"
-           "the locally accessible FILE is used instead.\n"));
+  printf(
+      _("Fetches and outputs the contents of an URL.  If the URL cannot be accessed,\n"
+        "the locally accessible FILE is used instead.\n"));
   printf("\n");
   printf(_("Informative output:\n"));
   printf(_("  -h, --help                  display this help and exit\n"));
@@ -150,8 +151,7 @@ static void fetch(const char *url, const char *file) {
   }
 
   // The programs, each asked only when the one before is missing (127).
-  static fetch_program netpull = {"netpull", false}, lynx = {"lynx", false},
-                       curl = {"curl", true};
+  static fetch_program netpull = {"netpull", false}, lynx = {"lynx", false}, curl = {"curl", true};
   captured_run run;
   bool done = false;
   if (probe(&netpull)) {
@@ -192,10 +192,17 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "hqV", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 'h': do_help = true; break;
-      case 'q': verbose = false; break;
-      case 'V': do_version = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 'h':
+        do_help = true;
+        break;
+      case 'q':
+        verbose = false;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
   if (do_version) {

@@ -24,7 +24,8 @@ TEST(LocaleAlias, LinesOfOneFile) {
             "novalue\n"
             "   #indented comment\n" +
                 std::string(390, 'p') + " value_cut_at_399_chars_is_kept_until_there\n" +
-                long_alias + " hidden_value\n"
+                long_alias +
+                " hidden_value\n"
                 "after_long de_DE\n");
   locale_alias_path_reset(dir.file("a").c_str());
   EXPECT_EQ(lookup("francais"), "fr_FR.ISO-8859-1");

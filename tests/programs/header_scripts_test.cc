@@ -41,11 +41,13 @@ TEST(ProjectIdScript, BuildFiles) {
        "cmake_minimum_required(VERSION 3.20)\nproject(Widget VERSION 4.5 LANGUAGES CXX)\n",
        "Widget", "Widget 4.5"},
       {"CMakeLists.txt", "project(Plain)\n", "Plain", "Plain"},
-      {"package.json", "{\n  \"name\": \"web-demo\",\n  \"version\": \"1.0.0\",\n"
-                       "  \"dependencies\": {\"x\": \"2\"}\n}\n",
+      {"package.json",
+       "{\n  \"name\": \"web-demo\",\n  \"version\": \"1.0.0\",\n"
+       "  \"dependencies\": {\"x\": \"2\"}\n}\n",
        "web-demo", "web-demo 1.0.0"},
-      {"pyproject.toml", "[build-system]\nrequires = [\"x\"]\n[project]\nname = \"pydemo\"\n"
-                         "version = \"2.0\"\n",
+      {"pyproject.toml",
+       "[build-system]\nrequires = [\"x\"]\n[project]\nname = \"pydemo\"\n"
+       "version = \"2.0\"\n",
        "pydemo", "pydemo 2.0"},
       {"setup.cfg", "[metadata]\nname = cfgdemo\nversion = 0.9.1\n", "cfgdemo", "cfgdemo 0.9.1"},
       {"README", "nothing to tell\n", "PACKAGE", "PACKAGE VERSION"},
@@ -67,7 +69,9 @@ TEST(ProjectIdScript, BuildFiles) {
 TEST(UserEmailScript, Sources) {
   harness::temp_dir home;
   run_options o;
-  o.env = {{"HOME", home.path()}, {"USER", "ana"}, {"GIT_CONFIG_NOSYSTEM", "1"},
+  o.env = {{"HOME", home.path()},
+           {"USER", "ana"},
+           {"GIT_CONFIG_NOSYSTEM", "1"},
            {"XDG_CONFIG_HOME", home.file("config")}};
   o.unset_env = {"EMAIL", "GIT_CONFIG_GLOBAL"};
   // Nothing configured and no terminal: the guess, at once.
@@ -104,7 +108,8 @@ TEST(TeamAddressScript, Table) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.catalogname);
-    run_result r = sh(projects + "/team-address", {projects, pkglib, c.catalogname, c.language}, {});
+    run_result r =
+        sh(projects + "/team-address", {projects, pkglib, c.catalogname, c.language}, {});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }

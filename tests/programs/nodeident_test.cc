@@ -50,7 +50,8 @@ TEST(Nodeident, Errors) {
   EXPECT_EQ(r.err, "nodeident: too many arguments\n");
   r = harness::run("nodeident", {"-x"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "nodeident: invalid option -- 'x'\nTry 'nodeident --help' for more information.\n");
+  EXPECT_EQ(r.err,
+            "nodeident: invalid option -- 'x'\nTry 'nodeident --help' for more information.\n");
   r = harness::run("nodeident", {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: nodeident [OPTION]\n\nPrint the machine's nodeident.\n", 0), 0u);

@@ -82,8 +82,7 @@ struct setup {
   std::string lib = dir.file("lib"), data = dir.file("data"), work = dir.file("work");
 
   setup() {
-    script("project-id",
-           "if [ \"$1\" = yes ]; then echo 'demo 3.1'; else echo demo; fi\n");
+    script("project-id", "if [ \"$1\" = yes ]; then echo 'demo 3.1'; else echo demo; fi\n");
     script("user-email", "echo ana@example.org\n");
     team_script("echo '<fr-team@example.org>'\n");
     dir.write("work/t.pot", std::string(pot_header) + pot_messages);
@@ -103,8 +102,8 @@ struct setup {
     run_options o;
     o.cwd = work;
     o.stdin_closed = true;
-    o.env = {{"TRALATOLIBDIR", lib}, {"TRALATODATADIR", data}, {"USER", user_name()},
-             {"LC_ALL", "C"}};
+    o.env = {
+        {"TRALATOLIBDIR", lib}, {"TRALATODATADIR", data}, {"USER", user_name()}, {"LC_ALL", "C"}};
     return o;
   }
   run_result run(const std::vector<std::string> &args, run_options o) const {
@@ -142,9 +141,13 @@ TEST(PocreateHeader, EveryFieldAndTheComments) {
   std::string year = this_year();
   std::string expected =
       "# French translations for demo package.\n"
-      "# Copyright (C) " + year + " THE demo'S COPYRIGHT HOLDER\n"
+      "# Copyright (C) " +
+      year +
+      " THE demo'S COPYRIGHT HOLDER\n"
       "# This file is distributed under the same license as the demo package.\n"
-      "# " + translator("ana@example.org") + ", " + year + ".\n"
+      "# " +
+      translator("ana@example.org") + ", " + year +
+      ".\n"
       "#\n"
       "msgid \"\"\n"
       "msgstr \"\"\n"
@@ -152,7 +155,9 @@ TEST(PocreateHeader, EveryFieldAndTheComments) {
       "\"Report-Msgid-Bugs-To: \\n\"\n"
       "\"POT-Creation-Date: 2026-03-04 05:06+0100\\n\"\n"
       "\"PO-Revision-Date: DATE\\n\"\n"
-      "\"Last-Translator: " + translator("ana@example.org") + "\\n\"\n"
+      "\"Last-Translator: " +
+      translator("ana@example.org") +
+      "\\n\"\n"
       "\"Language-Team: French <fr-team@example.org>\\n\"\n"
       "\"Language: fr\\n\"\n"
       "\"MIME-Version: 1.0\\n\"\n"
@@ -163,12 +168,11 @@ TEST(PocreateHeader, EveryFieldAndTheComments) {
   std::string date = field(po, "PO-Revision-Date");
   EXPECT_TRUE(std::regex_match(date, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d[+-]\\d{4}")))
       << date;
-  EXPECT_EQ(std::regex_replace(po, std::regex("PO-Revision-Date: [^\\\\]*"),
-                               "PO-Revision-Date: DATE"),
-            expected);
+  EXPECT_EQ(
+      std::regex_replace(po, std::regex("PO-Revision-Date: [^\\\\]*"), "PO-Revision-Date: DATE"),
+      expected);
   // The team script learns where it lives and what the target is.
-  EXPECT_EQ(s.args_of("team-address"),
-            s.data + "/projects|" + s.lib + "|fr|fr|");
+  EXPECT_EQ(s.args_of("team-address"), s.data + "/projects|" + s.lib + "|fr|fr|");
   EXPECT_EQ(s.args_of("project-id"), "yes|");  // the version came from it; the name from the field
   EXPECT_NE(s.args_of("user-email").find("your email address"), std::string::npos);
 }
@@ -198,7 +202,8 @@ TEST(PocreateHeader, FieldsTheTemplateLacksAreAppended) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::string po = r.out;
   std::string header = po.substr(0, po.find("\n\n"));
-  EXPECT_EQ(std::regex_replace(header, std::regex("(PO-Revision-Date|Last-Translator): [^\\\\]*"), "$1: X"),
+  EXPECT_EQ(std::regex_replace(header, std::regex("(PO-Revision-Date|Last-Translator): [^\\\\]*"),
+                               "$1: X"),
             "msgid \"\"\n"
             "msgstr \"\"\n"
             "\"Project-Id-Version: tool\\n\"\n"
@@ -226,8 +231,9 @@ TEST(PocreateHeader, ProjectNameFromTheField) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.value);
     setup s;
-    s.dir.write("work/t.pot", std::string("# The PACKAGE'S notes.\nmsgid \"\"\nmsgstr \"Project-Id-Version: ") +
-                                  c.value + "\\n\"\n");
+    s.dir.write("work/t.pot",
+                std::string("# The PACKAGE'S notes.\nmsgid \"\"\nmsgstr \"Project-Id-Version: ") +
+                    c.value + "\\n\"\n");
     run_result r = s.run({"-l", "it", "-o", "-"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), std::string("# The ") + c.project + "'S notes.");
@@ -249,8 +255,8 @@ TEST(PocreateHeader, ContentTypeCharset) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.template_type);
     setup s;
-    s.dir.write("work/t.pot", std::string("msgid \"\"\nmsgstr \"Content-Type: ") + c.template_type +
-                                  "\\n\"\n");
+    s.dir.write("work/t.pot",
+                std::string("msgid \"\"\nmsgstr \"Content-Type: ") + c.template_type + "\\n\"\n");
     run_result r = s.run({"-l", c.locale, "-o", "-"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(field(r.out, "Content-Type"), c.expected);
@@ -353,8 +359,8 @@ TEST(PocreateLocale, AliasesReplaceTheLocale) {
 
 TEST(PocreateEnglish, TranslationsAreTheOriginals) {
   setup s;
-  s.dir.write("work/t.pot", std::string(pot_header) + pot_messages +
-                                "\nmsgid \"done\"\nmsgstr \"already\"\n");
+  s.dir.write("work/t.pot",
+              std::string(pot_header) + pot_messages + "\nmsgid \"done\"\nmsgstr \"already\"\n");
   run_result r = s.run({"-l", "en_US"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string po = s.out("en_US.po");
@@ -370,23 +376,30 @@ TEST(PocreateScripts, FailuresFallBack) {
   setup s;
   s.script("project-id", "echo half-done; exit 3\n");
   s.script("user-email", "printf 'ana\\001@example.org\\n'\n");  // not a header value
-  s.team_script("exec sleep 60\n");                            // never answers
+  s.team_script("exec sleep 60\n");                              // never answers
   run_result r = s.run({"-l", "fr_FR"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string pid = s.lib + "/project-id", mail = s.lib + "/user-email",
               team = s.data + "/projects/team-address";
-  EXPECT_EQ(r.err,
-            "pocreate: " + pid + " subprocess failed with exit code 3\n"
-            "pocreate: " + mail + " subprocess I/O error\n"
-            "pocreate: " + team + " subprocess I/O error\n"
-            "pocreate: " + pid + " subprocess failed with exit code 3\n"
-            "\nCreated fr.po.\n");
+  EXPECT_EQ(r.err, "pocreate: " + pid +
+                       " subprocess failed with exit code 3\n"
+                       "pocreate: " +
+                       mail +
+                       " subprocess I/O error\n"
+                       "pocreate: " +
+                       team +
+                       " subprocess I/O error\n"
+                       "pocreate: " +
+                       pid +
+                       " subprocess failed with exit code 3\n"
+                       "\nCreated fr.po.\n");
   std::string po = s.out("fr.po");
   EXPECT_EQ(field(po, "Project-Id-Version"), "PACKAGE VERSION");
   EXPECT_EQ(field(po, "Last-Translator"), translator("EMAIL@ADDRESS"));
   EXPECT_EQ(field(po, "Language-Team"), "French");
   EXPECT_NE(po.find("# French translations for PACKAGE package.\n"
-                    "# Copyright (C) " + this_year() + " THE PACKAGE'S COPYRIGHT HOLDER\n"),
+                    "# Copyright (C) " +
+                    this_year() + " THE PACKAGE'S COPYRIGHT HOLDER\n"),
             std::string::npos);
 }
 
@@ -430,13 +443,21 @@ TEST(PocreateErrors, UsageAndRefusals) {
       {"two templates", {{"a.pot", ""}, {"b.pot", ""}}, {"-l", "fr"}, more},
       {"a bare .pot is no template", {{".pot", ""}}, {"-l", "fr"}, none},
       {"operand", {{"a.pot", ""}}, {"-l", "fr", "x"}, "pocreate: too many arguments\n"},
-      {"two inputs", {}, {"-i", "a.pot", "-i", "b.pot"},
+      {"two inputs",
+       {},
+       {"-i", "a.pot", "-i", "b.pot"},
        "pocreate: at most one input file allowed\nTry 'pocreate --help' for more information.\n"},
-      {"a slash in the catalog name", {{"a.pot", ""}}, {"-l", "a/../evil"},
+      {"a slash in the catalog name",
+       {{"a.pot", ""}},
+       {"-l", "a/../evil"},
        "pocreate: invalid locale name: a/../evil\n"},
-      {"an empty catalog name", {{"a.pot", ""}}, {"-l", ".UTF-8"},
+      {"an empty catalog name",
+       {{"a.pot", ""}},
+       {"-l", ".UTF-8"},
        "pocreate: invalid locale name: .UTF-8\n"},
-      {"output exists", {{"a.pot", ""}, {"fr.po", "old"}}, {"-l", "fr_FR"},
+      {"output exists",
+       {{"a.pot", ""}, {"fr.po", "old"}},
+       {"-l", "fr_FR"},
        "Output file fr.po already exists.\n"
        "Please specify the locale through the --locale option or\n"
        "the output .po file through the --output-file option.\n"},

@@ -25,8 +25,8 @@ struct fakes {
 
   fakes() { dir.write("bin/.keep", ""); }
   void program(const std::string &name, const std::string &body) {
-    std::string path = dir.write("bin/" + name, "#!/bin/sh\necho \"" + name + " $*\" >> '" + log +
-                                                    "'\n" + body);
+    std::string path =
+        dir.write("bin/" + name, "#!/bin/sh\necho \"" + name + " $*\" >> '" + log + "'\n" + body);
     chmod(path.c_str(), 0755);
   }
   // A fetching program whose --version probe exits with PROBE and whose
@@ -35,9 +35,7 @@ struct fakes {
     program(name, "if [ \"$1\" = --version ]; then exit " + std::to_string(probe) + "; fi\n" +
                       "printf '" + output + "'\nexit " + std::to_string(status) + "\n");
   }
-  std::string calls() const {
-    return harness::file_exists(log) ? harness::read_file(log) : "";
-  }
+  std::string calls() const { return harness::file_exists(log) ? harness::read_file(log) : ""; }
   run_result run(const std::vector<std::string> &args,
                  std::vector<std::pair<std::string, std::string>> env = {}) const {
     run_options o;
@@ -63,14 +61,16 @@ TEST(WebfetchMethods, OrderAndOutcome) {
          f.fetcher("curl", 0, "from curl\\n", 0);
        },
        "from java\n", " done.\n",
-       "java -classpath /nonexistent/tralato.jar kvo.tralato.GetURL http://example.org/teams.html\n"},
+       "java -classpath /nonexistent/tralato.jar kvo.tralato.GetURL "
+       "http://example.org/teams.html\n"},
       {"the Java helper times out: no other method, no copy",
        [](fakes &f) {
          f.program("java", "exit 2\n");
          f.fetcher("curl", 0, "from curl\\n", 0);
        },
        "", " timed out.\n",
-       "java -classpath /nonexistent/tralato.jar kvo.tralato.GetURL http://example.org/teams.html\n"},
+       "java -classpath /nonexistent/tralato.jar kvo.tralato.GetURL "
+       "http://example.org/teams.html\n"},
       {"Java fails after writing: its part is dropped; lynx fetches",
        [](fakes &f) {
          f.program("java", "printf 'half of'\nexit 1\n");
@@ -97,16 +97,14 @@ TEST(WebfetchMethods, OrderAndOutcome) {
        "netpull --version\nnetpull -q -O - -T 30 http://example.org/teams.html\n"
        "lynx --version\nlynx -source http://example.org/teams.html\n"},
       {"curl whose probe exits with 2 counts, and is run with --fail",
-       [](fakes &f) { f.fetcher("curl", 2, "from curl\\n", 0); },
-       "from curl\n", " done.\n",
+       [](fakes &f) { f.fetcher("curl", 2, "from curl\\n", 0); }, "from curl\n", " done.\n",
        "curl --version\ncurl --silent --fail http://example.org/teams.html\n"},
-      {"curl failing: the local copy only",
-       [](fakes &f) { f.fetcher("curl", 0, "partial", 22); },
+      {"curl failing: the local copy only", [](fakes &f) { f.fetcher("curl", 0, "partial", 22); },
        "local copy\n", " failed.\n",
        "curl --version\ncurl --silent --fail http://example.org/teams.html\n"},
       {"curl's probe failing otherwise: unavailable",
-       [](fakes &f) { f.fetcher("curl", 1, "from curl\\n", 0); },
-       "local copy\n", " failed.\n", "curl --version\n"},
+       [](fakes &f) { f.fetcher("curl", 1, "from curl\\n", 0); }, "local copy\n", " failed.\n",
+       "curl --version\n"},
       {"nothing present: the local copy", [](fakes &) {}, "local copy\n", " failed.\n", ""},
   };
   for (const auto &c : cases) {
@@ -150,9 +148,11 @@ TEST(WebfetchErrors, Refusals) {
   } cases[] = {
       {"one operand", {url}, "webfetch: expected two arguments\n"},
       {"three operands", {url, "a", "b"}, "webfetch: expected two arguments\n"},
-      {"a URL that reads as an option", {"--", "--output=/tmp/x", "f"},
+      {"a URL that reads as an option",
+       {"--", "--output=/tmp/x", "f"},
        "webfetch: invalid URL: --output=/tmp/x\n"},
-      {"bad option", {"-x", url, "f"},
+      {"bad option",
+       {"-x", url, "f"},
        "webfetch: invalid option -- 'x'\nTry 'webfetch --help' for more information.\n"},
   };
   for (const auto &c : cases) {
