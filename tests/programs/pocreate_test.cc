@@ -102,8 +102,12 @@ struct setup {
     run_options o;
     o.cwd = work;
     o.stdin_closed = true;
-    o.env = {
-        {"TRALATOLIBDIR", lib}, {"TRALATODATADIR", data}, {"USER", user_name()}, {"LC_ALL", "C"}};
+    o.env = {{"TRALATOLIBDIR", lib},
+             {"TRALATODATADIR", data},
+             {"USER", user_name()},
+             {"LC_ALL", "C"},
+             // No locale of this machine decides a character set.
+             {"LOCPATH", dir.file("no-locales")}};
     return o;
   }
   run_result run(const std::vector<std::string> &args, run_options o) const {
