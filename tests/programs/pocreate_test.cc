@@ -429,6 +429,28 @@ TEST(PocreateUser, AnUnknownUserIsNotFatal) {
   EXPECT_EQ(field(r.out, "Last-Translator"), translator("ana@example.org"));
 }
 
+// With a terminal, the e-mail script asks, and the answer typed there goes
+// into the header.  The terminal is a pseudo-terminal that script(1) makes.
+TEST(PocreateUser, AsksOnATerminal) {
+  if (!harness::file_exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) here";
+  setup s;
+  harness::temp_dir home;
+  run_options o = s.options();
+  o.env[0].second = std::string(TRALATO_BUILD_DIR) + "/pkglib";  // the real scripts
+  o.env.push_back({"HOME", home.path()});
+  o.env.push_back({"GIT_CONFIG_NOSYSTEM", "1"});
+  o.unset_env = {"EMAIL", "GIT_CONFIG_GLOBAL", "XDG_CONFIG_HOME"};
+  o.stdin_data = "ana@typed.example.org\n";
+  o.stdin_closed = false;
+  run_result r = harness::run_path(
+      "/usr/bin/script",
+      {"-qec", harness::program_path("pocreate") + " -l fr_FR -o out.po", "/dev/null"}, o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("your email address"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Your e-mail address ["), std::string::npos) << r.out;
+  EXPECT_EQ(field(s.out("out.po"), "Last-Translator"), translator("ana@typed.example.org"));
+}
+
 TEST(PocreateErrors, UsageAndRefusals) {
   const std::string more =
       "Found more than one .pot file.\n"
@@ -487,6 +509,31 @@ TEST(PocreateErrors, UsageAndRefusals) {
       EXPECT_EQ(harness::read_file(work.file("fr.po")), "old");
     }
   }
+}
+
+TEST(PocreateOptions, HelpAndVersion) {
+  setup s;
+  run_result r = s.run({"--help", "-l", "fr"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(
+      r.out.rfind("Usage: pocreate [OPTION]\n\n"
+                  "Creates a new PO file, initializing the meta information with values from the\n"
+                  "user's environment.\n\n",
+                  0),
+      0u)
+      << r.out;
+  EXPECT_NE(
+      r.out.find("      --no-translator         assume the PO file is automatically generated\n"),
+      std::string::npos);
+  r = s.run({"-V"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            std::string("pocreate (KVO tralato-tools) ") + VERSION);
+  r = s.run({"--bogus"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.err,
+      "pocreate: unrecognized option '--bogus'\nTry 'pocreate --help' for more information.\n");
 }
 
 TEST(PocreateErrors, NoLocaleInTheEnvironment) {
