@@ -165,6 +165,17 @@ TEST(WebfetchErrors, Refusals) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(f.calls(), "");
   }
+  // Help and version come before the operand count.
+  fakes h;
+  run_result help = h.run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(
+      help.out.rfind("Usage: webfetch [OPTION] URL FILE\n\n"
+                     "Fetches and outputs the contents of an URL.  If the URL cannot be accessed,\n"
+                     "the locally accessible FILE is used instead.\n\n",
+                     0),
+      0u);
+  EXPECT_EQ(h.run({"-V"}).out.rfind("webfetch (KVO tralato-tools) ", 0), 0u);
   // Nothing fetched and no local copy either.
   fakes f;
   run_result r = f.run({url, f.dir.file("missing.html")});
