@@ -6,8 +6,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -130,10 +130,37 @@ std::string field(const std::string &po, const std::string &name) {
     text += po.substr(q1 + 1, q2 - q1 - 1);
     line = end + 1;
   }
-  text = std::regex_replace(text, std::regex("\\\\n"), "\n");
-  std::smatch m;
-  if (std::regex_search(text, m, std::regex("(^|\n)" + name + ": ([^\n]*)"))) return m[2].str();
+  // Lines end in the escape \n.
+  std::string key = name + ": ";
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\\n", at);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(at, key.size(), key) == 0)
+      return text.substr(at + key.size(), end - at - key.size());
+    at = end + 2;
+  }
   return "(none)";
+}
+
+// PO text with the value of the header field NAME replaced by VALUE.
+std::string mask_field(std::string po, const std::string &name, const std::string &value) {
+  size_t at = po.find("\"" + name + ": ");
+  if (at == std::string::npos) return po;
+  at += name.size() + 3;
+  return po.replace(at, po.find('\\', at) - at, value);
+}
+
+// "YYYY-MM-DD HH:MM+ZZZZ"
+bool is_header_date(const std::string &s) {
+  const std::string shape = "dddd-dd-dd dd:dd+dddd";
+  if (s.size() != shape.size()) return false;
+  for (size_t i = 0; i < s.size(); i++) {
+    bool ok = shape[i] == 'd'   ? isdigit((unsigned char)s[i]) != 0
+              : shape[i] == '+' ? s[i] == '+' || s[i] == '-'
+                                : s[i] == shape[i];
+    if (!ok) return false;
+  }
+  return true;
 }
 
 TEST(PocreateHeader, EveryFieldAndTheComments) {
@@ -170,11 +197,8 @@ TEST(PocreateHeader, EveryFieldAndTheComments) {
       "\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\"\n" +
       std::string(pot_messages);
   std::string date = field(po, "PO-Revision-Date");
-  EXPECT_TRUE(std::regex_match(date, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d[+-]\\d{4}")))
-      << date;
-  EXPECT_EQ(
-      std::regex_replace(po, std::regex("PO-Revision-Date: [^\\\\]*"), "PO-Revision-Date: DATE"),
-      expected);
+  EXPECT_TRUE(is_header_date(date)) << date;
+  EXPECT_EQ(mask_field(po, "PO-Revision-Date", "DATE"), expected);
   // The team script learns where it lives and what the target is.
   EXPECT_EQ(s.args_of("team-address"), s.data + "/projects|" + s.lib + "|fr|fr|");
   EXPECT_EQ(s.args_of("project-id"), "yes|");  // the version came from it; the name from the field
@@ -206,8 +230,7 @@ TEST(PocreateHeader, FieldsTheTemplateLacksAreAppended) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::string po = r.out;
   std::string header = po.substr(0, po.find("\n\n"));
-  EXPECT_EQ(std::regex_replace(header, std::regex("(PO-Revision-Date|Last-Translator): [^\\\\]*"),
-                               "$1: X"),
+  EXPECT_EQ(mask_field(mask_field(header, "PO-Revision-Date", "X"), "Last-Translator", "X"),
             "msgid \"\"\n"
             "msgstr \"\"\n"
             "\"Project-Id-Version: tool\\n\"\n"
