@@ -38,3 +38,11 @@ close_failed:
 
 int fwriteerror(FILE *fp) { return do_fwriteerror(fp, false); }
 int fwriteerror_no_ebadf(FILE *fp) { return do_fwriteerror(fp, true); }
+
+int flush_stdout_checked() {
+  errno = 0;
+  if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+  if (errno == EPIPE) return 0;
+  if (fwriteerror_no_ebadf(stdout) == 0) return 0;
+  return -1;
+}

@@ -10,4 +10,9 @@ int fwriteerror(FILE *fp);
 // The same, except that a close failing with EBADF (the descriptor was
 // already closed) counts as success.
 int fwriteerror_no_ebadf(FILE *fp);
+// Flushes standard output in the middle of a run.  0 when it worked or the
+// reader went away (a broken pipe counts as success); otherwise standard
+// output is checked and closed here, -1 with errno set, and the caller
+// reports the failure once (the exit handler then stays silent).
+int flush_stdout_checked();
 #endif

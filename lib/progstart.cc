@@ -9,10 +9,12 @@
 #include "lib/closeout.h"
 #include "lib/error-progname.h"
 #include "lib/progname.h"
+#include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
 
 void program_start(char **argv, const char *domain, int flags) {
   set_program_name(argv[0]);
+  xalloc_install_handlers();
   if (flags & PROGSTART_PROGNAME_HOOK) error_print_progname = maybe_print_progname;
   setlocale(LC_ALL, "");
   libmoro_bindtextdomain(domain, LOCALEDIR);

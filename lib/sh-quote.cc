@@ -50,6 +50,7 @@ char *shell_quote_argv(const char *const *argv) {
 
 void print_quoted_command(const char *const *argv) {
   char *line = shell_quote_argv(argv);
-  printf("%s\n", line);
+  // On standard error: a reader's standard output may be the catalog.
+  fprintf(stderr, "%s\n", line);
   free(line);
 }

@@ -7,7 +7,7 @@ char *shell_quote(const char *arg);
 // The null-terminated argument vector ARGV quoted for the shell and
 // separated by spaces: a new string, for messages and verbose output.
 char *shell_quote_argv(const char *const *argv);
-// Prints ARGV so quoted, and a newline, on standard output: the command a
+// Prints ARGV so quoted, and a newline, on standard error: the command a
 // verbose run shows before it runs it.
 void print_quoted_command(const char *const *argv);
 #endif

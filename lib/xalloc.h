@@ -10,6 +10,10 @@
 extern int xmalloc_exit_failure;
 
 [[noreturn]] void xalloc_die();
+// Routes failed allocations of the C++ library (operator new, and a
+// std::bad_alloc that escapes) to xalloc_die, so that they end the program
+// like ours do: "memory exhausted", status 1, temporary files removed.
+void xalloc_install_handlers();
 void *xmalloc(size_t size);
 void *xnmalloc(size_t n, size_t s);
 void *xzalloc(size_t size);

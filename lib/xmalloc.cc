@@ -7,6 +7,9 @@
 #include <cstring>
 #include <error.h>
 
+#include <exception>
+#include <new>
+
 #include "libmoro/libmoro.h"
 
 int xmalloc_exit_failure = 1;
@@ -14,6 +17,29 @@ int xmalloc_exit_failure = 1;
 void xalloc_die() {
   error(xmalloc_exit_failure, 0, "%s", _("memory exhausted"));
   exit(EXIT_FAILURE);  // in case the exit status was 0
+}
+
+static std::terminate_handler previous_terminate;
+
+static void new_failed() { xalloc_die(); }
+
+static void terminate_on_exception() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc &) {
+      xalloc_die();
+    } catch (...) {
+    }
+  }
+  if (previous_terminate != nullptr) previous_terminate();
+  abort();
+}
+
+void xalloc_install_handlers() {
+  std::set_new_handler(new_failed);
+  std::terminate_handler old = std::set_terminate(terminate_on_exception);
+  if (old != terminate_on_exception) previous_terminate = old;
 }
 
 void *fixup_null_alloc(size_t n) {

@@ -2,8 +2,9 @@
 //
 // Where a lookup looks: the domain's bound directory (or the locale
 // directory of the build), then LOCALE/LC_MESSAGES/DOMAIN.mo for each
-// locale name to try.  The names to try come from the LC_MESSAGES locale the
-// program has set (setlocale): when that is "C" or "POSIX" nothing is
+// locale name to try.  The names to try come from the LC_MESSAGES locale of
+// the calling thread (its own, set with uselocale, else the program's, set
+// with setlocale): when that is "C" or "POSIX" nothing is
 // translated and LANGUAGE is ignored; otherwise LANGUAGE, when set and not
 // empty, is a colon-separated list of names tried in order, else the locale's
 // own name is tried.  "C.UTF-8" is not the C locale: with it, LANGUAGE
@@ -268,18 +269,49 @@ const char *nth_form(const char *p, size_t len, unsigned long k) {
 }
 
 // The translation, or null.
+// The name of the LC_MESSAGES locale in effect for this thread: its own
+// (uselocale) when it has one, else the program's.  The string that
+// setlocale returns is freed by the next setlocale of any thread, so the
+// program's locale is read from a copy that the C library makes under its
+// own lock.
+static bool messages_locale(std::string *name) {
+#ifdef NL_LOCALE_NAME
+  locale_t own = uselocale((locale_t)0);
+  if (own != LC_GLOBAL_LOCALE && own != (locale_t)0) {
+    const char *p = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), own);
+    if (p == nullptr || *p == '\0') return false;
+    name->assign(p);
+    return true;
+  }
+  locale_t global = duplocale(LC_GLOBAL_LOCALE);
+  if (global != (locale_t)0) {
+    const char *p = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), global);
+    bool ok = p != nullptr && *p != '\0';
+    if (ok) name->assign(p);
+    freelocale(global);
+    return ok;
+  }
+#endif
+  const char *p = setlocale(LC_MESSAGES, nullptr);
+  if (p == nullptr) return false;
+  name->assign(p);
+  return true;
+}
+
 const char *lookup(const char *domainname, const char *msgid, bool plural, unsigned long n) {
-  const char *locale = setlocale(LC_MESSAGES, nullptr);
-  if (locale == nullptr || strcmp(locale, "C") == 0 || strcmp(locale, "POSIX") == 0)
+  state &s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  std::string locale_name;
+  if (!messages_locale(&locale_name) || locale_name == "C" || locale_name == "POSIX")
     return nullptr;
+  const char *locale = locale_name.c_str();
   const char *language = getenv("LANGUAGE");
   const char *output_charset = getenv("OUTPUT_CHARSET");
+  // The character set, too, is the thread's own when it has a locale.
   std::string target = output_charset != nullptr && *output_charset != '\0'
                            ? std::string(output_charset)
                            : std::string(nl_langinfo(CODESET));
 
-  state &s = st();
-  std::lock_guard<std::mutex> lock(s.mu);
   const std::string domain =
       domainname != nullptr && *domainname != '\0' ? std::string(domainname) : s.current_domain;
   // A domain name is a file name: no directory parts.

@@ -222,7 +222,7 @@ bool parse_printf_like(const printf_dialect &d, const char *string, char *fdi,
                                       n, *p));
     if (t >= 0) {
       if (!numbering.add(number, (unsigned int)t, &reason)) return fail_at(p, reason);
-    } else if (number != 0) {
+    } else if (number != 0 && !d.numbered_no_argument) {
       return fail_at(p, format_reason(_("In the directive number %u, the conversion '%c' "
                                         "takes no argument, but an argument number is given."),
                                       n, *p));
@@ -400,10 +400,10 @@ static long c_special(const char *p, unsigned int n, unsigned int size, unsigned
 
 static const printf_dialect c_dialect = {
     "-+ #0'I", true, true, false, true, true, true, 0, false, false,
-    c_parse_size, c_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0};
+    c_parse_size, c_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0, true};
 static const printf_dialect objc_dialect = {
     "-+ #0'I", true, true, false, true, true, true, 0, false, false,
-    c_parse_size, objc_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0};
+    c_parse_size, objc_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0, true};
 
 static void *c_parse(const char *string, bool, char *fdi, std::string *invalid_reason) {
   return printf_like_parse(c_dialect, string, fdi, invalid_reason);

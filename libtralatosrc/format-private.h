@@ -122,6 +122,9 @@ struct printf_dialect {
   bool (*flags_fit)(const char *flags, char c, char *bad);
   unsigned int star_type;        // type of a '*' argument
   unsigned int vector_type;      // perl: type of the joining string argument
+  // A conversion that takes no argument may still carry "N$" (C's "%7$m",
+  // which the C library accepts among numbered directives).
+  bool numbered_no_argument = false;
 };
 
 // Parses with the dialect; sysdep, when given, receives the 'I' flags and

@@ -230,9 +230,10 @@ void silent_error_logger(void *, const char *, ...) {}
 // ----------------------------------------------------------------------------
 // Checking a message.
 
-// Whether form j must use every argument: a form chosen for more than one
-// value of n (or, with a range, for more than one value in it) has to show
-// the number; a form chosen for a single value may leave it out.
+// Whether form j must use every argument: a form chosen for many values of
+// n (or, with a range, for many values in it) has to show the number; a
+// form chosen for a few values only may leave directives out, though it
+// may never add one or give one another type.
 static bool form_needs_all_args(const plural_distribution *distribution, argument_range range,
                                 size_t j) {
   if (distribution == nullptr || distribution->often.empty()) return true;

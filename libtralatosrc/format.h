@@ -57,11 +57,11 @@ unsigned int get_python_format_unnamed_arg_count(const char *string);
 
 // The plural distribution of a header's Plural-Forms: for each value of n
 // below the table's size, which form it selects; used to decide whether a
-// form is only used for one value (then its directives may be omitted).
+// form is only used for a few values (then its directives may be omitted).
 struct plural_distribution {
   const struct plural_expression *expr = nullptr;
-  std::vector<unsigned char> often;  // often[j]: form j is used for more than one n
-  // Whether form j is chosen for more than one value of n in [min, max]
+  std::vector<unsigned char> often;  // often[j]: form j is used for more than a few n
+  // Whether form j is chosen for more than a few values of n in [min, max]
   // (used instead of often when the message has a range).
   bool (*histogram)(const plural_distribution *self, int min, int max, unsigned long j) = nullptr;
 };
@@ -93,11 +93,16 @@ int check_message_list(message_list *mlp, int ignore_untranslated_messages,
 void silent_error_logger(void *data, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
-// Similarity of a message's (msgctxt, msgid) to the given ones, 0..1.  Exact
+// Similarity of a message's (msgctxt, msgid) to the given ones, 0..1, plus
+// FUZZY_CONTEXT_BONUS for the same context or none.  Exact
 // when the result is above lower_bound; may return any value <= lower_bound
 // otherwise.  Reentrant.
 double fuzzy_search_goal_function(const message *mp, const char *msgctxt, const char *msgid,
                                   double lower_bound);
 #define FUZZY_THRESHOLD 0.6
+// What the goal function adds to the similarity of a message whose context
+// is the one looked up or none: the goal exceeds the similarity by at most
+// this much, which bounds on the similarity must allow for.
+#define FUZZY_CONTEXT_BONUS 1e-5
 
 #endif

@@ -109,16 +109,13 @@ static double fstrcmp_bounded(const char *s1, const char *s2, double lower_bound
   return 2.0 * (double)lcs / (double)total;
 }
 
-// A message whose context differs from the one looked up (the msgid being
-// equally similar) ranks just below one that has the same context or none.
-static constexpr double context_penalty = 1e-5;
-
+// A message with the context looked up, or none, ranks just above an
+// equally similar one with another context; being a bonus rather than a
+// penalty, it lets a same-context candidate right at the threshold pass.
 double fuzzy_search_goal_function(const message *mp, const char *msgctxt, const char *msgid,
                                   double lower_bound) {
   bool same_context = !mp->msgctxt.has_value() ||
                       (msgctxt != nullptr && *mp->msgctxt == msgctxt);
-  double penalty = same_context ? 0.0 : context_penalty;
-  double w = fstrcmp_bounded(msgid, mp->msgid.c_str(), lower_bound + penalty);
-  w -= penalty;
-  return w < 0 ? 0 : w;
+  double bonus = same_context ? FUZZY_CONTEXT_BONUS : 0.0;
+  return fstrcmp_bounded(msgid, mp->msgid.c_str(), lower_bound - bonus) + bonus;
 }

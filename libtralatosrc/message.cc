@@ -755,3 +755,5 @@ void msgdomain_list_sort_by_filepos(msgdomain_list *mdlp) {
     });
   }
 }
+
+void message_filepos_changed(message *mp) { mp->filepos_index.reset(); }

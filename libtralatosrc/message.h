@@ -97,6 +97,8 @@ void message_comment_append(message *mp, const std::string &comment);
 void message_comment_dot_append(message *mp, const std::string &comment);
 // Adds a file position unless the same one is already there.
 void message_comment_filepos(message *mp, const std::string &file_name, size_t line);
+// After the file names of MP's references were changed in place.
+void message_filepos_changed(message *mp);
 // Splits msgstr into its plural forms.
 std::vector<std::string> message_msgstr_forms(const message *mp);
 

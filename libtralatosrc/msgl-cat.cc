@@ -84,6 +84,7 @@ const char *unify_charsets(std::vector<input_info> &inputs, catalog_input_format
     const char *canon_to = po_charset_canonicalize(to_code);
     if (canon_to == nullptr)
       error(EXIT_FAILURE, 0, _("target charset \"%s\" is not a portable encoding name."), to_code);
+    po_charset_check_target(canon_to);
     for (input_info &in : inputs) {
       if (input_syntax->produces_utf8) {
         for (msgdomain *dp : in.mdlp->items)

@@ -148,6 +148,9 @@ int check_message(const message *mp, const plural_distribution *distribution,
   return errors;
 }
 
+const char language_team_placeholder[] = "LANGUAGE <team@tralato.invalid>";
+const char foreign_language_team_placeholder[] = "LANGUAGE <LL@li.org>";
+
 int check_header_entry(const message *header) {
   struct required {
     const char *field;
@@ -157,7 +160,7 @@ int check_header_entry(const message *header) {
       {"Project-Id-Version", "PACKAGE VERSION"},
       {"PO-Revision-Date", "YEAR-MO-DA HO:MI+ZONE"},
       {"Last-Translator", "FULL NAME <EMAIL@ADDRESS>"},
-      {"Language-Team", "LANGUAGE <LL@li.org>"},
+      {"Language-Team", language_team_placeholder},
       {"MIME-Version", nullptr},
       {"Content-Type", "text/plain; charset=CHARSET"},
       {"Content-Transfer-Encoding", "ENCODING"},
@@ -177,6 +180,8 @@ int check_header_entry(const message *header) {
     while (lead < v.size() && (v[lead] == ' ' || v[lead] == '\t')) lead++;
     v.erase(0, lead);
     bool initial = r.initial != nullptr && v == r.initial;
+    if (strcmp(r.field, "Language-Team") == 0 && v == foreign_language_team_placeholder)
+      initial = true;
     // A charset left as the template's placeholder makes conversion fail.
     if (strcmp(r.field, "Content-Type") == 0 && v.find("charset=CHARSET") != std::string::npos)
       initial = true;
@@ -282,7 +287,7 @@ int check_message_list(message_list *mlp, int ignore_untranslated_messages,
     errors += check_plural_forms(header, checked);
   }
 
-  // Which forms are chosen for a single count only, for the format checks.
+  // Which forms are chosen for a few counts only, for the format checks.
   plural_distribution distribution;
   bool have_distribution = false;
   if (check_format_strings) {

@@ -15,8 +15,12 @@ static constexpr unsigned long plural_probe_values = 1000;
 // occurs in a longer range occurs in this part of it, as the formulas are
 // periodic well below this length.
 static constexpr long histogram_span = 2000;
+// A form chosen for at most this many counts stands for those counts
+// themselves (form 0 of "n > 1" covers 0 and 1): translators write them as
+// words, so such a form may leave out directives of the original.
+static constexpr int plural_few_values = 2;
 
-// Whether form j is chosen for more than one value of n in [min, max].
+// Whether form j is chosen for more than a few values of n in [min, max].
 static bool plural_histogram(const plural_distribution *self, int min, int max,
                              unsigned long j) {
   if (self->expr == nullptr || min < 0 || max < min) return true;
@@ -25,7 +29,8 @@ static bool plural_histogram(const plural_distribution *self, int min, int max,
   int count = 0;
   for (long n = min; n <= last; n++) {
     bool error = false;
-    if (plural_eval(self->expr, (unsigned long)n, &error) == j && !error && ++count > 1)
+    if (plural_eval(self->expr, (unsigned long)n, &error) == j && !error &&
+        ++count > plural_few_values)
       return true;
   }
   return false;
@@ -69,7 +74,7 @@ int check_plural_eval(const plural_expression *e, unsigned long nplurals, const 
   if (distribution != nullptr) {
     distribution->expr = e;
     distribution->often.assign(nplurals, 0);
-    for (unsigned long j = 0; j < nplurals; j++) distribution->often[j] = uses[j] > 1;
+    for (unsigned long j = 0; j < nplurals; j++) distribution->often[j] = uses[j] > plural_few_values;
     distribution->histogram = plural_histogram;
   }
   return 0;

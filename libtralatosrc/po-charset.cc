@@ -348,6 +348,12 @@ static const char *list_charset(message_list *mlp, const char *from_filename) {
   return canon;
 }
 
+static bool is_ascii_bytes(const std::string &s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 static bool convert_list(message_list *mlp, const char *canon_from_code, const char *canon_to_code,
                          bool update_header, const char *from_filename, bool dry_run) {
   if (canon_from_code == nullptr) canon_from_code = list_charset(mlp, from_filename);
@@ -414,6 +420,15 @@ static bool convert_list(message_list *mlp, const char *canon_from_code, const c
     }
     for (std::string &c : mp->comment.items) ok = ok && conv_str(c);
     for (std::string &c : mp->comment_dot.items) ok = ok && conv_str(c);
+    // Source references are text of the catalog too (non-ASCII file names).
+    bool names_changed = false;
+    for (source_position &p : mp->filepos) {
+      if (is_ascii_bytes(p.file_name)) continue;
+      std::string before = p.file_name;
+      ok = ok && conv_str(p.file_name);
+      if (p.file_name != before) names_changed = true;
+    }
+    if (names_changed) message_filepos_changed(mp);
     ok = ok && conv_opt(mp->prev_msgctxt) && conv_opt(mp->prev_msgid) &&
          conv_opt(mp->prev_msgid_plural);
     if (!ok) {
@@ -434,11 +449,19 @@ bool iconv_message_list(message_list *mlp, const char *canon_from_code, const ch
   return convert_list(mlp, canon_from_code, canon_to_code, true, from_filename, false);
 }
 
+void po_charset_check_target(const char *canon_to_code) {
+  // The strings would hold NUL bytes and the syntax around them would stay
+  // ASCII: the file written would be neither of the two.
+  if (po_is_charset_weird(canon_to_code))
+    error(EXIT_FAILURE, 0, _("cannot write a catalog in the encoding \"%s\""), canon_to_code);
+}
+
 msgdomain_list *iconv_msgdomain_list(msgdomain_list *mdlp, const char *to_code, bool update_header,
                                      const char *from_filename) {
   const char *canon_to = po_charset_canonicalize(to_code);
   if (canon_to == nullptr)
     error(EXIT_FAILURE, 0, _("target charset \"%s\" is not a portable encoding name."), to_code);
+  po_charset_check_target(canon_to);
   for (msgdomain *mdp : mdlp->items)
     convert_list(mdp->messages, nullptr, canon_to, update_header, from_filename, false);
   mdlp->encoding = canon_to;
@@ -456,11 +479,6 @@ bool is_ascii_string(const char *s) {
   return true;
 }
 
-static bool is_ascii_bytes(const std::string &s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
 
 static bool is_ascii_opt(const std::optional<std::string> &s) { return !s || is_ascii_bytes(*s); }
 
@@ -474,6 +492,8 @@ bool is_ascii_message_list(const message_list *mlp) {
       if (!is_ascii_bytes(c)) return false;
     for (const std::string &c : mp->comment_dot.items)
       if (!is_ascii_bytes(c)) return false;
+    for (const source_position &p : mp->filepos)
+      if (!is_ascii_bytes(p.file_name)) return false;
   }
   return true;
 }

@@ -30,6 +30,9 @@ std::string header_charset(const std::string &header_msgstr);
 // changed.
 bool iconv_message_list(message_list *mlp, const char *canon_from_code,
                         const char *canon_to_code, const char *from_filename);
+// Fatal when a catalog cannot be written in the charset (the wide
+// encodings, whose bytes do not keep ASCII).
+void po_charset_check_target(const char *canon_to_code);
 msgdomain_list *iconv_msgdomain_list(msgdomain_list *mdlp, const char *to_code,
                                      bool update_header, const char *from_filename);
 bool is_message_list_iconvable(message_list *mlp, const char *canon_from_code,

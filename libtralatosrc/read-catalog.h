@@ -125,6 +125,7 @@ FILE *open_catalog_file(const char *input_name, std::string *real_file_name, boo
 // Whether the PO lexer hands "#~" entries to the parser as obsolete messages
 // (true) or treats them as comments.
 void po_lex_pass_obsolete_entries(bool pass);
+extern bool po_lex_pass_obsolete_entries_value;  // the current setting
 
 // Position of the item being parsed (valid inside the reader methods).
 extern source_position gram_pos;

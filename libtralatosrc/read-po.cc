@@ -486,23 +486,11 @@ struct parser {
         break;
       default:
         if (*s == ' ') s++;
-        if (!solaris_filepos(s)) reader->comment(s);
+        // "File: NAME, line: N", the strict style's reference, stays the
+        // comment it reads as: a translator's own note may look the same.
+        reader->comment(s);
         break;
     }
-  }
-
-  // The form that strict Uniforum output uses: "File: NAME, line: NUMBER".
-  bool solaris_filepos(const char *s) {
-    if (strncmp(s, "File: ", 6) != 0) return false;
-    const char *name = s + 6;
-    const char *sep = strstr(name, ", line: ");
-    if (sep == nullptr || sep == name) return false;
-    const char *digits = sep + 8;
-    size_t n = strspn(digits, "0123456789");
-    if (n == 0 || n > 18 || (digits[n] != '\0' && digits[n] != '\r')) return false;
-    reader->comment_filepos(std::string(name, sep - name).c_str(),
-                            strtoull(digits, nullptr, 10));
-    return true;
   }
 
   // "#:" references: FILE:LINE or FILE, separated by white space; a name
@@ -769,6 +757,36 @@ void parser::run() {
   }
 }
 
+// The wide encoding a file is in when it starts with a byte-order mark of
+// UTF-16 or UTF-32, or when its first characters are ASCII letters padded
+// with NULs; null otherwise.  Such a file would give one "invalid NUL byte"
+// per character.
+static const char *wide_encoding(const std::string &d) {
+  auto b = [&](size_t i) { return i < d.size() ? (unsigned char)d[i] : 0x100u; };
+  if (b(0) == 0xff && b(1) == 0xfe && b(2) == 0 && b(3) == 0) return "UTF-32LE";
+  if (b(0) == 0 && b(1) == 0 && b(2) == 0xfe && b(3) == 0xff) return "UTF-32BE";
+  if (b(0) == 0xff && b(1) == 0xfe) return "UTF-16LE";
+  if (b(0) == 0xfe && b(1) == 0xff) return "UTF-16BE";
+  auto ascii = [&](size_t i) { return b(i) >= 0x20 && b(i) < 0x7f; };
+  if (d.size() < 8) return nullptr;
+  if (ascii(0) && b(1) == 0 && b(2) == 0 && b(3) == 0 && ascii(4) && b(5) == 0 && b(6) == 0 &&
+      b(7) == 0)
+    return "UTF-32LE";
+  if (b(0) == 0 && b(1) == 0 && b(2) == 0 && ascii(3) && b(4) == 0 && b(5) == 0 && b(6) == 0 &&
+      ascii(7))
+    return "UTF-32BE";
+  if (ascii(0) && b(1) == 0 && ascii(2) && b(3) == 0 && ascii(4) && b(5) == 0) return "UTF-16LE";
+  if (b(0) == 0 && ascii(1) && b(2) == 0 && ascii(3) && b(4) == 0 && ascii(5)) return "UTF-16BE";
+  return nullptr;
+}
+
+// Whether the input starts with the magic number of a compiled MO file, in
+// either byte order.
+static bool looks_compiled(const std::string &d) {
+  return d.compare(0, 4, "\xde\x12\x04\x95", 4) == 0 ||
+         d.compare(0, 4, "\x95\x04\x12\xde", 4) == 0;
+}
+
 void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
               const char *logical_filename) {
   parser p;
@@ -784,6 +802,24 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   if (ferror(fp))
     error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
   p.lex.len = p.lex.data.size();
+  // A file of the wrong kind gets one diagnostic that says what it is,
+  // instead of a run of errors about its bytes.
+  if (looks_compiled(p.lex.data)) {
+    po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, real_filename, (size_t)(-1), (size_t)(-1), false,
+              _("this looks like a compiled MO file, not a textual catalog"));
+    po_parse_aborted = true;
+    return;
+  }
+  if (const char *wide = wide_encoding(p.lex.data)) {
+    std::string text =
+        xstringprintf(_("this file is in %s; convert it to an ASCII-compatible encoding such as "
+                        "UTF-8 first"),
+                      wide);
+    po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, real_filename, (size_t)(-1), (size_t)(-1), false,
+              text.c_str());
+    po_parse_aborted = true;
+    return;
+  }
   // Editors on some systems start UTF-8 files with a byte-order mark.
   if (p.lex.data.compare(0, 3, "\xef\xbb\xbf") == 0) p.lex.pos = 3;
   // Padding, so that a character iterator may look a few bytes ahead.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "config.h"
+#include "lib/fwriteerror.h"
 #include "lib/replace-file.h"
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
@@ -389,8 +390,7 @@ void msgdomain_list_print(msgdomain_list *mdlp, const char *filename,
   size_t width = po_page_width;
   if (filename == nullptr || strcmp(filename, "-") == 0 || strcmp(filename, "/dev/stdout") == 0) {
     output_syntax->print(mdlp, stdout, width, debug);
-    if (fflush(stdout) != 0 || ferror(stdout))
-      error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), _("standard output"));
+    if (flush_stdout_checked() != 0) error(EXIT_FAILURE, errno, "%s", _("write error"));
     return;
   }
   replace_file rf;

@@ -25,19 +25,6 @@ bool po_wrap_strings = true;
 
 namespace {
 
-// One character of a string as printed: its bytes in the output, its width
-// in columns, and whether a line may break before it.
-struct unit {
-  size_t start, len;
-  size_t width;
-  bool break_before;
-};
-
-struct laid_out {
-  std::string text;  // the escaped string
-  std::vector<unit> units;
-};
-
 // Converts single characters to code points for widths in other charsets.
 struct ucs4_decoder {
   const char *charset = nullptr;
@@ -92,135 +79,255 @@ void append_escape(std::string *out, unsigned char c) {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == 0x7f || c == '\\' || c == '"'; }
 
-// Lays out S (one piece, or a whole string), computing break opportunities
-// only when BREAKS.
-void lay_out(laid_out &r, const char *s, size_t n, const char *charset, bool breaks) {
-  r.text.clear();
-  r.units.clear();
-  thread_local std::vector<char> lb;
-  bool utf8 = charset == nullptr || charset == po_charset_utf8;
-  character_iterator_t iter = utf8 ? nullptr : po_charset_character_iterator(charset);
-  if (breaks && n > 0) {
-    if (lb.size() < n) lb.resize(n);
-    if (utf8 || charset == po_charset_ascii)
-      u8_possible_linebreaks((const uint8_t *)s, n, "UTF-8", lb.data());
-    else {
-      // Through UTF-8, character by character, so that bytes that do not
-      // convert only lose their own break opportunities.
-      thread_local std::string u8;
-      thread_local std::vector<size_t> u8_start;  // per source byte
-      thread_local std::vector<char> u8_lb;
-      u8.clear();
-      u8_start.assign(n, (size_t)-1);
-      for (size_t i = 0; i < n;) {
-        size_t clen = (unsigned char)s[i] < 0x80 ? 1 : iter(s + i);
-        if (clen == 0 || clen > n - i) clen = 1;
-        u8_start[i] = u8.size();
-        long uc = (unsigned char)s[i] < 0x80 ? (unsigned char)s[i]
-                                             : decoder.decode(s + i, clen, charset);
-        uint8_t buf[6];
-        int k = uc >= 0 ? u8_uctomb(buf, (ucs4_t)uc, sizeof buf) : -1;
-        if (k > 0)
-          u8.append((const char *)buf, k);
-        else
-          u8 += '?';
-        i += clen;
-      }
-      u8_lb.resize(u8.size() + 1);
-      u8_possible_linebreaks((const uint8_t *)u8.data(), u8.size(), "UTF-8", u8_lb.data());
-      for (size_t i = 0; i < n; i++)
-        lb[i] = u8_start[i] == (size_t)-1 ? (char)UC_BREAK_PROHIBITED : u8_lb[u8_start[i]];
+// The characters of a string in the catalog's charset, one at a time, in
+// their printed form.
+struct char_printer {
+  const char *charset;
+  bool utf8;
+  character_iterator_t iter;
+  explicit char_printer(const char *cs)
+      : charset(cs),
+        utf8(cs == nullptr || cs == po_charset_utf8),
+        iter(utf8 ? nullptr : po_charset_character_iterator(cs)) {}
+
+  // The length in bytes of the character at s[i], as the break finder and
+  // the printer both step.
+  size_t length(const char *s, size_t n, size_t i) const {
+    if ((unsigned char)s[i] < 0x80 || charset == po_charset_ascii) return 1;
+    if (utf8) {
+      ucs4_t code;
+      int k = u8_mbtoucr(&code, (const uint8_t *)s + i, n - i);
+      return k > 0 ? (size_t)k : 1;
     }
+    size_t clen = iter(s + i);
+    return clen == 0 || clen > n - i ? 1 : clen;
   }
-  size_t i = 0;
-  size_t prev = 0;  // where the previous character starts
-  while (i < n) {
-    unit u;
-    u.start = r.text.size();
-    // After a mandatory break (CR, VT, FF, ...) a line may end too; a CR
-    // stays with the LF after it.
-    u.break_before = breaks && i > 0 &&
-                     (lb[i] == UC_BREAK_POSSIBLE ||
-                      (lb[prev] == UC_BREAK_MANDATORY && s[i] != '\n'));
-    prev = i;
+
+  // Appends the printed form of the character at s[i] to *out; returns its
+  // length in bytes of s and sets *width to its display columns.
+  size_t print(const char *s, size_t n, size_t i, std::string *out, size_t *width) const {
     unsigned char c = s[i];
+    size_t before = out->size();
     if (c < 0x80) {
       if (needs_escape(c)) {
-        append_escape(&r.text, c);
-        u.width = r.text.size() - u.start;
+        append_escape(out, c);
+        *width = out->size() - before;
       } else {
-        r.text += (char)c;
-        u.width = 1;
+        *out += (char)c;
+        *width = 1;
       }
-      i++;
-    } else {
-      size_t clen;
-      long uc = -1;
-      bool valid;
-      if (utf8) {
-        ucs4_t code;
-        int k = u8_mbtoucr(&code, (const uint8_t *)s + i, n - i);
-        valid = k > 0;
-        if (valid) {
-          clen = k;
-          uc = code;
-        } else
-          clen = 1;
-      } else if (charset == po_charset_ascii) {
-        clen = 1;
-        valid = false;
-      } else {
-        clen = iter(s + i);
-        if (clen == 0 || clen > n - i) clen = 1;
-        uc = decoder.decode(s + i, clen, charset);
-        valid = uc >= 0;
-        if (!valid) clen = 1;
-      }
-      // Bytes that are no character of the declared charset are written as
-      // escapes, which read back as the same bytes in any charset.
-      if (po_style_escape || (!valid && charset != nullptr)) {
-        for (size_t k = 0; k < clen; k++) append_escape(&r.text, (unsigned char)s[i + k]);
-        u.width = r.text.size() - u.start;
-      } else {
-        r.text.append(s + i, clen);
-        u.width = char_width(uc, charset);
-      }
-      i += clen;
+      return 1;
     }
-    u.len = r.text.size() - u.start;
-    r.units.push_back(u);
+    size_t clen;
+    long uc = -1;
+    bool valid;
+    if (utf8) {
+      ucs4_t code;
+      int k = u8_mbtoucr(&code, (const uint8_t *)s + i, n - i);
+      valid = k > 0;
+      if (valid) {
+        clen = k;
+        uc = code;
+      } else
+        clen = 1;
+    } else if (charset == po_charset_ascii) {
+      clen = 1;
+      valid = false;
+    } else {
+      clen = iter(s + i);
+      if (clen == 0 || clen > n - i) clen = 1;
+      uc = decoder.decode(s + i, clen, charset);
+      valid = uc >= 0;
+      if (!valid) clen = 1;
+    }
+    // Bytes that are no character of the declared charset are written as
+    // escapes, which read back as the same bytes in any charset.
+    if (po_style_escape || (!valid && charset != nullptr)) {
+      for (size_t k = 0; k < clen; k++) append_escape(out, (unsigned char)s[i + k]);
+      *width = out->size() - before;
+    } else {
+      out->append(s + i, clen);
+      *width = char_width(uc, charset);
+    }
+    return clen;
+  }
+};
+
+// The printed form of S (of N bytes) in *OUT.
+void print_text(const char *s, size_t n, const char *charset, std::string *out) {
+  out->clear();
+  char_printer p(charset);
+  size_t width;
+  for (size_t i = 0; i < n;) i += p.print(s, n, i, out, &width);
+}
+
+// Since Unicode 15.1 a quotation mark holds a following opening bracket
+// across spaces only when it is initial or final punctuation; the older
+// rule, which the installed libunistring may still follow, held it after
+// the ASCII marks ' and " too, so that "'sectors' (default)" could not
+// break before the bracket.  Where such a mark, spaces and a character
+// follow and no break is allowed before that character, the character is
+// tried after a letter and spaces instead: only the quotation rule can
+// tell the two apart.  A library that follows the newer rules leaves
+// nothing to change.
+void apply_current_quotation_rule(const uint8_t *s, size_t n, char *lb) {
+  for (size_t j = 0; j < n; j++) {
+    if (s[j] != '\'' && s[j] != '"') continue;
+    size_t k = j + 1;
+    while (k < n && s[k] == ' ') k++;
+    if (k == j + 1 || k == n || lb[k] != UC_BREAK_PROHIBITED) continue;
+    ucs4_t code;
+    int len = u8_mbtoucr(&code, s + k, n - k);
+    if (len <= 0) len = 1;
+    uint8_t probe[2 + 6] = {'a', ' '};
+    memcpy(probe + 2, s + k, len);
+    char probe_lb[sizeof probe];
+    u8_possible_linebreaks(probe, 2 + len, "UTF-8", probe_lb);
+    if (probe_lb[2] == UC_BREAK_POSSIBLE) lb[k] = UC_BREAK_POSSIBLE;
+    j = k - 1;
   }
 }
 
-laid_out lay_out(const char *s, size_t n, const char *charset, bool breaks) {
-  laid_out r;
-  lay_out(r, s, n, charset, breaks);
-  return r;
-}
+// The line-break opportunities of a piece, asked for character by character
+// in increasing order.  They are computed in windows of about
+// break_window bytes, so that a long string needs memory for one window
+// only.  A window ends where the algorithm carries no state across: between
+// two ASCII letters, two CJK ideographs or two Hangul syllables (in such a
+// pair no rule looks further back than the character before, and the
+// opportunity there is known without it), and each window looks a little
+// ahead of its end for the rules that look at what follows.
+class break_finder {
+ public:
+  break_finder(const char *s, size_t n, const char_printer &p) : s_(s), n_(n), p_(p) {}
+
+  // Whether a line may end before the character at I, the one after the
+  // character asked about last.  After a mandatory break (CR, VT, FF, ...)
+  // a line may end too; a CR stays with the LF after it.
+  bool before(size_t i) {
+    char here = at(i);
+    bool r = here == UC_BREAK_POSSIBLE || (prev_value_ == UC_BREAK_MANDATORY && s_[i] != '\n');
+    prev_value_ = here;
+    return r;
+  }
+  // The first character, which no line ends before.
+  void first() { prev_value_ = at(0); }
+
+ private:
+  static constexpr size_t break_window = 1 << 16;
+  static constexpr size_t lookahead = 64;
+  const char *s_;
+  size_t n_;
+  const char_printer &p_;
+  size_t start_ = 0, valid_end_ = 0;  // lb_ holds [start_, valid_end_]
+  bool have_ = false;
+  std::vector<char> lb_;
+  char prev_value_ = UC_BREAK_PROHIBITED;
+
+  char at(size_t i) {
+    while (!have_ || i > valid_end_) compute(have_ ? valid_end_ : 0);
+    return lb_[i - start_];
+  }
+
+  static bool ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+  // A CJK ideograph or a Hangul syllable.
+  bool ideograph(size_t i, size_t len) const {
+    if (!p_.utf8 || len != 3) return false;
+    ucs4_t code;
+    if (u8_mbtoucr(&code, (const uint8_t *)s_ + i, 3) != 3) return false;
+    return (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7A3);
+  }
+
+  // Computes the window that starts at FROM, a character start where no
+  // state is carried (or 0).
+  void compute(size_t from) {
+    size_t end = n_;  // where the next window starts
+    size_t ahead = n_;
+    if (n_ - from > break_window + lookahead) {
+      // Walk characters from FROM to find a place past the window's size.
+      size_t i = from, prev = SIZE_MAX, prev_len = 0;
+      bool found = false;
+      while (i < n_) {
+        size_t len = p_.length(s_, n_, i);
+        if (i >= from + break_window && prev != SIZE_MAX) {
+          bool letters = len == 1 && prev_len == 1 && ascii_letter(s_[i]) && ascii_letter(s_[prev]);
+          if (letters || (ideograph(i, len) && ideograph(prev, prev_len))) {
+            found = true;
+            break;
+          }
+        }
+        prev = i;
+        prev_len = len;
+        i += len;
+      }
+      if (found) {
+        end = i;
+        ahead = end;
+        for (size_t k = 0; k < lookahead && ahead < n_; k++) ahead += p_.length(s_, n_, ahead);
+      }
+    }
+    compute_range(from, ahead);
+    start_ = from;
+    valid_end_ = end < n_ ? end : n_ - 1;
+    have_ = true;
+  }
+
+  // Break opportunities of s_[from, to) into lb_, indexed from FROM.
+  void compute_range(size_t from, size_t to) {
+    const char *s = s_ + from;
+    size_t n = to - from;
+    lb_.assign(n, (char)UC_BREAK_PROHIBITED);
+    if (p_.utf8 || p_.charset == po_charset_ascii) {
+      u8_possible_linebreaks((const uint8_t *)s, n, "UTF-8", lb_.data());
+      apply_current_quotation_rule((const uint8_t *)s, n, lb_.data());
+      return;
+    }
+    // Through UTF-8, character by character, so that bytes that do not
+    // convert only lose their own break opportunities.
+    std::string u8;
+    std::vector<size_t> u8_start(n, (size_t)-1);  // per source byte
+    for (size_t i = 0; i < n;) {
+      size_t clen = p_.length(s, n, i);
+      u8_start[i] = u8.size();
+      long uc = (unsigned char)s[i] < 0x80 ? (unsigned char)s[i]
+                                           : decoder.decode(s + i, clen, p_.charset);
+      uint8_t buf[6];
+      int k = uc >= 0 ? u8_uctomb(buf, (ucs4_t)uc, sizeof buf) : -1;
+      if (k > 0)
+        u8.append((const char *)buf, k);
+      else
+        u8 += '?';
+      i += clen;
+    }
+    std::vector<char> u8_lb(u8.size() + 1);
+    u8_possible_linebreaks((const uint8_t *)u8.data(), u8.size(), "UTF-8", u8_lb.data());
+    apply_current_quotation_rule((const uint8_t *)u8.data(), u8.size(), u8_lb.data());
+    for (size_t i = 0; i < n; i++)
+      if (u8_start[i] != (size_t)-1) lb_[i] = u8_lb[u8_start[i]];
+  }
+};
 
 // Whether S is printable ASCII that needs no escape at all.
-bool plain_ascii(const std::string &s) {
-  for (unsigned char c : s)
+bool plain_ascii(const char *s, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = s[i];
     if (c < 0x20 || c >= 0x7f || c == '\\' || c == '"') return false;
+  }
   return true;
 }
 
-// The printed width of a whole string on one line, or SIZE_MAX when it has
-// a newline before its last character.
 // Whether the bytes above ASCII in S are all known to be characters that
 // the writer prints as they are: when no charset is declared, or when S is
 // valid UTF-8 in a UTF-8 catalog.  Other charsets go the slow way.
-bool text_known_valid(const std::string &s, const char *charset) {
+bool text_known_valid(const char *s, size_t n, const char *charset) {
   if (charset == nullptr) return true;
   bool ascii = true;
-  for (unsigned char c : s)
-    if (c >= 0x80) {
+  for (size_t i = 0; i < n; i++)
+    if ((unsigned char)s[i] >= 0x80) {
       ascii = false;
       break;
     }
   if (ascii) return true;
-  return charset == po_charset_utf8 &&
-         u8_check((const uint8_t *)s.data(), s.size()) == nullptr;
+  return charset == po_charset_utf8 && u8_check((const uint8_t *)s, n) == nullptr;
 }
 
 // The printed length of an escape for C.
@@ -234,15 +341,16 @@ inline size_t escape_length(unsigned char c) {
 // The printed width of a whole string on one line, or SIZE_MAX when it has
 // a newline before its last character.  Only widths up to LIMIT matter:
 // anything wider may come back as any value above LIMIT.
-size_t one_line_width(const std::string &s, const char *charset, size_t limit) {
-  size_t nl = s.find('\n');
-  if (nl != std::string::npos && nl + 1 < s.size()) return SIZE_MAX;
+size_t one_line_width(const char *s, size_t n, const char *charset, size_t limit) {
+  const char *nl = static_cast<const char *>(memchr(s, '\n', n));
+  if (nl != nullptr && nl + 1 < s + n) return SIZE_MAX;
   // The byte count bounds the width from above, when every byte above
   // ASCII belongs to a character that is written as it is.
-  bool high_as_is = !po_style_escape && text_known_valid(s, charset);
+  bool high_as_is = !po_style_escape && text_known_valid(s, n, charset);
   size_t bytes = 0;
   bool ascii = true;
-  for (unsigned char c : s) {
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = s[i];
     if (c >= 0x80) {
       ascii = false;
       bytes += high_as_is ? 1 : 4;
@@ -250,20 +358,29 @@ size_t one_line_width(const std::string &s, const char *charset, size_t limit) {
       bytes += escape_length(c);
   }
   if (ascii || bytes <= limit || po_style_escape) return bytes;
-  thread_local laid_out l;
-  lay_out(l, s.data(), s.size(), charset, false);
+  char_printer p(charset);
+  thread_local std::string scratch;
   size_t w = 0;
-  for (const unit &u : l.units) w += u.width;
+  for (size_t i = 0; i < n && w <= limit;) {
+    scratch.clear();
+    size_t cw;
+    i += p.print(s, n, i, &scratch, &cw);
+    w += cw;
+  }
   return w;
+}
+size_t one_line_width(const std::string &s, const char *charset, size_t limit) {
+  return one_line_width(s.data(), s.size(), charset, limit);
 }
 
 // The escaped form of S when no character can hide an ASCII byte and every
 // byte above ASCII belongs to a valid character.
-bool escape_directly(const std::string &s, const char *charset, std::string *out) {
-  if (po_style_escape || po_is_charset_weird_cjk(charset) || !text_known_valid(s, charset))
+bool escape_directly(const char *s, size_t n, const char *charset, std::string *out) {
+  if (po_style_escape || po_is_charset_weird_cjk(charset) || !text_known_valid(s, n, charset))
     return false;
   out->clear();
-  for (unsigned char c : s) {
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = s[i];
     if (c < 0x80 && needs_escape(c))
       append_escape(out, c);
     else
@@ -304,7 +421,8 @@ void write_string_line(po_sink *sink, const char *content, size_t n) {
 }
 
 // Prints KEYWORD and the string VALUE with the line prefix PREFIX ("", "#~ ",
-// "#| ", "#~| "), laid out as the PO layout asks.
+// "#| ", "#~| "), laid out as the PO layout asks.  Memory beyond VALUE is
+// what one output line and one window of break opportunities need.
 void write_keyword_string(po_sink *sink, const std::string &prefix, const char *keyword,
                           const std::string &value, const char *charset, size_t page_width,
                           bool wrap, bool own_lines = false) {
@@ -326,23 +444,26 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
     } else
       sink->text(cont_indent);
   };
+  // One whole line holding S, N bytes, as it is (no break opportunities).
+  auto write_whole = [&](const char *s, size_t n, bool first) {
+    start_line(first);
+    thread_local std::string escaped;
+    if (plain_ascii(s, n))
+      write_string_line(sink, s, n);
+    else {
+      if (!escape_directly(s, n, charset, &escaped)) print_text(s, n, charset, &escaped);
+      write_string_line(sink, escaped.data(), escaped.size());
+      if (escaped.capacity() > (1 << 20)) std::string().swap(escaped);
+    }
+    sink->ch('\n');
+    sink->flush_if_large();
+  };
   size_t keyword_line = prefix.size() + kw.size() + pad.size() + 2;
   size_t room = page_width > keyword_line ? page_width - keyword_line : 0;
   size_t w = one_line_width(value, charset, room);
   bool has_inner_newline = w == SIZE_MAX;
   if (!has_inner_newline && (!wrap || w <= room) && !(own_lines && !value.empty())) {
-    start_line(true);
-    thread_local std::string escaped;
-    if (plain_ascii(value))
-      write_string_line(sink, value.data(), value.size());
-    else if (escape_directly(value, charset, &escaped))
-      write_string_line(sink, escaped.data(), escaped.size());
-    else {
-      thread_local laid_out l;
-      lay_out(l, value.data(), value.size(), charset, false);
-      write_string_line(sink, l.text.data(), l.text.size());
-    }
-    sink->ch('\n');
+    write_whole(value.data(), value.size(), true);
     return;
   }
   // The keyword line holds an empty string; the pieces follow.
@@ -350,64 +471,54 @@ void write_keyword_string(po_sink *sink, const std::string &prefix, const char *
   write_string_line(sink, "", 0);
   sink->ch('\n');
   size_t line_start_width = prefix.size() + cont_indent.size() + 2;
+  room = page_width > line_start_width ? page_width - line_start_width : 0;
+  char_printer printer(charset);
   size_t i = 0;
   while (i < value.size()) {
     size_t nl = value.find('\n', i);
     size_t end = nl == std::string::npos ? value.size() : nl + 1;
-    thread_local laid_out l;
+    const char *piece = value.data() + i;
+    size_t piece_len = end - i;
+    i = end;
     // A piece that fits on one line as it is needs no break opportunities.
-    std::string piece(value, i, end - i);
-    thread_local std::string escaped;
-    size_t room = page_width > line_start_width ? page_width - line_start_width : 0;
-    if (!wrap || one_line_width(piece, charset, room) <= room) {
-      start_line(false);
-      if (escape_directly(piece, charset, &escaped))
-        write_string_line(sink, escaped.data(), escaped.size());
-      else {
-        lay_out(l, piece.data(), piece.size(), charset, false);
-        write_string_line(sink, l.text.data(), l.text.size());
-      }
-      sink->ch('\n');
-      i = end;
+    if (!wrap || one_line_width(piece, piece_len, charset, room) <= room) {
+      write_whole(piece, piece_len, false);
       continue;
     }
-    lay_out(l, value.data() + i, end - i, charset, wrap);
-    if (!wrap) {
-      start_line(false);
-      write_string_line(sink, l.text.data(), l.text.size());
-      sink->ch('\n');
-    } else {
-      // Greedy filling, segment by segment between break opportunities.
-      size_t line_begin = 0;   // offset into l.text
-      size_t line_w = line_start_width;
-      size_t k = 0;
-      bool line_empty = true;
-      while (k < l.units.size()) {
-        size_t seg_end = k + 1;
-        size_t seg_w = l.units[k].width;
-        while (seg_end < l.units.size() && !l.units[seg_end].break_before) {
-          seg_w += l.units[seg_end].width;
-          seg_end++;
-        }
-        if (!line_empty && line_w + seg_w > page_width) {
-          start_line(false);
-          size_t stop = l.units[k].start;
-          write_string_line(sink, l.text.data() + line_begin, stop - line_begin);
-          sink->ch('\n');
-          line_begin = stop;
-          line_w = line_start_width;
-        }
-        line_w += seg_w;
-        line_empty = false;
-        k = seg_end;
-      }
-      if (!line_empty) {
+    // Greedy filling, segment by segment between break opportunities: the
+    // segments that fit join the current line, which is written out when
+    // the next one does not fit.
+    break_finder breaks(piece, piece_len, printer);
+    std::string line, segment;
+    size_t line_w = line_start_width, segment_w = 0;
+    bool line_empty = true;
+    auto end_segment = [&]() {
+      if (!line_empty && line_w + segment_w > page_width) {
         start_line(false);
-        write_string_line(sink, l.text.data() + line_begin, l.text.size() - line_begin);
+        write_string_line(sink, line.data(), line.size());
         sink->ch('\n');
-      }
+        sink->flush_if_large();
+        line.swap(segment);
+        line_w = line_start_width;
+      } else
+        line += segment;
+      segment.clear();
+      line_w += segment_w;
+      segment_w = 0;
+      line_empty = false;
+    };
+    breaks.first();
+    for (size_t k = 0; k < piece_len;) {
+      if (k > 0 && breaks.before(k)) end_segment();
+      size_t cw;
+      k += printer.print(piece, piece_len, k, &segment, &cw);
+      segment_w += cw;
     }
-    i = end;
+    end_segment();
+    start_line(false);
+    write_string_line(sink, line.data(), line.size());
+    sink->ch('\n');
+    sink->flush_if_large();
   }
 }
 
@@ -678,13 +789,17 @@ void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bo
       sink->text("domain");
       sink->end();
       sink->ch(' ');
-      laid_out l = lay_out(mdp->domain_name.data(), mdp->domain_name.size(), charset, false);
-      write_string_line(sink, l.text.data(), l.text.size());
+      std::string name;
+      print_text(mdp->domain_name.data(), mdp->domain_name.size(), charset, &name);
+      write_string_line(sink, name.data(), name.size());
       sink->ch('\n');
     }
     for (int pass = 0; pass < 2; pass++)
       for (const message *mp : mlp->items) {
         if (mp->obsolete != (pass == 1)) continue;
+        // An obsolete entry without a translation (its first form empty)
+        // carries nothing worth keeping for a later merge.
+        if (mp->obsolete && (mp->msgstr.empty() || mp->msgstr[0] == '\0')) continue;
         if (!first_block) sink->ch('\n');
         first_block = false;
         po_write_message(sink, mp, charset, page_width, debug);

@@ -6,6 +6,8 @@ add_library(tralato_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/lang-table.cc
   ${CMAKE_CURRENT_LIST_DIR}/mode-options.cc
   ${CMAKE_CURRENT_LIST_DIR}/msgl-fsearch.cc
+  ${CMAKE_CURRENT_LIST_DIR}/msgl-join.cc
+  ${CMAKE_CURRENT_LIST_DIR}/output-options.cc
   ${CMAKE_CURRENT_LIST_DIR}/plural-count.cc)
 target_link_libraries(tralato_common PUBLIC tralatosrc tralatolib moro)
 # The escape expansion of the shell runtime programs, which link only the

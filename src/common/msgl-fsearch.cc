@@ -371,7 +371,11 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     size_t clen = fi->msgid_length[n];
     size_t total = qlen + clen;
     bool tie_possible = ties_break && winner != nullptr;
-    auto can_win = [&](double bound) { return bound > best || (tie_possible && bound >= best); };
+    // The bounds are on the similarity; the goal may add the context bonus.
+    auto can_win = [&](double bound) {
+      bound += FUZZY_CONTEXT_BONUS;
+      return bound > best || (tie_possible && bound >= best);
+    };
     if (!can_win(share(std::min(qlen, clen), total))) return;
     if (max_shared != SIZE_MAX &&
         !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9))
@@ -379,7 +383,9 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     const unsigned char *h = fi->data.data() + fi->data_start[n];
     size_t entries = fi->histogram_entries[n];
     if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) return;
-    if (s.lcs_ready && !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best), total)))
+    if (s.lcs_ready &&
+        !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best - FUZZY_CONTEXT_BONUS),
+                       total)))
       return;
     message *mp = fi->messages[n];
     // With a tie possible, the goal function must be exact at the running
@@ -480,7 +486,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
                   });
     auto lists_needed = [&]() -> size_t {
       if (!filter || winner == nullptr) return m;
-      size_t k = min_shared_windows(best, qlen);
+      size_t k = min_shared_windows(best - FUZZY_CONTEXT_BONUS, qlen);
       return k <= 1 ? m : m - std::min(k, m) + 1;
     };
 
@@ -535,7 +541,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // Fewer than four characters: the similarity can exceed the threshold only
   // for msgids whose byte length is within the factor below.  Candidates are
   // tried in their order, so a later one never wins a tie.
-  const double f = 2.0 / FUZZY_THRESHOLD - 1.0;
+  const double f = 2.0 / (FUZZY_THRESHOLD - FUZZY_CONTEXT_BONUS) - 1.0;
   long lo = (long)std::ceil((double)qlen / f);
   long hi = (long)std::floor((double)qlen * f);
   if (lo < 0) lo = 0;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "config.h"
@@ -701,17 +702,25 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
   message_list_free(empty_list, 1);
 
   // What the template no longer has is kept, out of the way, for the
-  // translator.
-  for (msgdomain *def_domain : def->items)
+  // translator; but never as a second entry with a key the result already
+  // holds (a live entry with an obsolete twin), which no compiler accepts.
+  for (msgdomain *def_domain : def->items) {
+    message_list *result_list = msgdomain_list_sublist(result, def_domain->domain_name, true);
+    auto key_of = [](const message *mp) {
+      return (mp->msgctxt ? "c" + *mp->msgctxt : std::string("n")) + '\x04' + mp->msgid;
+    };
+    std::unordered_set<std::string> keys;
+    for (const message *mp : result_list->items) keys.insert(key_of(mp));
     for (message *mp : def_domain->messages->items)
-      if (mp->used == 0) {
+      if (mp->used == 0 && keys.insert(key_of(mp)).second) {
         message *copy = message_copy(mp);
         copy->comment_dot.items.clear();
         copy->filepos.clear();
         copy->obsolete = true;
-        message_list_append(msgdomain_list_sublist(result, def_domain->domain_name, true), copy);
+        message_list_append(result_list, copy);
         stats.obsolete++;
       }
+  }
 
   if (def->encoding == ref->encoding ||
       (def->encoding && ref->encoding && strcmp(def->encoding, ref->encoding) == 0))
@@ -732,7 +741,6 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
 
 int main(int argc, char **argv) {
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
-  gram_max_allowed_errors = UINT_MAX;
   // Obsolete entries take part: they are kept, and compared in update mode.
   po_lex_pass_obsolete_entries(true);
 

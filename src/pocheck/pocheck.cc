@@ -187,7 +187,6 @@ static void compare(const char *def_file_name, const char *ref_file_name,
 
 int main(int argc, char **argv) {
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
-  gram_max_allowed_errors = UINT_MAX;
   // An obsolete header entry still takes part.
   po_lex_pass_obsolete_entries(true);
 

@@ -84,13 +84,6 @@ struct pocompile_domain {
 static pocompile_domain *domain_list;
 static pocompile_domain *current_domain;
 
-// The inputs read, so that no output replaces one of them.
-struct input_identity {
-  dev_t dev;
-  ino_t ino;
-};
-static std::vector<input_identity> input_files;
-
 enum {
   OPT_CHECK_ACCELERATORS = CHAR_MAX + 1,
   OPT_CHECK_DOMAIN,
@@ -401,9 +394,6 @@ struct pocompile_reader : default_catalog_reader {
 static void read_catalog_file_pocompile(const char *file_name, catalog_input_format_ty syntax) {
   std::string real_name;
   FILE *fp = open_catalog_file(file_name, &real_name, true);
-  struct stat st;
-  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode))
-    input_files.push_back({st.st_dev, st.st_ino});
   pocompile_reader *reader = new pocompile_reader;
   reader->handle_comments = false;
   reader->allow_domain_directives = true;
@@ -424,19 +414,9 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   if (fp != stdin) fclose(fp);
 }
 
-// Whether writing FILE_NAME would replace one of the inputs.
-static bool is_an_input(const std::string &file_name) {
-  struct stat st;
-  if (stat(file_name.c_str(), &st) != 0) return false;
-  for (const input_identity &in : input_files)
-    if (in.dev == st.st_dev && in.ino == st.st_ino) return true;
-  return false;
-}
-
 // The writers of the other output modes are not part of this build yet:
 // say so once, clearly, and fail.
 static const char *mode_option() {
-  if (java_mode) return "--java";
   if (csharp_mode) return "--csharp";
   if (csharp_resources_mode) return "--csharp-resources";
   return nullptr;
@@ -680,26 +660,22 @@ int main(int argc, char **argv) {
     }
   }
 
-  bool writer_missing = mode_option() != nullptr && !java_mode;
+  bool writer_missing = mode_option() != nullptr;
   // Properties and .strings input is read as UTF-8; a PO catalog names its
   // charset in its header.
   const char *canon_encoding = input_syntax == input_format_po ? nullptr : po_charset_utf8;
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next) {
-    if (java_mode) {
+    if (writer_missing) {
+      report_unsupported_mode();
+    } else if (java_mode) {
       if (msgdomain_write_java(d->messages, canon_encoding, java_resource_name, java_locale_name,
                                java_class_directory, assume_java2, java_output_source,
                                verbose > 0) != 0)
         exit_status = EXIT_FAILURE;
-    } else if (writer_missing) {
-      report_unsupported_mode();
     } else if (tcl_mode) {
       if (msgdomain_write_tcl(d->messages, canon_encoding, tcl_locale_name,
                               tcl_base_directory) != 0)
         exit_status = EXIT_FAILURE;
-    } else if (d->domain_name != "-" && is_an_input(d->file_name)) {
-      error(0, 0, _("output file \"%s\" is also an input file; it is not overwritten"),
-            d->file_name.c_str());
-      exit_status = EXIT_FAILURE;
     } else if (qt_mode) {
       if (msgdomain_write_qt(d->messages, canon_encoding, d->domain_name.c_str(),
                              d->file_name.c_str()) != 0)

@@ -476,7 +476,13 @@ int msgdomain_write_java(message_list *mlp, const char *canonical_encoding,
     class_name += '_';
     class_name += locale_name;
   }
-  if (check_resource_name(class_name.c_str()) < 0) {
+  // The locale extends the last segment of the name, so it may hold only
+  // the characters that go on a segment: a '.' in it would move the class
+  // into a package.
+  bool valid = check_resource_name(resource_name) >= 0;
+  for (const char *p = locale_name; valid && p != nullptr && *p != '\0'; p++)
+    valid = is_ascii_letter(*p) || (*p >= '0' && *p <= '9') || *p == '$' || *p == '_';
+  if (!valid) {
     error(0, 0, _("not a valid Java class name: %s"), class_name.c_str());
     return 1;
   }

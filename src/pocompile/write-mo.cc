@@ -323,7 +323,7 @@ int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *f
   emit_mo_file(nullptr, mlp);
   if (strcmp(domain_name, "-") == 0) {
     write_table(stdout, mlp);
-    if (fflush(stdout) != 0 || ferror(stdout))
+    if (flush_stdout_checked() != 0)
       error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
     return 0;
   }
@@ -333,7 +333,12 @@ int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *f
     return 1;
   }
   write_table(rf.fp, mlp);
-  if (replace_file_commit(&rf) != 0)
-    error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
+  if (replace_file_commit(&rf) != 0) {
+    // Data that did not reach the file ends the run; a file written but not
+    // put in place (the rename refused) still leaves the other domains.
+    if (rf.write_failed) error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
+    error(0, errno, _("error while writing \"%s\" file"), file_name);
+    return 1;
+  }
   return 0;
 }

@@ -78,14 +78,13 @@ std::string from_current_source_encoding(const std::string &string, lexical_cont
     }
     return string;
   }
+  // UTF-8 text is passed on as it is: bytes that are no UTF-8 (as escape
+  // sequences such as "\xC9\xC2" make them) are written as escapes by
+  // the catalog writer, so the catalog still reads back the same bytes.
+  if (xtralato_current_source_encoding == po_charset_utf8) return string;
   std::string result;
-  bool valid;
-  if (xtralato_current_source_encoding == po_charset_utf8)
-    // Bytes that are not UTF-8 would end up in the catalog as they are.
-    valid = u8_check((const uint8_t *)string.data(), string.size()) == nullptr;
-  else
-    valid = xtralato_current_source_iconv != (iconv_t)(-1) &&
-            convert_with_iconv(xtralato_current_source_iconv, string, &result);
+  bool valid = xtralato_current_source_iconv != (iconv_t)(-1) &&
+               convert_with_iconv(xtralato_current_source_iconv, string, &result);
   if (!valid) {
     std::string position = file_name != nullptr ? file_name : "";
     if (line_number != (size_t)-1) position += xstringprintf(":%ld", (long)line_number);
@@ -93,7 +92,6 @@ std::string from_current_source_encoding(const std::string &string, lexical_cont
     error(EXIT_FAILURE, 0, _("%s: input is not valid in \"%s\" encoding"), position.c_str(),
           xtralato_current_source_encoding);
   }
-  if (xtralato_current_source_encoding == po_charset_utf8) return string;
   return result;
 }
 

@@ -163,6 +163,8 @@ message *remember_a_message(message_list *mlp, std::optional<std::string> msgctx
 
   message *mp = message_list_search(mlp, msgctxt, msgid);
   if (mp != nullptr) {
+    // An obsolete entry of a catalog input is in use again.
+    mp->obsolete = false;
     for (int i = 0; i < NFORMATS; i++) is_format[i] = mp->is_format[i];
     do_wrap = mp->do_wrap;
   } else {

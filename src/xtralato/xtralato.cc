@@ -22,17 +22,34 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/message.h"
+#include "libtralatosrc/msgl-check.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/str-list.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/xtralato/scanners/x-awk.h"
 #include "src/xtralato/scanners/x-c.h"
+#include "src/xtralato/scanners/x-librep.h"
+#include "src/xtralato/scanners/x-lisp.h"
 #include "src/xtralato/scanners/x-csharp.h"
+#include "src/xtralato/scanners/x-desktop.h"
+#include "src/xtralato/scanners/x-glade.h"
+#include "src/xtralato/scanners/x-gsettings.h"
 #include "src/xtralato/scanners/x-java.h"
 #include "src/xtralato/scanners/x-javascript.h"
+#include "src/xtralato/scanners/x-lua.h"
+#include "src/xtralato/scanners/x-perl.h"
+#include "src/xtralato/scanners/x-php.h"
 #include "src/xtralato/scanners/x-po.h"
+#include "src/xtralato/scanners/x-python.h"
+#include "src/xtralato/scanners/x-qlisp.h"
+#include "src/xtralato/scanners/x-rst.h"
+#include "src/xtralato/scanners/x-scheme.h"
+#include "src/xtralato/scanners/x-sh.h"
+#include "src/xtralato/scanners/x-smalltalk.h"
+#include "src/xtralato/scanners/x-tcl.h"
 #include "src/xtralato/scanners/x-vala.h"
+#include "src/xtralato/scanners/x-ycp.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
@@ -87,31 +104,31 @@ static const language_extractor language_extractor_table[] = {
     {"ZORC-source", extract_c, &flag_table_zorc_internal, &formatstring_zorc_internal,
      &formatstring_zorf_internal, &literalstring_c},
     {"PO", extract_po, nullptr, nullptr, nullptr, nullptr},
-    {"Shell", nullptr, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
-    {"Python", nullptr, &flag_table_python, &formatstring_python, &formatstring_python_brace,
+    {"Shell", extract_sh, &flag_table_sh, &formatstring_sh, nullptr, nullptr},
+    {"Python", extract_python, &flag_table_python, &formatstring_python, &formatstring_python_brace,
      nullptr},
-    {"Lisp", nullptr, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
-    {"QuilloLisp", nullptr, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
-    {"librep", nullptr, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
-    {"Scheme", nullptr, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
-    {"Smalltalk", nullptr, nullptr, &formatstring_smalltalk, nullptr, nullptr},
+    {"Lisp", extract_lisp, &flag_table_lisp, &formatstring_lisp, nullptr, nullptr},
+    {"QuilloLisp", extract_qlisp, &flag_table_qlisp, &formatstring_qlisp, nullptr, nullptr},
+    {"librep", extract_librep, &flag_table_librep, &formatstring_librep, nullptr, nullptr},
+    {"Scheme", extract_scheme, &flag_table_scheme, &formatstring_scheme, nullptr, nullptr},
+    {"Smalltalk", extract_smalltalk, nullptr, &formatstring_smalltalk, nullptr, nullptr},
     {"Java", extract_java, &flag_table_java, &formatstring_java, nullptr, nullptr},
     {"JavaProperties", extract_properties, nullptr, nullptr, nullptr, nullptr},
     {"C#", extract_csharp, &flag_table_csharp, &formatstring_csharp, nullptr, nullptr},
     {"awk", extract_awk, &flag_table_awk, &formatstring_awk, nullptr, nullptr},
-    {"YCP", nullptr, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
-    {"Tcl", nullptr, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
-    {"perl", nullptr, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
-    {"PHP", nullptr, &flag_table_php, &formatstring_php, nullptr, nullptr},
+    {"YCP", extract_ycp, &flag_table_ycp, &formatstring_ycp, nullptr, nullptr},
+    {"Tcl", extract_tcl, &flag_table_tcl, &formatstring_tcl, nullptr, nullptr},
+    {"perl", extract_perl, &flag_table_perl, &formatstring_perl, &formatstring_perl_brace, nullptr},
+    {"PHP", extract_php, &flag_table_php, &formatstring_php, nullptr, nullptr},
     {"NXStringTable", extract_stringtable, nullptr, nullptr, nullptr, nullptr},
-    {"RST", nullptr, nullptr, &formatstring_pascal, nullptr, nullptr},
-    {"glade", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"Lua", nullptr, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
+    {"RST", extract_rst, nullptr, &formatstring_pascal, nullptr, nullptr},
+    {"glade", extract_glade, nullptr, nullptr, nullptr, nullptr},
+    {"Lua", extract_lua, &flag_table_lua, &formatstring_lua, nullptr, nullptr},
     {"JavaScript", extract_javascript, &flag_table_javascript, &formatstring_javascript, nullptr,
      nullptr},
     {"Vala", extract_vala, &flag_table_vala, &formatstring_c, nullptr, &literalstring_c},
-    {"gsettings", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"Desktop", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"gsettings", extract_gsettings, nullptr, nullptr, nullptr, nullptr},
+    {"Desktop", extract_desktop, nullptr, nullptr, nullptr, nullptr},
 };
 
 struct extension_language {
@@ -255,7 +272,14 @@ static FILE *xtralato_open(const char *file_name, std::string *logical_file_name
     char *joined = xconcatenated_filename(dir, file_name, nullptr);
     FILE *fp = fopen(joined, "r");
     if (fp != nullptr) {
-      *logical_file_name = file_name;
+      // File lists made with "find ." name every file "./NAME"; the
+      // references say NAME, as the same files named bare.
+      const char *logical = file_name;
+      while (logical[0] == '.' && logical[1] == '/' && logical[2] != '\0') {
+        logical += 2;
+        while (*logical == '/') logical++;
+      }
+      *logical_file_name = logical;
       *real_file_name = joined;
       free(joined);
       return fp;
@@ -312,7 +336,7 @@ static message *construct_header() {
   text += "POT-Creation-Date: " + date + "\n";
   text += "PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n";
   text += "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n";
-  text += "Language-Team: LANGUAGE <team@tralato.invalid>\n";
+  text += "Language-Team: " + std::string(language_team_placeholder) + "\n";
   text += "Language: \n";
   text += "MIME-Version: 1.0\n";
   text += "Content-Type: text/plain; charset=CHARSET\n";
@@ -549,11 +573,23 @@ static const struct option long_options[] = {
 static void add_keyword_option(const char *word) {
   x_c_keyword(word);
   x_objc_keyword(word);
+  x_scheme_keyword(word);
+  x_librep_keyword(word);
+  x_qlisp_keyword(word);
+  x_lisp_keyword(word);
+  x_sh_keyword(word);
+  x_python_keyword(word);
   x_java_keyword(word);
   x_csharp_keyword(word);
   x_javascript_keyword(word);
   x_awk_keyword(word);
   x_vala_keyword(word);
+  x_glade_keyword(word);
+  x_desktop_keyword(word);
+  x_lua_keyword(word);
+  x_tcl_keyword(word);
+  x_php_keyword(word);
+  x_perl_keyword(word);
   if (word == nullptr)
     no_default_keywords = true;
   else
@@ -569,11 +605,22 @@ int main(int argc, char **argv) {
   init_flag_table_c();
   init_flag_table_objc();
   init_flag_table_zorc_internal();
+  init_flag_table_scheme();
+  init_flag_table_librep();
+  init_flag_table_qlisp();
+  init_flag_table_lisp();
+  init_flag_table_ycp();
+  init_flag_table_sh();
+  init_flag_table_python();
   init_flag_table_java();
   init_flag_table_csharp();
   init_flag_table_javascript();
   init_flag_table_awk();
   init_flag_table_vala();
+  init_flag_table_lua();
+  init_flag_table_tcl();
+  init_flag_table_php();
+  init_flag_table_perl();
 
   bool do_help = false, do_version = false;
   int optchar;
@@ -584,11 +631,22 @@ int main(int argc, char **argv) {
         break;
       case 'a':
         x_c_extract_all();
+        x_scheme_extract_all();
+        x_librep_extract_all();
+        x_qlisp_extract_all();
+        x_lisp_extract_all();
+        x_sh_extract_all();
+        x_python_extract_all();
         x_java_extract_all();
         x_csharp_extract_all();
         x_javascript_extract_all();
         x_awk_extract_all();
         x_vala_extract_all();
+        x_glade_extract_all();
+        x_lua_extract_all();
+        x_tcl_extract_all();
+        x_php_extract_all();
+        x_perl_extract_all();
         break;
       case 'c':
         if (optarg == nullptr) {
@@ -669,8 +727,8 @@ int main(int argc, char **argv) {
         do_version = true;
         break;
       case 'w':
-        // A width that does not fit is ignored.
-        handle_width_option(optarg);
+        if (!handle_width_option(optarg))
+          error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
         break;
       case 'x':
         read_exclusion_file(optarg);

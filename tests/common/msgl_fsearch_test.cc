@@ -80,7 +80,7 @@ message *reference_search(const message_list *list,
     }
     return winner;
   }
-  double f = 2.0 / 0.6 - 1.0;
+  double f = 2.0 / (0.6 - FUZZY_CONTEXT_BONUS) - 1.0;
   size_t lo = (size_t)std::ceil(msgid.size() / f), hi = (size_t)std::floor(msgid.size() * f);
   for (size_t k = lo; k <= hi; k++)
     for (message *mp : list->items)

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                               source_position{"fuzz", 1});
   double bound = size > 0 ? data[0] / 255.0 : 0.0;
   double w = fuzzy_search_goal_function(mp, nullptr, a.get(), bound);
-  if (w < 0 || w > 1) __builtin_trap();
+  if (w < 0 || w > 1 + FUZZY_CONTEXT_BONUS) __builtin_trap();
   message_free(mp);
   return 0;
 }

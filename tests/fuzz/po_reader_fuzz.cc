@@ -1,6 +1,6 @@
 // The PO reader on arbitrary bytes.  Besides surviving, a catalog read
 // without errors must be written so that reading and writing it again gives
-// the same bytes.
+// the same bytes (in the strict style, from the second writing on).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!errors) {
     std::string first = write_text(mdlp);
     bool again_errors;
+    if (po_style_uniforum) {
+      // Its "# File: NAME, line: N" references read back as translator
+      // comments; the output is stable from the second writing on.
+      msgdomain_list *comments = read_text(first, &again_errors);
+      if (again_errors) abort();
+      first = write_text(comments);
+      msgdomain_list_free(comments);
+    }
     msgdomain_list *again = read_text(first, &again_errors);
     if (again_errors) abort();
     if (write_text(again) != first) abort();

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,8 +96,12 @@ run_result run_path(const std::string &path, const std::vector<std::string> &arg
         close(fd);
       }
     }
-    // The program gets SIGPIPE at its default, as from a shell.
-    signal(SIGPIPE, SIG_DFL);
+    // The program gets SIGPIPE at its default, as from a shell, unless the
+    // test asks for it ignored.
+    signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    if (options.run_as_gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.run_as_gid) != 0))
+      _exit(126);
+    if (options.run_as_uid >= 0 && setuid(options.run_as_uid) != 0) _exit(126);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);

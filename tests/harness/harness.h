@@ -26,6 +26,9 @@ struct run_options {
   bool stdout_closed = false;         // the program starts with descriptor 1 closed
   bool stdout_reader_quits = false;   // the reader of standard output goes away
                                       // at once (the program sees a broken pipe)
+  bool sigpipe_ignored = false;       // the program starts with SIGPIPE ignored
+  int run_as_uid = -1;                // when >= 0 (test run as root): the program
+  int run_as_gid = -1;                // runs under this user and group
   // The base environment is the test's own minus locale variables, with
   // LC_ALL=C unless env sets a locale variable.
 };

@@ -2,10 +2,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <new>
 #include <string>
 
 #include "lib/malloca.h"
+#include "lib/replace-file.h"
 #include "lib/xalloc.h"
+#include "tests/harness/harness.h"
+
+// Out of line, so that the compiler cannot see that a caller which may not
+// throw calls it, and does not warn about what the test does on purpose.
+[[noreturn]] __attribute__((noinline)) void throw_bad_alloc() { throw std::bad_alloc(); }
 
 extern void *mmalloca_results[257];
 
@@ -144,4 +152,35 @@ TEST(ScratchBlocks, CheckedScratchNeverNull) {
   EXPECT_TRUE(in_chain(p));
   freea(p);
   EXPECT_EXIT(xmmalloca(SIZE_MAX - 10), testing::ExitedWithCode(1), "memory exhausted");
+}
+
+// Failed allocations of the C++ library end the program as ours do, and the
+// temporary file of a pending output goes with it.
+TEST(CheckedAllocation, FailedNewEndsWithMemoryExhausted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reports a failed operator new itself";
+#else
+  harness::temp_dir d;
+  std::string target = d.write("out.po", "old");
+  volatile size_t huge = SIZE_MAX / 4;
+  EXPECT_EXIT(
+      {
+        xalloc_install_handlers();
+        static replace_file rf;
+        replace_file_open(&rf, target.c_str(), false);
+        char *p = new char[huge];
+        p[0] = 0;
+      },
+      testing::ExitedWithCode(1), "memory exhausted");
+  EXPECT_EXIT(
+      {
+        xalloc_install_handlers();
+        // Escaping a function that may not throw: the end of the program.
+        []() noexcept { throw_bad_alloc(); }();
+      },
+      testing::ExitedWithCode(1), "memory exhausted");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+#endif
 }

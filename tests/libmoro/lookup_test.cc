@@ -180,3 +180,52 @@ TEST_F(Lookup, ConcurrentLookupsAgree) {
 }
 
 }  // namespace
+
+// A thread with a locale of its own is served in that locale's language,
+// whatever the program's locale says.
+TEST_F(Lookup, ThreadLocaleDecides) {
+  install(dir.path(), "de", "d_thread", catalog("UTF-8", "", {{"Hello", "Hallo"}}));
+  libmoro_bindtextdomain("d_thread", dir.path().c_str());
+  locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", (locale_t)0);
+  if (utf8 == (locale_t)0) utf8 = newlocale(LC_ALL_MASK, "C.utf8", (locale_t)0);
+  locale_t plain = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  ASSERT_NE(utf8, (locale_t)0);
+  ASSERT_NE(plain, (locale_t)0);
+  auto in_thread = [](locale_t loc) {
+    std::string got;
+    std::thread t([&] {
+      uselocale(loc);
+      got = libmoro_dtralato("d_thread", "Hello");
+      uselocale(LC_GLOBAL_LOCALE);
+    });
+    t.join();
+    return got;
+  };
+  // The program in C.UTF-8, a thread in C: not translated.
+  EXPECT_EQ(in_thread(plain), "Hello");
+  EXPECT_EQ(std::string(libmoro_dtralato("d_thread", "Hello")), "Hallo");
+  // The program in C, a thread in C.UTF-8: translated.
+  setlocale(LC_ALL, "C");
+  EXPECT_EQ(in_thread(utf8), "Hallo");
+  EXPECT_EQ(std::string(libmoro_dtralato("d_thread", "Hello")), "Hello");
+  freelocale(utf8);
+  freelocale(plain);
+}
+
+// Lookups while another thread keeps switching the program's locale: the
+// locale's name is read under the lookup's own lock and copied (the
+// address sanitizer catches a read of a freed name).
+TEST_F(Lookup, LocaleSwitchedByAnotherThread) {
+  install(dir.path(), "de", "d_switch", catalog("UTF-8", "", {{"Hello", "Hallo"}}));
+  libmoro_bindtextdomain("d_switch", dir.path().c_str());
+  std::atomic<bool> stop{false};
+  std::thread switcher([&] {
+    for (int i = 0; i < 2000 && !stop; i++) setlocale(LC_MESSAGES, i % 2 ? "C" : "C.UTF-8");
+  });
+  for (int i = 0; i < 2000; i++) {
+    std::string got = libmoro_dtralato("d_switch", "Hello");
+    ASSERT_TRUE(got == "Hallo" || got == "Hello") << got;
+  }
+  stop = true;
+  switcher.join();
+}

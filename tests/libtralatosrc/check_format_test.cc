@@ -42,6 +42,9 @@ const check_case single_cases[] = {
     {format_c, "%<PRId64> bytes", "%lld Bytes", true},
     {format_c, "%s", "50%", true, "not a valid C format string"},
     {format_c, "%u%%", "%d %%", false},
+    // The C library takes a position on %m, which consumes no argument.
+    {format_c, "%1$s: %2$s: %m", "%2$s (%1$s): %7$m", false},
+    {format_c, "%1$s: %m", "%2$s: %7$m", true},
     {format_objc, "%@ and %d", "%d und %@", true},
     {format_objc, "%1$@ and %2$d", "%2$d und %1$@", false},
     {format_sh, "$USER in $HOME", "$HOME von ${USER}", false},
@@ -176,6 +179,78 @@ TEST(CheckFormat, PluralFormsFollowTheDistribution) {
                                         format_c, argument_range(), &ddist, collecting_logger,
                                         nullptr),
             1);
+}
+
+// A form that the formula picks for a few counts only may leave directives
+// out; never add one, change a type or skip a numbered one.
+struct plural_case {
+  const char *formula;
+  unsigned long form;  // the form given the translation; the others are full
+  argument_range range;
+  const char *translation;
+  bool fault;
+};
+
+const char *const segments = "%u segments (the largest is %s).";
+const char *const full = "%u segments (le plus grand est %s).";
+const char *const words = "un segment.";
+const char *const number_only = "dans %u segment.";
+const char *const string_first = "un segment (le plus grand est %s).";
+const char *const extra = "%u segment %s %s.";
+const char *const reordered = "(%2$s) %1$u segments.";
+const char *const fr = "nplurals=2; plural=(n > 1);";
+const char *const de = "nplurals=2; plural=(n != 1);";
+const char *const one = "nplurals=1; plural=0;";
+const char *const ga = "nplurals=5; plural=n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4;";
+const char *const ru = "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+
+const plural_case plural_cases[] = {
+    // Form 0 of "n > 1" covers 0 and 1, of "n != 1" only 1: lenient.
+    {fr, 0, {}, number_only, false},
+    {fr, 0, {}, words, false},
+    {de, 0, {}, number_only, false},
+    {de, 0, {}, words, false},
+    {ga, 0, {}, words, false},
+    {ga, 1, {}, words, false},
+    // Lenient is still no licence for more, another type or a gap.
+    {fr, 0, {}, extra, true},
+    {fr, 0, {}, string_first, true},
+    {de, 0, {}, "%2$s.", true},
+    {fr, 0, {}, reordered, false},
+    // Forms picked for many counts, and a catalog with one form: strict.
+    {fr, 1, {}, number_only, true},
+    {de, 1, {}, words, true},
+    {one, 0, {}, number_only, true},
+    {ga, 2, {}, number_only, true},  // 3 to 6
+    {ru, 0, {}, number_only, true},  // 1, 21, 31, ...
+    {ru, 2, {}, reordered, false},
+    // A range narrows what "few" counts.
+    {ru, 0, {0, 5}, number_only, false},
+    {fr, 1, {1, 2}, words, false},
+    {fr, 1, {0, 10}, words, true},
+    {de, 0, {0, 100}, words, false},
+};
+
+TEST(CheckFormat, FormsForFewCountsAreCheckedLeniently) {
+  for (const plural_case &c : plural_cases) {
+    SCOPED_TRACE(std::string(c.formula) + " form " + std::to_string(c.form) + " range " +
+                 std::to_string(c.range.min) + ".." + std::to_string(c.range.max) + ": \"" +
+                 c.translation + "\"");
+    const plural_expression *expr;
+    unsigned long nplurals;
+    extract_plural_expression((std::string("Plural-Forms: ") + c.formula + "\n").c_str(), &expr,
+                              &nplurals);
+    plural_distribution dist;
+    ASSERT_EQ(check_plural_eval(expr, nplurals, nullptr, &dist), 0);
+    std::string forms;
+    for (unsigned long j = 0; j < nplurals; j++)
+      forms += std::string(j == c.form ? c.translation : full) + '\0';
+    logged.clear();
+    int problems = check_msgid_msgstr_format_i("%u segment (the largest is %s).", segments,
+                                               forms.data(), forms.size(), format_c, c.range,
+                                               &dist, collecting_logger, nullptr);
+    EXPECT_EQ(problems, c.fault ? 1 : 0);  // the full forms never count
+  }
 }
 
 TEST(CheckFormat, AllPossibleKindsAreChecked) {

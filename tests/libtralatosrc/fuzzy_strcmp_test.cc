@@ -34,8 +34,8 @@ TEST(FuzzyGoal, MatchesTheLcsRatio) {
   for (auto &p : pairs) {
     SCOPED_TRACE(std::string(p[0]) + " / " + p[1]);
     message *m = msg(nullptr, p[1]);
-    EXPECT_NEAR(fuzzy_search_goal_function(m, nullptr, p[0], 0.0), reference_ratio(p[0], p[1]),
-                1e-9);
+    EXPECT_NEAR(fuzzy_search_goal_function(m, nullptr, p[0], 0.0),
+                reference_ratio(p[0], p[1]) + FUZZY_CONTEXT_BONUS, 1e-9);
     message_free(m);
   }
 }
@@ -54,7 +54,7 @@ TEST(FuzzyGoal, LongAndRandomStringsMatchTheReference) {
     for (size_t i = 0; i < lb; i++) b += alphabet[next() % k];
     SCOPED_TRACE(round);
     message *m = msg(nullptr, b.c_str());
-    double expected = reference_ratio(a, b);
+    double expected = reference_ratio(a, b) + FUZZY_CONTEXT_BONUS;
     EXPECT_NEAR(fuzzy_search_goal_function(m, nullptr, a.c_str(), 0.0), expected, 1e-9);
     double bound = (next() % 100) / 100.0;
     double got = fuzzy_search_goal_function(m, nullptr, a.c_str(), bound);
@@ -70,7 +70,7 @@ TEST(FuzzyGoal, BoundOnlyAllowsEarlyStopBelowIt) {
   std::string a = "The file %s could not be opened for reading";
   std::string b = "The file %s could not be opened for writing";
   message *m = msg(nullptr, b.c_str());
-  double exact = reference_ratio(a, b);
+  double exact = reference_ratio(a, b) + FUZZY_CONTEXT_BONUS;
   EXPECT_NEAR(fuzzy_search_goal_function(m, nullptr, a.c_str(), 0.6), exact, 1e-9);
   // Above the true value: any result not above the bound will do.
   EXPECT_LE(fuzzy_search_goal_function(m, nullptr, a.c_str(), 0.99), 0.99);
@@ -87,10 +87,9 @@ TEST(FuzzyGoal, ContextBreaksTies) {
   double w_same = fuzzy_search_goal_function(same, "menu", "Open", 0.0);
   double w_other = fuzzy_search_goal_function(other, "menu", "Open", 0.0);
   double w_none = fuzzy_search_goal_function(none, "menu", "Open", 0.0);
-  EXPECT_DOUBLE_EQ(w_same, 1.0);
-  EXPECT_DOUBLE_EQ(w_none, 1.0);
-  EXPECT_LT(w_other, w_same);
-  EXPECT_GT(w_other, 0.99);
+  EXPECT_DOUBLE_EQ(w_same, 1.0 + FUZZY_CONTEXT_BONUS);
+  EXPECT_DOUBLE_EQ(w_none, 1.0 + FUZZY_CONTEXT_BONUS);
+  EXPECT_DOUBLE_EQ(w_other, 1.0);
   // A candidate with another context must beat the bound by its own merit.
   EXPECT_LE(fuzzy_search_goal_function(other, "menu", "Open", w_other), w_other);
   message_free(same);

@@ -157,8 +157,8 @@ TEST(PluralExpression, EvalCheckAndDistribution) {
   EXPECT_TRUE(d.often[1]);
   EXPECT_FALSE(d.often[2]);  // only 0
   ASSERT_NE(d.histogram, nullptr);
-  EXPECT_FALSE(d.histogram(&d, 0, 20, 0));  // only 1 in [0, 20]
-  EXPECT_TRUE(d.histogram(&d, 0, 30, 0));   // 1 and 21
+  EXPECT_FALSE(d.histogram(&d, 0, 30, 0));  // only 1 and 21 in [0, 30]: a few
+  EXPECT_TRUE(d.histogram(&d, 0, 40, 0));   // 1, 21 and 31
   EXPECT_EQ(reports, 0);
   // Values beyond nplurals and division by zero are reported once each.
   EXPECT_GT(check_plural_eval(e, 2, nullptr, nullptr), 0);

@@ -216,14 +216,15 @@ TEST(PoReader, HeaderInBackslashCharsetCutAnywhere) {
   EXPECT_EQ(message_header_field(first(r.mdlp)->items[0], "Last-Translator"), "\xb3\\");
 }
 
-TEST(PoReader, SolarisStyleAndIsolatedReferences) {
+TEST(PoReader, FileLineCommentStaysATranslatorCommentAndIsolatedReferences) {
+  // A translator may write "File: NAME, line: N" about anything; as a
+  // reference it would be dropped by the next merge.
   auto r = parse("# File: a.c, line: 3\n#: \xe2\x81\xa8my file.c\xe2\x81\xa9:7 plain.c:x\n"
                  "msgid \"a\"\nmsgstr \"\"\n");
   ASSERT_NE(r.mdlp, nullptr);
   message *mp = first(r.mdlp)->items[0];
-  EXPECT_TRUE(mp->comment.empty());
-  EXPECT_EQ(mp->filepos, (std::vector<source_position>{
-                             {"a.c", 3}, {"my file.c", 7}, {"plain.c:x", NO_LINE}}));
+  EXPECT_EQ(mp->comment.items, (std::vector<std::string>{"File: a.c, line: 3"}));
+  EXPECT_EQ(mp->filepos, (std::vector<source_position>{{"my file.c", 7}, {"plain.c:x", NO_LINE}}));
 }
 
 TEST(PoReader, ObsoleteLinesAreSkippedUnlessPassed) {

@@ -47,6 +47,15 @@ TEST_F(PoWriter, EveryStyleReadsBackToTheSameOutput) {
     auto r = parse(text);
     ASSERT_NE(r.mdlp, nullptr);
     std::string once = print(r.mdlp);
+    if (i == 5) {
+      // The strict style's "# File: NAME, line: N" references read back as
+      // the translator comments they look like; from then on it is stable.
+      auto comments = parse(once);
+      ASSERT_NE(comments.mdlp, nullptr);
+      once = print(comments.mdlp);
+      EXPECT_NE(once.find("line: 4567\n#. Extracted comment\n"),
+                std::string::npos);
+    }
     auto again = parse(once);
     ASSERT_NE(again.mdlp, nullptr) << i << (again.diags.empty() ? "" : again.diags[0]);
     EXPECT_EQ(print(again.mdlp), once) << i;
@@ -124,6 +133,14 @@ TEST_F(PoWriter, StringLayout) {
       {20, "aaaa\rbbbb\vcccc\fdd", "msgid \"\"\n\"aaaa\\rbbbb\\vcccc\\f\"\n\"dd\"\n"},
       {20, std::string(16, 'a') + "\r\nb",
        "msgid \"\"\n\"" + std::string(16, 'a') + "\\r\\n\"\n\"b\"\n"},
+      // An ASCII quotation mark does not hold an opening bracket across a
+      // space; a final quotation mark still does.
+      {79, " -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' (default)\n",
+       "msgid \"\"\n\" -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' \"\n"
+       "\"(default)\\n\"\n"},
+      {20, "word \"quoted\" (x) tail", "msgid \"\"\n\"word \\\"quoted\\\" \"\n\"(x) tail\"\n"},
+      {18, "word \xe2\x80\x9dquoted\xe2\x80\x9d (x) tail",
+       "msgid \"\"\n\"word \xe2\x80\x9dquoted\xe2\x80\x9d (x) \"\n\"tail\"\n"},
       // Hyphens are break opportunities too.
       {20, "well-known-long-compound-word",
        "msgid \"\"\n\"well-known-long-\"\n\"compound-word\"\n"},
@@ -133,6 +150,39 @@ TEST_F(PoWriter, StringLayout) {
     message_page_width_set(c.width);
     std::string out = one(c.msgid, "");
     EXPECT_EQ(out.substr(0, out.rfind("msgstr")), c.expected_msgid_lines) << c.msgid;
+  }
+}
+
+// A string far longer than the writer's window of break opportunities is
+// filled exactly like a short one: a repeating text gives the same line
+// over and over, whichever charset, wherever a window ends.
+TEST_F(PoWriter, LongStringsFillLikeShortOnes) {
+  const std::string kanji = "\xe6\xbc\xa2\xe5\xad\x97";  // two wide ideographs
+  struct {
+    const char *charset;
+    std::string unit;  // repeated
+    size_t per_line;   // units on each full line at width 79
+  } cases[] = {
+      {nullptr, "abcdefghij ", 7},
+      {nullptr, "r\xc3\xa9seau-x ", 8},
+      {nullptr, kanji, 19},                    // 76 columns and the quotes
+      {"ISO-8859-1", "r\xe9seau (x) ", 7},
+      {"EUC-JP", "\xb4\xc1 abcdefg ", 7},  // a wide ideograph
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.charset ? c.charset : "UTF-8");
+    std::string text;
+    while (text.size() < 400000) text += c.unit;
+    const char *cs = c.charset ? po_charset_canonicalize(c.charset) : nullptr;
+    std::string out = one(text, "", false, cs);
+    std::string line;
+    for (size_t k = 0; k < c.per_line; k++) line += c.unit;
+    std::string expected = "msgid \"\"\n";
+    size_t full = text.size() / line.size();
+    for (size_t k = 0; k < full; k++) expected += "\"" + line + "\"\n";
+    if (text.size() % line.size() != 0)
+      expected += "\"" + text.substr(full * line.size()) + "\"\n";
+    EXPECT_TRUE(out.compare(0, expected.size(), expected) == 0);
   }
 }
 
@@ -349,7 +399,7 @@ TEST_F(PoWriter, PrintWritesFilesWholeAndHonoursTheEmptyRule) {
         freopen("/dev/full", "w", stdout);
         msgdomain_list_print(r.mdlp, "-", output_format_po, false, false);
       },
-      testing::ExitedWithCode(1), "error while writing");
+      testing::ExitedWithCode(1), "write error");
 }
 
 void print_nothing(msgdomain_list *, FILE *, size_t, bool) {}

@@ -105,6 +105,11 @@ TEST(PocompileJava, GeneratedSource) {
                      "(((n % 100) < 10) || ((n % 100) >= 20))) ? 1 : 2));\n"),
             std::string::npos);
 
+  // A second locale of the same package goes into the existing directory.
+  std::string fr = generate(dir, catalog, {"--java", "-r", "com.example.App", "-l", "fr"},
+                            "com/example/App_fr.java");
+  EXPECT_NE(fr.find("public class App_fr extends"), std::string::npos);
+
   // The open-addressing layout holds plural arrays, so its elements are
   // objects and lookup() hands them out whole.
   std::string src2 = generate(dir, catalog, {"--java2"}, "Messages.java");
@@ -268,6 +273,7 @@ TEST(PocompileJava, BadInputFailsWithoutOutput) {
       {{"-r", "app."}, "pocompile: not a valid Java class name: app.\n"},
       {{"-l", "de-DE"}, "pocompile: not a valid Java class name: Messages_de-DE\n"},
       {{"-l", "sr@latin"}, "pocompile: not a valid Java class name: Messages_sr@latin\n"},
+      {{"-l", "de.utf8"}, "pocompile: not a valid Java class name: Messages_de.utf8\n"},
   };
   for (const char *mode : {"--java", "--java2"})
     for (bool source : {false, true})
@@ -367,8 +373,15 @@ TEST(JavaRuntime, GeneratedClassesLoadAndReadBack) {
     // Read back through the helper class, in a fixed order: header first.
     run_options o;
     o.env = {{"TRALATOJAR", share_path("tralato.jar")}, {"CLASSPATH", classes}};
-    r = run("podecompile", {"--java", "-r", "org.example.Demo", "-l", "de"}, o);
+    // Verbose output names the command, on standard error only.
+    bool verbose = std::string(mode) == "--java2";
+    std::vector<std::string> args = {"--java", "-r", "org.example.Demo", "-l", "de"};
+    if (verbose) args.push_back("-v");
+    r = run("podecompile", args, o);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("kvo.tralato.DumpResource org.example.Demo de") != std::string::npos,
+              verbose)
+        << r.err;
     EXPECT_EQ(r.out,
               "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
               "\"Plural-Forms: nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 \"\n"

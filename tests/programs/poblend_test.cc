@@ -141,6 +141,72 @@ TEST(PoblendMerge, FormatAndPluralMismatchesMakeEntriesFuzzy) {
   EXPECT_EQ(v.err.find("def.po:17: this message should not define"), std::string::npos) << v.err;
 }
 
+TEST(PoblendMerge, ObsoleteEntryWithoutTranslationIsNotWritten) {
+  temp_dir t;
+  std::string def = t.write("def.po", std::string(header_utf8) +
+                                          "msgid \"Kept\"\nmsgstr \"Behalten\"\n\n"
+                                          "msgid \"Gone\"\nmsgstr \"Weg\"\n\n"
+                                          "msgid \"Never done\"\nmsgstr \"\"\n\n"
+                                          "msgid \"Half\"\nmsgid_plural \"Halves\"\n"
+                                          "msgstr[0] \"Hälfte\"\nmsgstr[1] \"\"\n\n"
+                                          "msgid \"Bit\"\nmsgid_plural \"Bits\"\n"
+                                          "msgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+                                          "#~ msgid \"Long gone\"\n#~ msgstr \"\"\n");
+  std::string ref = t.write("ref.pot", "msgid \"Kept\"\nmsgstr \"\"\n");
+  run_result r = run("poblend", {"-q", def, ref});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(header_utf8) +
+                       "msgid \"Kept\"\nmsgstr \"Behalten\"\n\n"
+                       "#~ msgid \"Gone\"\n#~ msgstr \"Weg\"\n\n"
+                       "#~ msgid \"Half\"\n#~ msgid_plural \"Halves\"\n"
+                       "#~ msgstr[0] \"Hälfte\"\n#~ msgstr[1] \"\"\n");
+}
+
+// "Print docs" and "Print page" share "Print ": a similarity of exactly
+// 12/20, the threshold, which a candidate passes with the context looked up
+// or none, and not with another.
+TEST(PoblendMerge, FuzzyCandidateAtTheThresholdNeedsSameOrNoContext) {
+  struct {
+    const char *def_context;  // null: none
+    const char *ref_context;
+    bool taken;
+  } cases[] = {
+      {nullptr, nullptr, true},
+      {nullptr, "menu", true},
+      {"menu", "menu", true},
+      {"dialog", "menu", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.def_context ? c.def_context : "-") + " / " +
+                 (c.ref_context ? c.ref_context : "-"));
+    auto ctx = [](const char *context) {
+      return context ? std::string("msgctxt \"") + context + "\"\n" : std::string();
+    };
+    temp_dir t;
+    std::string def = t.write("def.po", std::string(header_utf8) + ctx(c.def_context) +
+                                            "msgid \"Print page\"\nmsgstr \"Seite drucken\"\n");
+    std::string ref = t.write("ref.pot", ctx(c.ref_context) + "msgid \"Print docs\"\nmsgstr \"\"\n");
+    run_result r = run("poblend", {"-q", def, ref});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string merged = entry_with(r.out, "msgid \"Print docs\"");
+    EXPECT_EQ(merged, c.taken ? "#, fuzzy\n" + ctx(c.ref_context) +
+                                    "msgid \"Print docs\"\nmsgstr \"Seite drucken\"\n"
+                              : ctx(c.ref_context) + "msgid \"Print docs\"\nmsgstr \"\"\n");
+  }
+}
+
+TEST(PoblendMerge, FileLineTranslatorCommentIsNotAReference) {
+  temp_dir t;
+  std::string def = t.write("def.po", std::string(header_utf8) +
+                                          "# File: notes.txt, line: 4\n#: old.c:9\n"
+                                          "msgid \"Kept\"\nmsgstr \"Behalten\"\n");
+  std::string ref = t.write("ref.pot", "#: main.c:1\nmsgid \"Kept\"\nmsgstr \"\"\n");
+  run_result r = run("poblend", {"-q", def, ref});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(entry_with(r.out, "msgid \"Kept\""),
+            "# File: notes.txt, line: 4\n#: main.c:1\nmsgid \"Kept\"\nmsgstr \"Behalten\"\n");
+}
+
 // The Language field derived from Language-Team, or set by --lang.
 TEST(PoblendHeader, LanguageField) {
   struct {
@@ -345,6 +411,32 @@ TEST(PoblendUpdate, RewritesInPlaceWithBackups) {
         EXPECT_EQ(read_file(t.file(f)), original);
       }
   }
+}
+
+// A live entry with an obsolete twin of the same key: the merged catalog
+// holds the key once, whether the template still has it or not, so that
+// the result (and the updated file) still compiles.
+TEST(PoblendMerge, ObsoleteTwinNeverDuplicatesAKey) {
+  temp_dir t;
+  std::string def = t.write("def.po", std::string(header_utf8) +
+                                          "msgid \"kept\"\nmsgstr \"behalten\"\n\n"
+                                          "msgid \"gone\"\nmsgstr \"weg\"\n\n"
+                                          "#~ msgid \"kept\"\n#~ msgstr \"alt\"\n\n"
+                                          "#~ msgid \"gone\"\n#~ msgstr \"alt\"\n");
+  std::string ref = t.write("ref.pot", std::string(header_utf8) +
+                                           "msgid \"kept\"\nmsgstr \"\"\n");
+  run_result r = run("poblend", {"-q", "-U", "--backup=off", def, ref});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string out = read_file(def);
+  for (const char *key : {"\"kept\"", "\"gone\""}) {
+    size_t first = out.find(key);
+    ASSERT_NE(first, std::string::npos) << key << "\n" << out;
+    EXPECT_EQ(out.find(key, first + 1), std::string::npos) << key << "\n" << out;
+  }
+  EXPECT_NE(out.find("msgid \"kept\"\nmsgstr \"behalten\""), std::string::npos) << out;
+  EXPECT_NE(out.find("#~ msgid \"gone\"\n#~ msgstr \"weg\""), std::string::npos) << out;
+  r = run("pocompile", {"-o", t.file("de.mo"), def});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(PoblendUpdate, UpToDateFileIsNotTouched) {

@@ -241,19 +241,14 @@ TEST(PocompileIntake, Domains) {
   EXPECT_TRUE(harness::file_exists(dir.file("plain.mo")));
 }
 
-TEST(PocompileOutput, NeverHalfWrittenNorOverAnInput) {
+TEST(PocompileOutput, NeverHalfWritten) {
   harness::temp_dir dir;
   run_options o;
   o.cwd = dir.path();
   std::string po = std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"A\"\n";
   dir.write("x.po", po);
-  // An output that is one of the inputs is refused and the input kept.
-  auto r = run("pocompile", {"-o", "x.po", "x.po"}, o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "pocompile: output file \"x.po\" is also an input file; it is not overwritten\n");
-  EXPECT_EQ(harness::read_file(dir.file("x.po")), po);
   // A file that cannot be created.
-  r = run("pocompile", {"-o", "no/such/dir/x.mo", "x.po"}, o);
+  auto r = run("pocompile", {"-o", "no/such/dir/x.mo", "x.po"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "pocompile: error while opening \"no/such/dir/x.mo\" for writing: "
@@ -416,6 +411,34 @@ TEST(PocompileInput, BadCatalogsFail) {
   dir.write("c.po", std::string(header_po) + "\nmsgid \"a\"\nmsgstr \"\"\n");
   r = run("pocompile", {"-C", "-o", "c.mo", "c.po"}, o);
   EXPECT_EQ(r.err, "c.po:4: empty 'msgstr' entry ignored\n");
+}
+
+// A shipped French catalog: form 0 of "n > 1" (0 and 1) writes the number
+// as a word and leaves the second directive out, which the format check
+// accepts; the form
+// for every other count may not.
+TEST(PocompileInput, FormForFewCountsMayLeaveDirectivesOut) {
+  harness::temp_dir dir;
+  run_options o;
+  o.cwd = dir.path();
+  auto catalog = [](const char *form0, const char *form1) {
+    return std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                       "\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\"\n\n"
+                       "#, c-format\nmsgid \"... in %u segment (the largest is %s).\"\n"
+                       "msgid_plural \"... in %u segments (the largest is %s).\"\n"
+                       "msgstr[0] \"") + form0 + "\"\nmsgstr[1] \"" + form1 + "\"\n";
+  };
+  dir.write("fr.po", catalog("... dans %u segment.", "... dans %u segments (le plus grand : %s)."));
+  auto r = run("pocompile", {"--check-format", "-o", "fr.mo", "fr.po"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  dir.write("bad.po", catalog("... dans %u segment (le plus grand : %s).", "... dans %u segments."));
+  r = run("pocompile", {"--check-format", "-o", "bad.mo", "bad.po"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad.po:7: a format specification for argument 2, as in 'msgid_plural', "
+                       "doesn't exist in 'msgstr[1]'"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(PocompileInfo, HelpAndVersion) {

@@ -292,6 +292,41 @@ TEST(Xtralato, HeaderAndPluralForms) {
   EXPECT_EQ(normalise_date(r.out), fixture("plural-header.pot"));
 }
 
+// An untouched template fails the header check on every field that still
+// holds its placeholder, Language-Team included, also with the list address
+// that templates of other extractors carry.
+TEST(Xtralato, UntouchedTemplateFailsTheHeaderCheck) {
+  harness::temp_dir dir;
+  harness::run_result r = run_in(dir, {{"t.c", "tralato(\"a\");\n"}}, {"-o", "t.pot", "t.c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string pot = harness::read_file(dir.path() + "/t.pot");
+  std::string other = pot;
+  size_t team = other.find("Language-Team: ");
+  ASSERT_NE(team, std::string::npos);
+  team += 15;
+  other.replace(team, other.find("\\n", team) - team, "LANGUAGE <LL@li.org>");
+  ASSERT_NE(other.find("<LL@li.org>"), std::string::npos);
+  dir.write("other.pot", other);
+  for (const char *name : {"t.pot", "other.pot"}) {
+    SCOPED_TRACE(name);
+    harness::run_options options;
+    options.cwd = dir.path();
+    harness::run_result c =
+        harness::run("pocompile", {"--check-header", "-o", "t.mo", name}, options);
+    EXPECT_EQ(c.status, 1);
+    for (const char *field : {"Project-Id-Version", "PO-Revision-Date", "Last-Translator",
+                              "Language-Team", "Content-Type"})
+      EXPECT_NE(c.err.find(std::string(name) + ":6: header field '" + field +
+                           "' still has the initial default value\n"),
+                std::string::npos)
+          << field << "\n" << c.err;
+    for (const char *field : {"Report-Msgid-Bugs-To", "POT-Creation-Date", "MIME-Version",
+                              "Content-Transfer-Encoding"})
+      EXPECT_EQ(c.err.find(std::string("'") + field + "'"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("found 5 fatal errors"), std::string::npos) << c.err;
+  }
+}
+
 TEST(Xtralato, ForeignUserHeader) {
   harness::temp_dir dir;
   harness::run_result r =
@@ -323,10 +358,27 @@ TEST(Xtralato, Encodings) {
     EXPECT_NE(r.out.find("msgid \"caf\xc3\xa9\"\n"), std::string::npos) << r.out;
   }
 
-  // Bytes that are not valid in the named encoding are refused.
-  r = extract({{"t.c", "tralato(\"caf\xe9\");\n"}}, {"--from-code=UTF-8", "t.c"});
+  // Under UTF-8 the strings pass on as they are, also with bytes that are
+  // no UTF-8 (escape sequences make them); the writer escapes those, so the
+  // catalog reads back the same bytes.
+  {
+    harness::temp_dir dir;
+    r = run_in(dir, {{"t.c", "char *s = \"\\xC9\\xC2 ok\";\ntralato(\"caf\xe9\");\n"}},
+               {"--from-code=UTF-8", "--extract-all", "-o", "-", "t.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"Content-Type: text/plain; charset=UTF-8\\n\"\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n\n#: t.c:1\nmsgid \"\\311\\302 ok\"\nmsgstr \"\"\n\n"
+                         "#: t.c:2\nmsgid \"caf\\351\"\nmsgstr \"\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+
+  // Bytes that are not valid in another named encoding are refused.
+  r = extract({{"t.c", "tralato(\"\xe9\");\n"}}, {"--from-code=EUC-JP", "t.c"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("t.c:1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("t.c:1: input is not valid in \"EUC-JP\" encoding"), std::string::npos)
+      << r.err;
 
   // Unicode escapes need no --from-code.
   r = extract({{"t.c", "tralato(\"\\u00e9\\ud83d\\ude00\");\n"}}, {"t.c"});
@@ -426,6 +478,42 @@ TEST(Xtralato, JoinKeepsHeaderWithPluralForms) {
   EXPECT_NE(pot.find("#: a.c:1\n"), std::string::npos) << pot;
 }
 
+// Obsolete entries of a catalog input, and of the file joined with -j, are
+// taken over as they are (the writer leaves out those without a
+// translation); one that the sources use again is live again, and a live
+// entry of a later input replaces an obsolete one.
+TEST(Xtralato, CatalogInputKeepsObsoleteEntries) {
+  harness::temp_dir dir;
+  harness::run_options options;
+  options.cwd = dir.path();
+  dir.write("old.po",
+            "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
+            "#~ msgid \"\"\n#~ msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+            "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n\n"
+            "#~ msgid \"back\"\n#~ msgstr \"zur\xc3\xbc" "ck\"\n\n"
+            "#~ msgid \"replaced\"\n#~ msgstr \"ersetzt\"\n\n"
+            "#~ msgid \"empty\"\n#~ msgstr \"\"\n");
+  dir.write("later.po", "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n");
+  dir.write("a.c", "tralato(\"kept\"); tralato(\"back\");\n");
+  harness::run_result r = harness::run(
+      "xtralato", {"--omit-header", "-o", "-", "old.po", "later.po", "a.c"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
+            "#: a.c:1\nmsgid \"back\"\nmsgstr \"zur\xc3\xbc" "ck\"\n\n"
+            "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n\n"
+            "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
+
+  // The same through --join-existing.
+  dir.write("m.po", "#: a.c:1\nmsgid \"kept\"\nmsgstr \"\"\n\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
+  r = harness::run("xtralato", {"--omit-header", "-j", "-o", "m.po", "a.c"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(harness::read_file(dir.file("m.po")),
+            "#: a.c:1\nmsgid \"kept\"\nmsgstr \"\"\n\n"
+            "#: a.c:1\nmsgid \"back\"\nmsgstr \"\"\n\n"
+            "#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
+}
+
 TEST(Xtralato, CatalogInput) {
   // A catalog in ISO-8859-1 comes out in UTF-8, with its comments, flags and
   // translations.
@@ -518,15 +606,19 @@ TEST(Xtralato, FileNamesAndLanguages) {
       << r.err;
   EXPECT_EQ(r.err.find("a.c.in.in"), std::string::npos);
 
-  // A language without a scanner in this build is refused, never an empty
-  // catalog.
-  r = harness::run("xtralato", {"-o", "-", "x.py"}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("language 'Python' is not supported yet"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "");
-  r = harness::run("xtralato", {"-L", "shell", "-o", "-", "noext"}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("language 'Shell' is not supported yet"), std::string::npos) << r.err;
+  // A file list made with "find ." names files "./NAME"; the references
+  // say NAME.  A directory searched with -D keeps its own name out anyway.
+  dir.write("found", "./sub/a.c.in.in\n././noext\n");
+  r = harness::run("xtralato", {"--omit-header", "-o", "-", "-f", "found"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "#: sub/a.c.in.in:1\nmsgid \"in\"\nmsgstr \"\"\n\n#: noext:1\nmsgid \"n\"\n"
+            "msgstr \"\"\n");
+  r = harness::run("xtralato", {"--omit-header", "-o", "-", "-D", "sub", "./a.c.in.in"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "#: a.c.in.in:1\nmsgid \"in\"\nmsgstr \"\"\n");
+
+  // An unknown language is refused, never an empty catalog.
   r = harness::run("xtralato", {"-L", "Klingon", "noext"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("language 'Klingon' unknown"), std::string::npos) << r.err;
@@ -565,6 +657,9 @@ TEST(Xtralato, UsageErrors) {
        false},
       {{"--flag=printf:1:d-format", "t.c"}, "syntax: printf:1:d-format", false},
       {{"--no-such-option"}, "unrecognized option '--no-such-option'", true},
+      {{"-w", "-5", "t.c"}, "xtralato: invalid page width: -5\n", false},
+      {{"--width=99999999999999999999", "t.c"},
+       "invalid page width: 99999999999999999999\n", false},
   };
   for (const auto &c : cases) {
     harness::run_result r = harness::run("xtralato", c.args);
@@ -644,3 +739,20 @@ TEST(Xtralato, EmptyMsgidWarnsAndEmptyCatalogIsNotWritten) {
 }
 
 }  // namespace
+
+// A catalog input in another charset has its source references converted
+// with its strings, so the output reads back as UTF-8.
+TEST(Xtralato, CatalogInputReferencesAreConverted) {
+  harness::temp_dir dir;
+  dir.write("l2.po",
+            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n\n"
+            "#: plik-\xb3.c:1\nmsgid \"\xb3y\"\nmsgstr \"\"\n");
+  harness::run_options options;
+  options.cwd = dir.path();
+  harness::run_result r =
+      harness::run("xtralato", {"--omit-header", "-o", "-", "l2.po"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("#: plik-\xc5\x82.c:1\nmsgid \"\xc5\x82y\"\nmsgstr \"\"\n"),
+            std::string::npos)
+      << r.out;
+}

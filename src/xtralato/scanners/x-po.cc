@@ -29,6 +29,12 @@ struct extract_catalog_reader : default_catalog_reader {
       reset_pending();
       return;
     }
+    // An obsolete header entry is no header: it tells nothing about this
+    // file and would stand beside the generated one.
+    if (!msgctxt && msgid.empty() && obsolete) {
+      reset_pending();
+      return;
+    }
     if (!msgctxt && msgid.empty() && !xtralato_omit_header) {
       // The input's header gives way to the generated one; only its charset
       // is carried over.
@@ -100,7 +106,16 @@ void extract(FILE *fp, const char *real_filename, const char *logical_filename,
   reader->mdlp = nullptr;
   reader->mlp = mlp;
   unsigned int errors_before = error_count;
-  catalog_reader_parse(reader, fp, real_filename, logical_filename, input_syntax);
+  // Obsolete entries are taken over as they are, like the others.
+  struct pass_obsolete {
+    bool saved = po_lex_pass_obsolete_entries_value;
+    pass_obsolete() { po_lex_pass_obsolete_entries(true); }
+    ~pass_obsolete() { po_lex_pass_obsolete_entries(saved); }
+  };
+  {
+    pass_obsolete pass;
+    catalog_reader_parse(reader, fp, real_filename, logical_filename, input_syntax);
+  }
   std::optional<std::string> header_charset = reader->header_charset;
   delete reader;
   fail_on_errors_since(errors_before, real_filename);
@@ -125,11 +140,23 @@ void extract(FILE *fp, const char *real_filename, const char *logical_filename,
   } else if (input_syntax->produces_utf8 && header_charset && !is_ascii_message_list(mlp))
     transferred = std::string(po_charset_utf8);
 
+  // The catalog never holds two entries with one key: an obsolete entry
+  // gives way to a live one with its key, and the first of two obsolete
+  // ones stays.
   for (message *mp : mlp->items) {
     message *existing = message_list_search(target, mp->msgctxt, mp->msgid);
     if (existing == nullptr)
       message_list_append(target, mp);
-    else {
+    else if (mp->obsolete)
+      message_free(mp);
+    else if (existing->obsolete) {
+      for (size_t k = 0; k < target->items.size(); k++)
+        if (target->items[k] == existing) {
+          message_list_delete_nth(target, k);  // frees it
+          break;
+        }
+      message_list_append(target, mp);
+    } else {
       merge_duplicate(existing, mp);
       message_free(mp);
     }

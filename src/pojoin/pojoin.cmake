@@ -1,0 +1,1 @@
+tralato_program(pojoin SOURCES ${CMAKE_CURRENT_LIST_DIR}/pojoin.cc LIBS tralato_common)
