@@ -430,13 +430,13 @@ static void report_unsupported_mode() {
   exit_status = EXIT_FAILURE;
 }
 
-// The entries set aside are taken out of the list and freed.
+// The entries set aside are taken out of the list and kept until the
+// process ends: freeing them one by one would cost time for nothing.
+static std::vector<message *> set_aside_entries;
 static void remove_obsolete_entries(message_list *mlp) {
-  std::vector<message *> set_aside;
   for (message *mp : mlp->items)
-    if (!is_nonobsolete(mp)) set_aside.push_back(mp);
+    if (!is_nonobsolete(mp)) set_aside_entries.push_back(mp);
   message_list_remove_if_not(mlp, is_nonobsolete);
-  for (message *mp : set_aside) message_free(mp);
 }
 
 // A language's catalog in desktop bulk mode: read like an input, in a
@@ -683,8 +683,7 @@ int main(int argc, char **argv) {
     } else if (msgdomain_write_mo(d->messages, d->domain_name.c_str(), d->file_name.c_str()) != 0) {
       exit_status = EXIT_FAILURE;
     }
-    message_list_free(d->messages, 0);
-    d->messages = nullptr;
+    // The messages stay until exit: the process ends right after writing.
   }
   // Nothing to write still does not pass for a run of a missing writer.
   if (writer_missing) report_unsupported_mode();
