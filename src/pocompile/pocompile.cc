@@ -395,6 +395,8 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   FILE *fp = open_catalog_file(file_name, &real_name, true);
   pocompile_reader *reader = new pocompile_reader;
   reader->handle_comments = false;
+  // No output format holds references.
+  reader->handle_filepos_comments = false;
   reader->allow_domain_directives = true;
   reader->allow_duplicates = false;
   reader->allow_duplicates_if_same_msgstr = false;
