@@ -30,7 +30,19 @@ namespace {
 struct static_record {
   std::string_view key;  // without the NUL
   const message *mp;
+  uint64_t prefix;  // the key's first 8 bytes, big-endian, zero-padded
 };
+
+// The first 8 bytes of KEY as a number that orders as the bytes do: most
+// comparisons of the sort are settled by it without touching the strings.
+// A key shorter than 8 bytes is padded with zeros, which sort before any
+// byte a key may hold.
+uint64_t key_prefix(std::string_view key) {
+  uint64_t p = 0;
+  for (size_t i = 0; i < 8; i++)
+    p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
+  return p;
+}
 
 struct segment {
   uint64_t size;
@@ -160,7 +172,7 @@ static std::string build_mo_image(message_list *mlp) {
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      statics.push_back({key, mp});
+      statics.push_back({key, mp, key_prefix(key)});
       continue;
     }
     sysdep_record r;
@@ -178,6 +190,7 @@ static std::string build_mo_image(message_list *mlp) {
   // Keys hold no NUL, so comparing them as byte strings orders them as
   // strcmp would.
   std::sort(statics.begin(), statics.end(), [](const static_record &a, const static_record &b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
     return a.key < b.key;
   });
 
