@@ -759,10 +759,12 @@ void parser::message() {
   if (!ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
   source_position msgid_pos{lex.file_name, msgid_line};
   source_position msgstr_pos{lex.file_name, msgstr_line};
-  gram_pos = msgid_pos;
-  reader->directive_message(std::move(ctxt), std::move(id), msgid_pos, std::move(plural),
-                            std::move(str), msgstr_pos, std::move(prev_ctxt), std::move(prev_id),
-                            std::move(prev_plural), false, obsolete);
+  gram_pos.file_name = lex.file_name;
+  gram_pos.line_number = msgid_line;
+  reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos),
+                            std::move(plural), std::move(str), std::move(msgstr_pos),
+                            std::move(prev_ctxt), std::move(prev_id), std::move(prev_plural), false,
+                            obsolete);
 }
 
 void parser::run() {

@@ -433,11 +433,12 @@ static void report_unsupported_mode() {
 }
 
 // The entries set aside are taken out of the list and kept until the
-// process ends: freeing them one by one would cost time for nothing.
-static std::vector<message *> set_aside_entries;
+// process ends: freeing them one by one would cost time for nothing.  The
+// vector itself is never destroyed, so that they stay reachable to the end.
+static std::vector<message *> *const set_aside_entries = new std::vector<message *>;
 static void remove_obsolete_entries(message_list *mlp) {
   for (message *mp : mlp->items)
-    if (!is_nonobsolete(mp)) set_aside_entries.push_back(mp);
+    if (!is_nonobsolete(mp)) set_aside_entries->push_back(mp);
   message_list_remove_if_not(mlp, is_nonobsolete);
 }
 
