@@ -137,8 +137,9 @@ struct search_scratch {
   std::vector<size_t> window_order;
   uint32_t query_histogram[256];
   // Bit masks of the query's byte positions, per byte value, for the
-  // bit-parallel common-subsequence length.
-  uint64_t match_masks[256][lcs_max_words];
+  // bit-parallel common-subsequence length: WORDS words per byte value, back
+  // to back, so that a short query's masks take 2 KB of cache, not 32.
+  uint64_t match_masks[256 * lcs_max_words];
   size_t words = 0;
   bool lcs_ready = false;
 };
@@ -206,10 +207,9 @@ void prepare_lcs(search_scratch &s, const char *msgid, size_t qlen) {
   s.lcs_ready = false;
   s.words = (qlen + 63) / 64;
   if (s.words == 0 || s.words > lcs_max_words) return;
-  for (unsigned b = 0; b < 256; b++)
-    if (s.query_histogram[b]) memset(s.match_masks[b], 0, sizeof s.match_masks[b]);
+  memset(s.match_masks, 0, 256 * s.words * sizeof s.match_masks[0]);
   for (size_t i = 0; i < qlen; i++)
-    s.match_masks[(unsigned char)msgid[i]][i / 64] |= (uint64_t)1 << (i % 64);
+    s.match_masks[(unsigned char)msgid[i] * s.words + i / 64] |= (uint64_t)1 << (i % 64);
   s.lcs_ready = true;
 }
 
@@ -241,7 +241,7 @@ size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len
   const size_t w = s.words;
   for (size_t k = 0; k < w; k++) v[k] = ~(uint64_t)0;
   for (size_t i = 0; i < len; i++) {
-    const uint64_t *m = s.match_masks[text[i]];
+    const uint64_t *m = s.match_masks + text[i] * w;
     uint64_t carry = 0;
     for (size_t k = 0; k < w; k++) {
       uint64_t u = v[k] & m[k];
