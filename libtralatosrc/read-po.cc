@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <error.h>
 #include <iconv.h>
 #include <string_view>
@@ -37,6 +40,11 @@ inline uint64_t has_byte(uint64_t w, unsigned char b) {
 // Whether the N bytes at P are all ASCII.
 bool all_ascii(const char *p, size_t n) {
   size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))) != 0)
+      return false;
+#endif
   for (; i + 8 <= n; i += 8)
     if (load_word(p + i) & highs) return false;
   for (; i < n; i++)
@@ -202,6 +210,23 @@ void lexer::read_string(token *t) {
     // ends the run (or, with multibyte characters that may contain ASCII
     // bytes, one above ASCII).
     size_t run = pos;
+#ifdef __SSE2__
+    {
+      const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                    newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+      while (run + 16 <= len) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data.data() + run));
+        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, zero)));
+        int stop = _mm_movemask_epi8(stops);
+        int hi = _mm_movemask_epi8(v);
+        if (step_chars) stop |= hi;
+        if (stop != 0) break;
+        if (hi != 0) high = true;
+        run += 16;
+      }
+    }
+#endif
     while (run + 8 <= len) {
       uint64_t w = load_word(data.data() + run);
       uint64_t stop = has_byte(w, '"') | has_byte(w, '\\') | has_byte(w, '\n') | has_byte(w, 0);
@@ -322,7 +347,14 @@ done:
 
 void lexer::read_word(token *t) {
   size_t start = pos;
-  while (pos < len && (isalnum((unsigned char)data[pos]) || data[pos] == '_')) pos++;
+  // ASCII inline; other bytes are letters or not as the locale says.
+  auto word_byte = [](unsigned char c) {
+    if (c < 0x80)
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '_';
+    return isalnum(c) != 0;
+  };
+  while (pos < len && word_byte((unsigned char)data[pos])) pos++;
   std::string_view word(data.data() + start, pos - start);
   if (word == "domain" && !in_prev)
     t->kind = T_DOMAIN;
