@@ -518,7 +518,7 @@ static void match_domain(const char *def_file_name, definitions_ty *defs,
   if (!fuzzy_queries.empty()) {
     // Both indexes will be asked for; build them side by side.
     bool with_compendiums = defs->lists->count() > 1;
-#pragma omp parallel sections num_threads(with_compendiums ? 2 : 1)
+#pragma omp parallel sections num_threads(with_compendiums ? threads_for(2, 1) : 1)
     {
 #pragma omp section
       definitions_init_curr_findex(defs);
