@@ -15,15 +15,25 @@
 // character set of the locale (LC_CTYPE).  A translation that cannot be
 // converted is not returned: the caller gets its own message back.
 //
-// Threads: one mutex guards the bindings and every cache, and is held for
-// the whole lookup.  Loaded files and converted strings are never freed, so
-// a returned pointer stays valid for the life of the process.
+// Threads: one mutex guards the bindings, the loaded files and the
+// conversions.  Each thread keeps the search list of its last lookup context
+// and reuses it, without the mutex, while that context (locale name,
+// LANGUAGE, OUTPUT_CHARSET, codeset, domain and the generation of the
+// bindings) stays the same; the loaded files are read-only.  Loaded files and
+// converted strings are never freed, so a returned pointer stays valid for
+// the life of the process.
 #include "libmoro/libmoro.h"
 
 #include <dirent.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define HAVE_SINGLE_THREADED 1
+#else
+#define HAVE_SINGLE_THREADED 0
+#endif
 
 #include <atomic>
 #include <cctype>
@@ -196,8 +206,7 @@ bool same_charset(const std::string &a, const std::string &b) {
 
 // The translation in the target charset, or null when it cannot be
 // converted.
-const std::string *converted(loaded_file *f, const std::string &target, size_t index,
-                             const char *trans, size_t len, bool *identity) {
+loaded_file::conversion &conversion_for(loaded_file *f, const std::string &target) {
   auto &slot = f->conversions[target];
   if (!slot) {
     slot = std::make_unique<loaded_file::conversion>();
@@ -212,7 +221,12 @@ const std::string *converted(loaded_file *f, const std::string &target, size_t i
       if (slot->cd == (iconv_t)-1) slot->identity = true;
     }
   }
-  loaded_file::conversion &c = *slot;
+  return *slot;
+}
+
+const std::string *converted(loaded_file *f, const std::string &target, size_t index,
+                             const char *trans, size_t len, bool *identity) {
+  loaded_file::conversion &c = conversion_for(f, target);
   if (c.identity) {
     *identity = true;
     return nullptr;
@@ -298,35 +312,214 @@ static bool messages_locale(std::string *name) {
   return true;
 }
 
-const char *lookup(const char *domainname, const char *msgid, bool plural, unsigned long n) {
-  state &s = st();
-  std::lock_guard<std::mutex> lock(s.mu);
-  std::string locale_name;
-  if (!messages_locale(&locale_name) || locale_name == "C" || locale_name == "POSIX")
-    return nullptr;
-  const char *locale = locale_name.c_str();
-  const char *language = getenv("LANGUAGE");
-  const char *output_charset = getenv("OUTPUT_CHARSET");
-  // The character set, too, is the thread's own when it has a locale.
-  std::string target = output_charset != nullptr && *output_charset != '\0'
-                           ? std::string(output_charset)
-                           : std::string(nl_langinfo(CODESET));
+// Bumped (under the mutex) whenever a binding or the current domain
+// changes: a thread's cached search list is valid only for the generation
+// it was made in.
+std::atomic<uint64_t> generation{1};
 
-  const std::string domain =
-      domainname != nullptr && *domainname != '\0' ? std::string(domainname) : s.current_domain;
+// What a thread's last lookup context resolved to.  A lookup in the same
+// context (the same locale name, LANGUAGE, OUTPUT_CHARSET, codeset, domain
+// argument and generation) goes straight to the files, without the mutex.
+struct thread_cache {
+  uint64_t generation = 0;  // 0: nothing cached
+  std::string locale_name;
+  bool has_language = false;
+  std::string language;
+  bool has_output_charset = false;
+  std::string output_charset;
+  std::string codeset;
+  bool has_domain = false;  // a domain was named (else the current one)
+  std::string domain;
+  bool none = false;  // this context translates nothing
+  std::string target;  // the charset translations are returned in
+  struct file {
+    loaded_file *f;
+    bool identity;  // the catalog is already in the target charset
+  };
+  std::vector<file> files;
+  std::string scratch;  // the program's locale name as just read
+  // Where LANGUAGE and OUTPUT_CHARSET were found in the environment (see
+  // env_unchanged).
+  char **env = nullptr;
+  size_t env_count = 0;
+  const char *env_last = nullptr;
+  const char *language_entry = nullptr;
+  size_t language_index = 0;
+  const char *output_charset_entry = nullptr;
+  size_t output_charset_index = 0;
+  ~thread_cache();
+};
+
+// Set when the thread's cache is destroyed at thread or process exit: later
+// lookups (from exit handlers) fill a cache of their own for each call.
+thread_local bool cache_gone = false;
+thread_local thread_cache tcache;
+thread_cache::~thread_cache() {
+  if (this == &tcache) cache_gone = true;
+}
+
+bool same_optional(bool had, const std::string &cached, const char *now) {
+  return now == nullptr ? !had : had && strcmp(cached.c_str(), now) == 0;
+}
+void set_optional(bool *had, std::string *cached, const char *now) {
+  *had = now != nullptr;
+  if (now != nullptr)
+    cached->assign(now);
+  else
+    cached->clear();
+}
+
+// Whether the environment still holds what C saw, without a scan: the same
+// array with the same number of entries and the same last one (adding or
+// removing a variable changes one of them), and the same entries for the two
+// variables (setting a variable replaces its entry; the value is compared too,
+// for a string changed in place).  An absent variable cannot appear without
+// an entry being added.
+bool env_unchanged(const thread_cache *c) {
+  char **e = environ;
+  if (e == nullptr || e != c->env || e[c->env_count] != nullptr) return false;
+  if (c->env_count > 0 && e[c->env_count - 1] != c->env_last) return false;
+  if (c->language_entry != nullptr &&
+      (e[c->language_index] != c->language_entry ||
+       strcmp(c->language.c_str(), c->language_entry + sizeof "LANGUAGE") != 0))
+    return false;
+  if (c->output_charset_entry != nullptr &&
+      (e[c->output_charset_index] != c->output_charset_entry ||
+       strcmp(c->output_charset.c_str(), c->output_charset_entry + sizeof "OUTPUT_CHARSET") != 0))
+    return false;
+  return true;
+}
+
+// Reads the two variables as getenv would (the first entry of each name)
+// and notes where they were.
+void read_env(thread_cache *c, const char **language, const char **output_charset) {
+  *language = *output_charset = nullptr;
+  c->language_entry = c->output_charset_entry = nullptr;
+  c->env = environ;
+  c->env_count = 0;
+  c->env_last = nullptr;
+  if (c->env == nullptr) return;
+  size_t i = 0;
+  for (; c->env[i] != nullptr; i++) {
+    const char *v = c->env[i];
+    if (c->language_entry == nullptr && strncmp(v, "LANGUAGE=", 9) == 0) {
+      c->language_entry = v;
+      c->language_index = i;
+    } else if (c->output_charset_entry == nullptr && strncmp(v, "OUTPUT_CHARSET=", 15) == 0) {
+      c->output_charset_entry = v;
+      c->output_charset_index = i;
+    }
+  }
+  c->env_count = i;
+  if (i > 0) c->env_last = c->env[i - 1];
+  if (c->language_entry != nullptr) *language = c->language_entry + 9;
+  if (c->output_charset_entry != nullptr) *output_charset = c->output_charset_entry + 15;
+}
+
+// Fills C for the context it describes; under the mutex.
+void fill_cache(state &s, thread_cache *c) {
+  c->files.clear();
+  c->none = true;
+  const std::string &locale_name = c->locale_name;
+  if (locale_name.empty() || locale_name == "C" || locale_name == "POSIX") return;
+  const std::string domain = c->has_domain ? c->domain : s.current_domain;
   // A domain name is a file name: no directory parts.
-  if (domain.find('/') != std::string::npos) return nullptr;
+  if (domain.find('/') != std::string::npos) return;
+  c->target = c->has_output_charset && !c->output_charset.empty() ? c->output_charset : c->codeset;
   auto b = s.bindings.find(domain);
   const std::string &dir = b != s.bindings.end() ? b->second : s.default_dir;
-  for (loaded_file *f : search_list(s, dir, domain, locale, language)) {
+  for (loaded_file *f : search_list(s, dir, domain, locale_name.c_str(),
+                                    c->has_language ? c->language.c_str() : nullptr)) {
+    // The conversion for this target is settled once; the bytes of a
+    // translation are converted when it is first asked for.
+    c->files.push_back({f, conversion_for(f, c->target).identity});
+  }
+  c->none = false;
+}
+
+const char *lookup(const char *domainname, const char *msgid, bool plural, unsigned long n) {
+  state &s = st();
+  std::unique_ptr<thread_cache> local;
+  if (cache_gone) local = std::make_unique<thread_cache>();
+  thread_cache *c = cache_gone ? local.get() : &tcache;
+
+  // The context of this call, compared with the cached one as it is read.
+  bool same = c->generation == generation.load(std::memory_order_acquire);
+  const char *own_name = nullptr;
+  locale_t own = uselocale((locale_t)0);
+#ifdef NL_LOCALE_NAME
+  if (own != LC_GLOBAL_LOCALE && own != (locale_t)0) {
+    own_name = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), own);
+    if (own_name == nullptr) own_name = "";
+    if (strcmp(c->locale_name.c_str(), own_name) != 0) {
+      same = false;
+      c->locale_name.assign(own_name);
+    }
+  }
+#endif
+#if defined(NL_LOCALE_NAME) && HAVE_SINGLE_THREADED
+  // With no other thread, nobody can free the program's locale name while
+  // it is read: no copy is needed (the copy costs more than the probe).
+  if (own_name == nullptr && __libc_single_threaded) {
+    own_name = nl_langinfo(NL_LOCALE_NAME(LC_MESSAGES));
+    if (own_name == nullptr) own_name = "";
+    if (strcmp(c->locale_name.c_str(), own_name) != 0) {
+      same = false;
+      c->locale_name.assign(own_name);
+    }
+  }
+#endif
+  if (own_name == nullptr) {
+    std::string &name = c->scratch;
+    if (!messages_locale(&name)) name.clear();
+    if (c->locale_name != name) {
+      same = false;
+      c->locale_name.swap(name);
+    }
+  }
+  // A scan of the environment costs as much as the probe itself: it is
+  // skipped while the environment is provably the same.
+  if (c->generation == 0 || !env_unchanged(c)) {
+    const char *language, *output_charset;
+    read_env(c, &language, &output_charset);
+    if (!same_optional(c->has_language, c->language, language)) {
+      same = false;
+      set_optional(&c->has_language, &c->language, language);
+    }
+    if (!same_optional(c->has_output_charset, c->output_charset, output_charset)) {
+      same = false;
+      set_optional(&c->has_output_charset, &c->output_charset, output_charset);
+    }
+  }
+  // The character set, too, is the thread's own when it has a locale.
+  const char *codeset = nl_langinfo(CODESET);
+  if (strcmp(c->codeset.c_str(), codeset) != 0) {
+    same = false;
+    c->codeset.assign(codeset);
+  }
+  const char *dom = domainname != nullptr && *domainname != '\0' ? domainname : nullptr;
+  if (!same_optional(c->has_domain, c->domain, dom)) {
+    same = false;
+    set_optional(&c->has_domain, &c->domain, dom);
+  }
+  if (!same) {
+    std::lock_guard<std::mutex> lock(s.mu);
+    c->generation = generation.load(std::memory_order_relaxed);
+    fill_cache(s, c);
+  }
+  if (c->none) return nullptr;
+
+  for (const thread_cache::file &cf : c->files) {
+    loaded_file *f = cf.f;
     const char *trans;
     size_t len, index;
     if (!moro::mo_catalog_find(f->catalog.get(), msgid, &trans, &len, &index)) continue;
     // An empty translation stands for none.
     if (len == 0) continue;
-    bool identity;
-    const std::string *conv = converted(f, target, index, trans, len, &identity);
-    if (!identity) {
+    if (!cf.identity) {
+      std::lock_guard<std::mutex> lock(s.mu);
+      bool identity;
+      const std::string *conv = converted(f, c->target, index, trans, len, &identity);
       if (conv == nullptr) return nullptr;
       trans = conv->c_str();
       len = conv->size();
@@ -358,6 +551,7 @@ const char *libmoro_bindtextdomain(const char *domain, const char *dirname) {
       if (getcwd(cwd, sizeof cwd) != nullptr) dir = std::string(cwd) + "/" + dir;
     }
     s.bindings[domain] = dir;
+    generation.fetch_add(1, std::memory_order_release);
     return intern(s, dir);
   }
   auto b = s.bindings.find(domain);
@@ -367,7 +561,10 @@ const char *libmoro_bindtextdomain(const char *domain, const char *dirname) {
 const char *libmoro_textdomain(const char *domain) {
   state &s = st();
   std::lock_guard<std::mutex> lock(s.mu);
-  if (domain != nullptr) s.current_domain = *domain != '\0' ? domain : "messages";
+  if (domain != nullptr) {
+    s.current_domain = *domain != '\0' ? domain : "messages";
+    generation.fetch_add(1, std::memory_order_release);
+  }
   return intern(s, s.current_domain);
 }
 

@@ -74,12 +74,13 @@ struct message_list_index {
     for (const slot &s : old)
       if (s.mp != nullptr) place(s.hash, s.mp);
   }
-  void place(uint64_t h, message *mp) {
+  slot *place(uint64_t h, message *mp) {
     size_t mask = slots.size() - 1;
     size_t i = h & mask;
     while (slots[i].mp != nullptr) i = (i + 1) & mask;
     slots[i] = slot{h, mp};
     used++;
+    return &slots[i];
   }
   // The slot holding the key, or null.
   slot *find(uint64_t h, const char *ctxt, size_t ctxt_len, const char *id, size_t id_len) {
@@ -103,9 +104,8 @@ struct message_list_index {
       return s;
     }
     if ((used + 1) * 2 > slots.size()) grow();
-    place(h, mp);
     *inserted = true;
-    return find(mp, h);
+    return place(h, mp);
   }
   // Removes the slot (backward-shift deletion keeps probe chains intact).
   void erase(slot *s) {

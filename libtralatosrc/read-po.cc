@@ -2,7 +2,11 @@
 // comment, domain directive and entry to the reader.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <error.h>
 #include <iconv.h>
 #include <string_view>
@@ -18,6 +22,35 @@ extern bool po_parse_aborted;
 extern bool po_lex_pass_obsolete_entries_value;
 
 namespace {
+
+// Eight bytes at a time: whether a word holds a byte of value B, and whether
+// it holds a byte above ASCII.
+constexpr uint64_t ones = 0x0101010101010101ull;
+constexpr uint64_t highs = 0x8080808080808080ull;
+inline uint64_t load_word(const char *p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+inline uint64_t has_byte(uint64_t w, unsigned char b) {
+  uint64_t x = w ^ (ones * b);
+  return (x - ones) & ~x & highs;
+}
+
+// Whether the N bytes at P are all ASCII.
+bool all_ascii(const char *p, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))) != 0)
+      return false;
+#endif
+  for (; i + 8 <= n; i += 8)
+    if (load_word(p + i) & highs) return false;
+  for (; i < n; i++)
+    if ((unsigned char)p[i] >= 0x80) return false;
+  return true;
+}
 
 enum tok_kind {
   T_EOF,
@@ -99,13 +132,7 @@ struct lexer {
 
   // Whether RAW is valid text in the declared charset.
   bool valid_text(const char *raw, size_t n) {
-    bool ascii = true;
-    for (size_t i = 0; i < n; i++)
-      if ((unsigned char)raw[i] >= 0x80) {
-        ascii = false;
-        break;
-      }
-    if (ascii || charset == nullptr) return true;
+    if (charset == nullptr || all_ascii(raw, n)) return true;
     if (check_utf8) return u8_check((const uint8_t *)raw, n) == nullptr;
     if (charset == po_charset_ascii) return false;
     if (validator == (iconv_t)(-1)) return true;
@@ -179,8 +206,36 @@ void lexer::read_string(token *t) {
       error_here(_("end-of-file within string"));
       break;
     }
-    // Plain bytes in bulk.
+    // Plain bytes in bulk, a word at a time while no word holds a byte that
+    // ends the run (or, with multibyte characters that may contain ASCII
+    // bytes, one above ASCII).
     size_t run = pos;
+#ifdef __SSE2__
+    {
+      const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                    newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+      while (run + 16 <= len) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data.data() + run));
+        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, zero)));
+        int stop = _mm_movemask_epi8(stops);
+        int hi = _mm_movemask_epi8(v);
+        if (step_chars) stop |= hi;
+        if (stop != 0) break;
+        if (hi != 0) high = true;
+        run += 16;
+      }
+    }
+#endif
+    while (run + 8 <= len) {
+      uint64_t w = load_word(data.data() + run);
+      uint64_t stop = has_byte(w, '"') | has_byte(w, '\\') | has_byte(w, '\n') | has_byte(w, 0);
+      uint64_t hi = w & highs;
+      if (step_chars) stop |= hi;
+      if (stop != 0) break;
+      if (hi != 0) high = true;
+      run += 8;
+    }
     while (run < len) {
       unsigned char b = data[run];
       if (b == '"' || b == '\\' || b == '\n' || b == '\0') break;
@@ -292,7 +347,14 @@ done:
 
 void lexer::read_word(token *t) {
   size_t start = pos;
-  while (pos < len && (isalnum((unsigned char)data[pos]) || data[pos] == '_')) pos++;
+  // ASCII inline; other bytes are letters or not as the locale says.
+  auto word_byte = [](unsigned char c) {
+    if (c < 0x80)
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '_';
+    return isalnum(c) != 0;
+  };
+  while (pos < len && word_byte((unsigned char)data[pos])) pos++;
   std::string_view word(data.data() + start, pos - start);
   if (word == "domain" && !in_prev)
     t->kind = T_DOMAIN;
@@ -467,8 +529,21 @@ struct parser {
     return true;
   }
 
+  // Whether references are kept at all: parsing them costs more than the
+  // rest of the comment.
+  int filepos_wanted = -1;
+  bool wants_filepos() {
+    if (filepos_wanted < 0) {
+      auto *d = dynamic_cast<default_catalog_reader *>(reader);
+      filepos_wanted = d == nullptr || d->handle_filepos_comments;
+    }
+    return filepos_wanted != 0;
+  }
+
   void comment(const token &t) {
-    gram_pos = source_position{lex.file_name, t.line};
+    // Field by field: the name's buffer is reused, not allocated per line.
+    gram_pos.file_name = lex.file_name;
+    gram_pos.line_number = t.line;
     const char *s = t.text.c_str();
     switch (s[0]) {
       case '.':
@@ -477,7 +552,7 @@ struct parser {
         reader->comment_dot(s);
         break;
       case ':':
-        filepos(s + 1);
+        if (wants_filepos()) filepos(s + 1);
         break;
       case ',':
       case '=':
@@ -716,10 +791,12 @@ void parser::message() {
   if (!ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
   source_position msgid_pos{lex.file_name, msgid_line};
   source_position msgstr_pos{lex.file_name, msgstr_line};
-  gram_pos = msgid_pos;
-  reader->directive_message(std::move(ctxt), std::move(id), msgid_pos, std::move(plural),
-                            std::move(str), msgstr_pos, std::move(prev_ctxt), std::move(prev_id),
-                            std::move(prev_plural), false, obsolete);
+  gram_pos.file_name = lex.file_name;
+  gram_pos.line_number = msgid_line;
+  reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos),
+                            std::move(plural), std::move(str), std::move(msgstr_pos),
+                            std::move(prev_ctxt), std::move(prev_id), std::move(prev_plural), false,
+                            obsolete);
 }
 
 void parser::run() {

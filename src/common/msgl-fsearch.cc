@@ -109,14 +109,15 @@ struct gram_table {
 };
 
 struct candidate {
-  uint32_t number;
-  uint32_t count;  // windows of the query whose 4-gram the message contains
+  uint32_t number;  // the index's own number of the message (see message_fuzzy_index)
+  uint32_t count;   // windows of the query whose 4-gram the message contains
+  uint32_t place;   // the message's place in the list
 };
 
 // More shared 4-grams first, then the earlier message.
 inline bool candidate_before(const candidate &a, const candidate &b) {
   if (a.count != b.count) return a.count > b.count;
-  return a.number < b.number;
+  return a.place < b.place;
 }
 
 // Longest queries for which the exact common-subsequence bound is computed;
@@ -136,16 +137,22 @@ struct search_scratch {
   std::vector<size_t> window_order;
   uint32_t query_histogram[256];
   // Bit masks of the query's byte positions, per byte value, for the
-  // bit-parallel common-subsequence length.
-  uint64_t match_masks[256][lcs_max_words];
+  // bit-parallel common-subsequence length: WORDS words per byte value, back
+  // to back, so that a short query's masks take 2 KB of cache, not 32.
+  uint64_t match_masks[256 * lcs_max_words];
   size_t words = 0;
   bool lcs_ready = false;
 };
 
 }  // namespace
 
+// The index numbers the messages by msgid length (then by their place in
+// the list), so that the messages of any range of lengths have consecutive
+// numbers and every index list holds them as one run: a search reads of
+// each list only the lengths that can still win.
 struct message_fuzzy_index {
-  message *const *messages = nullptr;
+  std::vector<message *> messages;  // by number
+  std::vector<uint32_t> place;      // by number: the place in the list
   size_t count = 0;
   character_iterator_t char_length = nullptr;
   gram_table gram_table_;
@@ -200,10 +207,9 @@ void prepare_lcs(search_scratch &s, const char *msgid, size_t qlen) {
   s.lcs_ready = false;
   s.words = (qlen + 63) / 64;
   if (s.words == 0 || s.words > lcs_max_words) return;
-  for (unsigned b = 0; b < 256; b++)
-    if (s.query_histogram[b]) memset(s.match_masks[b], 0, sizeof s.match_masks[b]);
+  memset(s.match_masks, 0, 256 * s.words * sizeof s.match_masks[0]);
   for (size_t i = 0; i < qlen; i++)
-    s.match_masks[(unsigned char)msgid[i]][i / 64] |= (uint64_t)1 << (i % 64);
+    s.match_masks[(unsigned char)msgid[i] * s.words + i / 64] |= (uint64_t)1 << (i % 64);
   s.lcs_ready = true;
 }
 
@@ -235,7 +241,7 @@ size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len
   const size_t w = s.words;
   for (size_t k = 0; k < w; k++) v[k] = ~(uint64_t)0;
   for (size_t i = 0; i < len; i++) {
-    const uint64_t *m = s.match_masks[text[i]];
+    const uint64_t *m = s.match_masks + text[i] * w;
     uint64_t carry = 0;
     for (size_t k = 0; k < w; k++) {
       uint64_t u = v[k] & m[k];
@@ -277,9 +283,20 @@ size_t min_shared_windows(double best, size_t qlen) {
 message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
                                                const char *canon_charset) {
   auto *fi = new message_fuzzy_index;
-  fi->messages = list->items.data();
   fi->count = list->items.size();
   if (fi->count >= UINT32_MAX) xalloc_die();
+  {
+    std::vector<std::pair<size_t, uint32_t>> by_length(fi->count);
+    for (size_t i = 0; i < fi->count; i++)
+      by_length[i] = {strlen(list->items[i]->msgid.c_str()), (uint32_t)i};
+    std::sort(by_length.begin(), by_length.end());
+    fi->messages.resize(fi->count);
+    fi->place.resize(fi->count);
+    for (size_t n = 0; n < fi->count; n++) {
+      fi->place[n] = by_length[n].second;
+      fi->messages[n] = list->items[by_length[n].second];
+    }
+  }
   fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
   if (fi->char_length == nullptr) fi->char_length = single_byte_length;
   fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
@@ -418,7 +435,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     };
     auto earlier = [&](uint32_t n) {
       uint32_t a = shared_windows(n), b = shared_windows(winner_number);
-      return a != b ? a > b : n < winner_number;
+      return a != b ? a > b : fi->place[n] < fi->place[winner_number];
     };
 
     if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
@@ -426,10 +443,37 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     uint32_t *counts = s.counts.data();
     uint32_t *touched = s.touched.data();
     size_t ntouched = 0;
+    // Only the numbers in [from, to) are counted: the messages whose length
+    // can still win (see length_window).
+    uint32_t from = 0, to = (uint32_t)fi->count;
     auto accumulate = [&](const std::vector<uint32_t> *l) {
-      if (l)
-        for (uint32_t n : *l)
-          if (counts[n]++ == 0) touched[ntouched++] = n;
+      if (!l) return;
+      const uint32_t *p = l->data(), *e = p + l->size();
+      if (from > 0) p = std::lower_bound(p, e, from);
+      for (; p < e && *p < to; p++)
+        if (counts[*p]++ == 0) touched[ntouched++] = *p;
+    };
+    // The numbers of the messages that pass the length bound against the
+    // running best (the bound consider applies first), widened by a byte on
+    // each side so that rounding never leaves out one that passes.
+    auto length_window = [&]() {
+      double b = best - FUZZY_CONTEXT_BONUS - 1e-6;
+      if (b <= 0.0) {
+        from = 0;
+        to = (uint32_t)fi->count;
+        return;
+      }
+      double q = (double)qlen;
+      double lo = std::floor(q * b / (2.0 - b)) - 1.0;
+      double hi = std::ceil(q * (2.0 - b) / b) + 1.0;
+      const uint32_t *lengths = fi->msgid_length.data();
+      from = lo <= 0.0 ? 0
+                       : (uint32_t)(std::lower_bound(lengths, lengths + fi->count, (uint32_t)lo) -
+                                    lengths);
+      to = hi >= (double)UINT32_MAX
+               ? (uint32_t)fi->count
+               : (uint32_t)(std::upper_bound(lengths, lengths + fi->count, (uint32_t)hi) -
+                            lengths);
     };
     // The candidates touched so far, in list order (walking the index's data
     // forwards), with the counters reset.
@@ -439,13 +483,13 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       if (ntouched * 8 > fi->count) {
         for (size_t n = 0; n < fi->count; n++)
           if (counts[n]) {
-            c.push_back(candidate{(uint32_t)n, counts[n]});
+            c.push_back(candidate{(uint32_t)n, counts[n], fi->place[n]});
             counts[n] = 0;
           }
       } else {
         std::sort(touched, touched + ntouched);
         for (size_t k = 0; k < ntouched; k++) {
-          c.push_back(candidate{touched[k], counts[touched[k]]});
+          c.push_back(candidate{touched[k], counts[touched[k]], fi->place[touched[k]]});
           counts[touched[k]] = 0;
         }
       }
@@ -496,6 +540,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     // the commonest lists.
     size_t done = 0;
     size_t first_part = filter ? (m + 3) / 4 : m;
+    length_window();
     for (; done < first_part; done++) accumulate(lists[order[done]]);
     std::vector<candidate> &c = s.candidates;
     collect(c);
@@ -523,6 +568,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         counts[k.number] = k.count;
         touched[ntouched++] = k.number;
       }
+      // The running best has risen: fewer lengths can still win.
+      length_window();
       for (; done < needed; done++) accumulate(lists[order[done]]);
       collect(c);
     }

@@ -38,6 +38,24 @@
 #include "src/common/msgl-fsearch.h"
 #include "src/common/plural-count.h"
 
+// The OpenMP runtime reads its settings when it is loaded, before main and
+// before any constructor of the program.  By default its idle threads spin
+// for a while, burning a core each for nothing on small merges: unless the
+// user chose a policy, they sleep instead.  Entries of the program's
+// pre-initialisation array run before any library is initialised.
+static void choose_passive_wait_policy(int, char **, char **) {
+  setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
+}
+__attribute__((section(".preinit_array"), used)) static void (*const passive_wait_policy_entry)(
+    int, char **, char **) = choose_passive_wait_policy;
+
+// Threads for a loop of N items of which one thread handles PER_THREAD in the
+// time it takes to start another: fewer items are not worth a thread.
+static int threads_for(size_t n, size_t per_thread) {
+  size_t want = std::max<size_t>(1, n / per_thread);
+  return (int)std::min<size_t>(want, (size_t)omp_get_max_threads());
+}
+
 // Settings of the run.
 static bool multi_domain_mode = false;
 static bool use_fuzzy_matching = true;
@@ -477,7 +495,7 @@ static void match_domain(const char *def_file_name, definitions_ty *defs,
   // are then dealt out among the threads on their own.
   std::vector<unsigned char> wants_fuzzy(n, 0);
   if (n > 0) {
-#pragma omp parallel for schedule(dynamic, 64)
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads_for(n, 2048))
     for (long i = 0; i < (long)n; i++) {
       if (!quiet && verbosity_level <= 1 &&
           processed_count->load(std::memory_order_relaxed) % 10 == 0)
@@ -500,14 +518,14 @@ static void match_domain(const char *def_file_name, definitions_ty *defs,
   if (!fuzzy_queries.empty()) {
     // Both indexes will be asked for; build them side by side.
     bool with_compendiums = defs->lists->count() > 1;
-#pragma omp parallel sections
+#pragma omp parallel sections num_threads(with_compendiums ? threads_for(2, 1) : 1)
     {
 #pragma omp section
       definitions_init_curr_findex(defs);
 #pragma omp section
       if (with_compendiums) definitions_init_comp_findex(defs);
     }
-#pragma omp parallel for schedule(dynamic, 4)
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads_for(fuzzy_queries.size(), 8))
     for (long k = 0; k < (long)fuzzy_queries.size(); k++) {
       const message *r = ref_list->items[fuzzy_queries[k]];
       match_slot &slot = slots[fuzzy_queries[k]];

@@ -398,6 +398,8 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   FILE *fp = open_catalog_file(file_name, &real_name, true);
   pocompile_reader *reader = new pocompile_reader;
   reader->handle_comments = false;
+  // No output format holds references.
+  reader->handle_filepos_comments = false;
   reader->allow_domain_directives = true;
   reader->allow_duplicates = false;
   reader->allow_duplicates_if_same_msgstr = false;
@@ -416,13 +418,14 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   if (fp != stdin) fclose(fp);
 }
 
-// The entries set aside are taken out of the list and freed.
+// The entries set aside are taken out of the list and kept until the
+// process ends: freeing them one by one would cost time for nothing.  The
+// vector itself is never destroyed, so that they stay reachable to the end.
+static std::vector<message *> *const set_aside_entries = new std::vector<message *>;
 static void remove_obsolete_entries(message_list *mlp) {
-  std::vector<message *> set_aside;
   for (message *mp : mlp->items)
-    if (!is_nonobsolete(mp)) set_aside.push_back(mp);
+    if (!is_nonobsolete(mp)) set_aside_entries->push_back(mp);
   message_list_remove_if_not(mlp, is_nonobsolete);
-  for (message *mp : set_aside) message_free(mp);
 }
 
 // A language's catalog in desktop bulk mode: read like an input, in a
@@ -679,8 +682,7 @@ int main(int argc, char **argv) {
     } else if (msgdomain_write_mo(d->messages, d->domain_name.c_str(), d->file_name.c_str()) != 0) {
       exit_status = EXIT_FAILURE;
     }
-    message_list_free(d->messages, 0);
-    d->messages = nullptr;
+    // The messages stay until exit: the process ends right after writing.
   }
   if (desktop_mode && desktop_keywords.table != nullptr) hash_destroy(&desktop_keywords);
 

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <error.h>
+#include <string_view>
 #include <vector>
 
 #include "lib/closeout.h"
@@ -22,11 +24,25 @@ bool no_hash_table = false;
 namespace {
 
 
-// A static string: its key (context, EOT, msgid) and the message.
+// A static string: its key (context, EOT, msgid) and the message.  The key
+// is the msgid itself when there is no context (no copy per message); it is
+// always followed by a NUL.
 struct static_record {
-  std::string key;  // without the NUL
+  std::string_view key;  // without the NUL
   const message *mp;
+  uint64_t prefix;  // the key's first 8 bytes, big-endian, zero-padded
 };
+
+// The first 8 bytes of KEY as a number that orders as the bytes do: most
+// comparisons of the sort are settled by it without touching the strings.
+// A key shorter than 8 bytes is padded with zeros, which sort before any
+// byte a key may hold.
+uint64_t key_prefix(std::string_view key) {
+  uint64_t p = 0;
+  for (size_t i = 0; i < 8; i++)
+    p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
+  return p;
+}
 
 struct segment {
   uint64_t size;
@@ -59,10 +75,11 @@ uint32_t checked_word(uint64_t v) {
   return uint32_t(v);
 }
 
-// Writes words and bytes to the stream, or only counts them when there is
-// none (a dry run that checks the layout before any file is touched).
+// Builds the file image in memory, in one pass: every offset is checked as
+// it is written, so a catalog too large for the format stops the run before
+// any file is touched.
 struct image_writer {
-  FILE *fp = nullptr;
+  std::string out;
   uint64_t pos = 0;
   void word(uint64_t v) {
     uint32_t w = checked_word(v);
@@ -70,15 +87,13 @@ struct image_writer {
     bytes(reinterpret_cast<const char *>(&w), 4);
   }
   void pad_to(uint64_t target) {
-    static const char zeros[4096] = {};
-    if (fp == nullptr && pos < target) pos = target;
-    while (pos < target) {
-      uint64_t n = std::min<uint64_t>(target - pos, sizeof zeros);
-      bytes(zeros, size_t(n));
+    if (pos < target) {
+      out.append(size_t(target - pos), '\0');
+      pos = target;
     }
   }
   void bytes(const char *p, size_t n) {
-    if (fp != nullptr) fwrite(p, 1, n, fp);
+    out.append(p, n);
     pos += n;
   }
 };
@@ -128,15 +143,23 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 
 }  // namespace
 
-// Lays the file out and writes it to FP; with no stream, only checks that
-// every offset fits in 32 bits (a fatal error otherwise).
-static void emit_mo_file(FILE *fp, message_list *mlp) {
+// Lays the file out and returns its image; a layout whose offsets do not
+// fit in 32 bits is a fatal error.
+static std::string build_mo_image(message_list *mlp) {
   std::vector<static_record> statics;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
+  std::deque<std::string> context_keys;  // stable: the records point into them
+  statics.reserve(mlp->items.size());
 
   for (const message *mp : mlp->items) {
-    std::string key = mp->msgctxt ? *mp->msgctxt + MO_CONTEXT_SEPARATOR + mp->msgid : mp->msgid;
+    std::string_view key = mp->msgid;
+    if (mp->msgctxt) {
+      std::string &k = context_keys.emplace_back(*mp->msgctxt);
+      k += MO_CONTEXT_SEPARATOR;
+      k += mp->msgid;
+      key = k;
+    }
     std::vector<sysdep_interval> orig_pieces, trans_pieces;
     if (is_c_family_format(mp)) {
       size_t shift = mp->msgctxt ? mp->msgctxt->size() + 1 : 0;
@@ -149,11 +172,11 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      statics.push_back({std::move(key), mp});
+      statics.push_back({key, mp, key_prefix(key)});
       continue;
     }
     sysdep_record r;
-    r.original = make_descriptor(key.c_str(), key.size() + 1, orig_pieces, &segment_names);
+    r.original = make_descriptor(key.data(), key.size() + 1, orig_pieces, &segment_names);
     if (mp->msgid_plural) {
       r.original.static_data.append(*mp->msgid_plural);
       r.original.static_data.push_back('\0');
@@ -164,8 +187,11 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
     sysdeps.push_back(std::move(r));
   }
 
+  // Keys hold no NUL, so comparing them as byte strings orders them as
+  // strcmp would.
   std::sort(statics.begin(), statics.end(), [](const static_record &a, const static_record &b) {
-    return strcmp(a.key.c_str(), b.key.c_str()) < 0;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return a.key < b.key;
   });
 
   uint64_t n = statics.size();
@@ -195,7 +221,6 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
   }
 
   image_writer w;
-  w.fp = fp;
   // Header.
   w.word(MO_MAGIC);
   w.word((major1 ? 1u << 16 : 0u) | (m > 0 ? 1u : 0u));
@@ -237,7 +262,7 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
   if (hash_size > 0) {
     std::vector<uint32_t> slots(hash_size, 0);
     for (uint64_t j = 0; j < n; j++) {
-      uint32_t h = hash_string(statics[j].key.c_str());
+      uint32_t h = hash_string(statics[j].key.data());
       uint64_t idx = h % hash_size;
       if (slots[idx] != 0) {
         uint64_t incr = 1 + h % (hash_size - 2);
@@ -288,12 +313,13 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
       write_descriptor(sysdeps[i].translation, &trans_static_pos[i]);
   }
   checked_word(pos);
+  w.out.reserve(size_t(pos));
 
   // The string area.
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
     w.pad_to(orig_pos[j]);
-    w.bytes(r.key.c_str(), r.key.size() + 1);
+    w.bytes(r.key.data(), r.key.size() + 1);
     if (r.mp->msgid_plural) w.bytes(r.mp->msgid_plural->c_str(), r.mp->msgid_plural->size() + 1);
   }
   for (uint64_t j = 0; j < n; j++) {
@@ -313,16 +339,20 @@ static void emit_mo_file(FILE *fp, message_list *mlp) {
     w.bytes(sysdeps[i].translation.static_data.data(),
             sysdeps[i].translation.static_data.size());
   }
+  return std::move(w.out);
 }
 
-void write_table(FILE *output_file, message_list *mlp) { emit_mo_file(output_file, mlp); }
+void write_table(FILE *output_file, message_list *mlp) {
+  std::string image = build_mo_image(mlp);
+  fwrite(image.data(), 1, image.size(), output_file);
+}
 
 int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *file_name) {
   if (mlp->count() == 0) return 0;
-  // The layout is checked before any file is touched.
-  emit_mo_file(nullptr, mlp);
+  // The layout is complete and checked before any file is touched.
+  std::string image = build_mo_image(mlp);
   if (strcmp(domain_name, "-") == 0) {
-    write_table(stdout, mlp);
+    fwrite(image.data(), 1, image.size(), stdout);
     if (flush_stdout_checked() != 0)
       error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
     return 0;
@@ -332,7 +362,7 @@ int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *f
     error(0, errno, _("error while opening \"%s\" for writing"), file_name);
     return 1;
   }
-  write_table(rf.fp, mlp);
+  fwrite(image.data(), 1, image.size(), rf.fp);
   if (replace_file_commit(&rf) != 0) {
     // Data that did not reach the file ends the run; a file written but not
     // put in place (the rename refused) still leaves the other domains.

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +139,53 @@ TEST_F(Lookup, ConvertsToTheLocaleOrOutputCharset) {
   EXPECT_STREQ(libmoro_dtralato("d7", "Mayor"), "B\xc3\xbcrgermeister");
   setenv("OUTPUT_CHARSET", "ISO-8859-1", 1);
   EXPECT_STREQ(libmoro_dtralato("d7", "Mayor"), "B\xfcrgermeister");
+}
+
+// A lookup reuses what the previous one found while its context stays the
+// same: every change between two calls must still be seen.
+TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
+  harness::temp_dir other;
+  install(dir.path(), "de", "d11", catalog("UTF-8", "", {{"Hello", "Hallo"}}));
+  install(dir.path(), "fr", "d11", catalog("UTF-8", "", {{"Hello", "Bonjour"}}));
+  install(other.path(), "de", "d11", catalog("UTF-8", "", {{"Hello", "Servus"}}));
+  install(dir.path(), "de", "d12", catalog("UTF-8", "", {{"Hello", "Guten Tag"}}));
+  libmoro_bindtextdomain("d11", dir.path().c_str());
+  libmoro_bindtextdomain("d12", dir.path().c_str());
+  libmoro_textdomain("d11");
+  static char in_place[] = "LANGUAGE=de";
+  struct step {
+    const char *what;
+    std::function<void()> change;
+    const char *expected;
+  };
+  const step steps[] = {
+      {"first lookup", [] { setenv("TRALATO_AFTER", "1", 1); }, "Hallo"},
+      // Replaced while another variable follows it: the same number of
+      // entries, the same last one.
+      {"LANGUAGE replaced", [] { setenv("LANGUAGE", "fr", 1); }, "Bonjour"},
+      {"variable added after it", [] { setenv("TRALATO_LATER", "2", 1); }, "Bonjour"},
+      {"LANGUAGE removed", [] { unsetenv("LANGUAGE"); }, "Hello"},
+      {"LANGUAGE added again", [] { setenv("LANGUAGE", "de", 1); }, "Hallo"},
+      {"a variable before it removed", [] { unsetenv("TRALATO_AFTER"); }, "Hallo"},
+      {"LANGUAGE from putenv", [] { putenv(in_place); }, "Hallo"},
+      {"...changed in place", [] { memcpy(in_place + 9, "fr", 2); }, "Bonjour"},
+      {"directory rebound", [&] { setenv("LANGUAGE", "de", 1);
+                                  libmoro_bindtextdomain("d11", other.path().c_str()); },
+       "Servus"},
+      {"current domain changed", [] { libmoro_textdomain("d12"); }, "Guten Tag"},
+      {"C locale", [] { setlocale(LC_ALL, "C"); }, "Hello"},
+      {"back to C.UTF-8",
+       [] { if (setlocale(LC_ALL, "C.UTF-8") == nullptr) setlocale(LC_ALL, "C.utf8"); },
+       "Guten Tag"},
+  };
+  for (const step &st : steps) {
+    SCOPED_TRACE(st.what);
+    st.change();
+    EXPECT_STREQ(libmoro_tralato("Hello"), st.expected);
+  }
+  unsetenv("LANGUAGE");  // no longer pointing at the static buffer
+  unsetenv("TRALATO_LATER");
+  libmoro_textdomain("messages");
 }
 
 TEST_F(Lookup, CorruptFileIsTreatedAsAbsent) {
