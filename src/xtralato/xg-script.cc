@@ -70,36 +70,6 @@ void comment_line_buffer::line_end(size_t chars_to_remove) {
   savable_comment_add(buffer.c_str());
 }
 
-void script_options::keyword(const char *spec) {
-  if (spec == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(spec, &end, &shape);
-  const char *name = spec;
-  if (rule != keyword_plain) {
-    const char *colon = static_cast<const char *>(memchr(name, ':', end - name));
-    if (colon != nullptr) {
-      name = colon + 1;
-      if (name < end && *name == ':') name++;
-    }
-  }
-  if (memchr(name, ':', end - name) != nullptr) return;
-  std::string key(name, end - name);
-  if (rule == keyword_package_upcase)
-    for (char &c : key)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  insert_keyword_callshape(&keywords, key.data(), key.size(), &shape);
-}
-
-void script_options::init_keywords(std::initializer_list<const char *> defaults) {
-  if (!default_keywords) return;
-  for (const char *spec : defaults) keyword(spec);
-  default_keywords = false;
-}
-
 void remember_lisp_string(lisp_scanner_state &st, const lisp_object &op) {
   source_position pos{st.in.logical_file_name, static_cast<size_t>(op.line_number_at_start)};
   remember_a_message(st.mlp, std::nullopt, string_of_object(op), null_context, &pos, nullptr,

@@ -1,6 +1,6 @@
 // Pieces that the script scanners are built from: a byte reader that counts
-// lines, a buffer for one comment line, the keyword options, and the list
-// reading of the Lisp family.  Each scanner keeps its own instances, so no
+// lines, a buffer for one comment line, and the list reading of the Lisp
+// family.  Each scanner keeps its own instances, so no
 // two scanners share a buffer or a line counter.
 #ifndef XG_SCRIPT_H
 #define XG_SCRIPT_H
@@ -15,6 +15,7 @@
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-message.h"
 
 // Nesting (lists, substitutions, quotes) deeper than this is read flat:
@@ -78,31 +79,6 @@ struct comment_line_buffer {
   void line_end(size_t chars_to_remove = 0);
 };
 
-// How a scanner turns the name part of a -k specification into a keyword.
-enum keyword_name_rule {
-  keyword_plain,             // a ':' in the name makes the spec ignored
-  keyword_package,           // a package prefix ("pkg:" or "pkg::") is skipped
-  keyword_package_upcase     // the same, and the name is upper-cased
-};
-
-// The -k and -a options of one scanner.
-struct script_options {
-  keyword_table keywords;
-  bool default_keywords = true;
-  bool extract_all = false;
-  keyword_name_rule rule = keyword_plain;
-
-  explicit script_options(keyword_name_rule r = keyword_plain) : rule(r) {}
-
-  // A null SPEC (-k alone) drops the default keywords.
-  void keyword(const char *spec);
-  // Enters the defaults once, after every -k, unless -k alone was given.
-  void init_keywords(std::initializer_list<const char *> defaults);
-  const callshapes *lookup(const std::string &name) const {
-    return keyword_table_lookup(&keywords, name.data(), name.size());
-  }
-};
-
 // ---- Lisp family ----
 
 enum lisp_object_kind {
@@ -139,7 +115,7 @@ struct lisp_scanner_state {
 // Reads the elements of a list (after its opener) into OP, which becomes
 // kind other.  READ_ELEMENT(op, context, index) reads one element.
 template <typename ReadElement>
-void read_lisp_list(lisp_scanner_state &st, const script_options &opts,
+void read_lisp_list(lisp_scanner_state &st, const scanner_options &opts,
                     flag_context outer_context, ReadElement &&read_element, lisp_object *op) {
   flag_context_list_iterator_ty iterator = null_context_list_iterator;
   arglist_parser *parser = nullptr;
@@ -186,7 +162,7 @@ bool lisp_block_comment(lisp_scanner_state &st);
 // The entry shared by the Lisp-family scanners: READ_TOP(op) reads one
 // top-level object.
 template <typename ReadTop>
-void extract_lisp_family(lisp_scanner_state &st, script_options &opts,
+void extract_lisp_family(lisp_scanner_state &st, scanner_options &opts,
                          std::initializer_list<const char *> default_keywords, FILE *fp,
                          const char *real_filename, const char *logical_filename,
                          flag_context_list_table_ty *flag_table, msgdomain_list *mdlp,

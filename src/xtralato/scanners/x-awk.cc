@@ -16,35 +16,18 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_awk_extract_all() { extract_all = true; }
+void x_awk_extract_all() { options.extract_all = true; }
+void x_awk_keyword(const char *name) { options.keyword(name); }
 
-void x_awk_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
-
-static void init_keywords() {
-  if (!default_keywords) return;
-  x_awk_keyword("dctralato");
-  x_awk_keyword("dcntralato:1,2");
-  default_keywords = false;
-}
+static void init_keywords() { options.init_keywords({"dctralato", "dcntralato:1,2"}); }
 
 void init_flag_table_awk() {
   for (const char *spec : {"dctralato:1:pass-awk-format", "dcntralato:1:pass-awk-format",
@@ -388,7 +371,7 @@ bool awk_scanner::extract_parenthesized(flag_context outer_context,
     switch (token.type) {
       case token_type_symbol: {
         const callshapes *shapes =
-            keyword_table_lookup(&keywords, token.string.data(), token.string.size());
+            options.lookup(token.string);
         f.state = shapes != nullptr;
         f.next_shapes = shapes;
         f.next_is_argument = token.string == "print" || token.string == "printf";
@@ -419,7 +402,7 @@ bool awk_scanner::extract_parenthesized(flag_context outer_context,
       case token_type_string:
       case token_type_i18nstring: {
         source_position pos{logical_file_name, (size_t)token.line_number};
-        if (extract_all || token.type == token_type_i18nstring)
+        if (options.extract_all || token.type == token_type_i18nstring)
           remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
                              nullptr, savable_comment);
         else

@@ -16,6 +16,7 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
@@ -24,30 +25,14 @@
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_csharp_extract_all() { extract_all = true; }
-
-void x_csharp_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
+void x_csharp_extract_all() { options.extract_all = true; }
+void x_csharp_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec : {"GetString", "GetPluralString:1,2", "GetParticularString:1c,2",
-                           "GetParticularPluralString:1c,2,3"})
-    x_csharp_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"GetString", "GetPluralString:1,2", "GetParticularString:1c,2",
+                         "GetParticularPluralString:1c,2,3"});
 }
 
 void init_flag_table_csharp() {
@@ -178,8 +163,8 @@ struct csharp_scanner {
                                              pt_number, pt_symbol, pt_plus,  pt_other};
     return kinds[t.type];
   }
-  const keyword_table *paren_keywords() const { return &keywords; }
-  bool paren_extract_all() const { return extract_all; }
+  const keyword_table *paren_keywords() const { return &options.keywords; }
+  bool paren_extract_all() const { return options.extract_all; }
 };
 
 // Layer 3: line ends.

@@ -16,6 +16,7 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
@@ -24,32 +25,16 @@
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_java_extract_all() { extract_all = true; }
-
-void x_java_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
+void x_java_extract_all() { options.extract_all = true; }
+void x_java_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec :
-       {"TralatoResource.tralato:2", "TralatoResource.ntralato:2,3",
-        "TralatoResource.ptralato:2c,3", "TralatoResource.nptralato:2c,3,4", "tralato",
-        "ntralato:1,2", "ptralato:1c,2", "nptralato:1c,2,3", "getString"})
-    x_java_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"TralatoResource.tralato:2", "TralatoResource.ntralato:2,3",
+                         "TralatoResource.ptralato:2c,3", "TralatoResource.nptralato:2c,3,4",
+                         "tralato", "ntralato:1,2", "ptralato:1c,2", "nptralato:1c,2,3",
+                         "getString"});
 }
 
 void init_flag_table_java() {
@@ -236,8 +221,8 @@ struct java_scanner {
                                              pt_number, pt_symbol, pt_plus,  pt_other};
     return kinds[t.type];
   }
-  const keyword_table *paren_keywords() const { return &keywords; }
-  bool paren_extract_all() const { return extract_all; }
+  const keyword_table *paren_keywords() const { return &options.keywords; }
+  bool paren_extract_all() const { return options.extract_all; }
 };
 
 // Layer 1: bytes.

@@ -17,6 +17,7 @@
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-balanced.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-mixed-string.h"
@@ -25,30 +26,14 @@
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_javascript_extract_all() { extract_all = true; }
-
-void x_javascript_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
+void x_javascript_extract_all() { options.extract_all = true; }
+void x_javascript_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec : {"tralato", "dtralato:2", "dctralato:2", "ntralato:1,2",
-                           "dntralato:2,3", "ptralato:1c,2", "dptralato:2c,3", "_"})
-    x_javascript_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"tralato", "dtralato:2", "dctralato:2", "ntralato:1,2", "dntralato:2,3",
+                         "ptralato:1c,2", "dptralato:2c,3", "_"});
 }
 
 void init_flag_table_javascript() {
@@ -157,9 +142,9 @@ struct javascript_scanner {
     }
   }
   const callshapes *balanced_keyword(const std::string &name) const {
-    return keyword_table_lookup(&keywords, name.data(), name.size());
+    return options.lookup(name);
   }
-  bool balanced_extract_all() const { return extract_all; }
+  bool balanced_extract_all() const { return options.extract_all; }
 };
 
 // Layer 3: comments (which yield nothing, or the newline that ends a line

@@ -12,7 +12,7 @@
 
 // ---- Options (for the whole run) ----
 
-static script_options options;
+static scanner_options options;
 
 void x_lua_keyword(const char *name) { options.keyword(name); }
 void x_lua_extract_all() { options.extract_all = true; }

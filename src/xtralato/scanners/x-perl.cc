@@ -26,7 +26,7 @@
 
 // ---- Options (for the whole run) ----
 
-static script_options options;
+static scanner_options options;
 
 void x_perl_keyword(const char *name) { options.keyword(name); }
 void x_perl_extract_all() { options.extract_all = true; }

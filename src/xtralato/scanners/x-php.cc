@@ -14,7 +14,7 @@
 
 // ---- Options (for the whole run) ----
 
-static script_options options;
+static scanner_options options;
 
 void x_php_keyword(const char *name) { options.keyword(name); }
 void x_php_extract_all() { options.extract_all = true; }

@@ -23,7 +23,7 @@
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
-static script_options options(keyword_plain);
+static scanner_options options(keyword_plain);
 
 void x_python_keyword(const char *name) { options.keyword(name); }
 void x_python_extract_all() { options.extract_all = true; }

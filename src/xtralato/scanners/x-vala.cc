@@ -16,6 +16,7 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
@@ -23,32 +24,14 @@
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_vala_extract_all() { extract_all = true; }
-
-static void add_keyword(const char *name, keyword_table *table) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(table, name, end - name, &shape);
-}
-
-void x_vala_keyword(const char *name) { add_keyword(name, &keywords); }
+void x_vala_extract_all() { options.extract_all = true; }
+void x_vala_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec : {"dtralato:2", "dctralato:2", "ntralato:1,2", "dntralato:2,3",
-                           "dptralato:2g", "dptralato2:2c,3", "_", "Q_", "N_", "NC_:1c,2"})
-    x_vala_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"dtralato:2", "dctralato:2", "ntralato:1,2", "dntralato:2,3",
+                         "dptralato:2g", "dptralato2:2c,3", "_", "Q_", "N_", "NC_:1c,2"});
 }
 
 void init_flag_table_vala() {
@@ -533,7 +516,7 @@ bool vala_scanner::extract_balanced(flag_context outer_context,
     switch (token.type) {
       case token_type_symbol: {
         const callshapes *shapes =
-            keyword_table_lookup(&keywords, token.string.data(), token.string.size());
+            options.lookup(token.string);
         f.state = shapes != nullptr;
         f.next_shapes = shapes;
         f.next_context_iter = flag_context_list_iterator(
@@ -562,7 +545,7 @@ bool vala_scanner::extract_balanced(flag_context outer_context,
         break;
       case token_type_string_literal: {
         source_position pos{logical_file_name, (size_t)token.line_number};
-        if (extract_all) {
+        if (options.extract_all) {
           std::string s = literalstring_c.parse(token.string.c_str(), &pos, token.escape);
           refcounted_comment_list *comment = token.comment;
           if (comment != nullptr) {
