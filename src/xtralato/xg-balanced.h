@@ -14,6 +14,7 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-message.h"
@@ -31,6 +32,13 @@ enum balanced_token_kind {
   bt_other
 };
 
+struct balanced_frame : call_frame {
+  balanced_token_kind terminator;
+  balanced_frame(balanced_token_kind term, flag_context outer,
+                 flag_context_list_iterator_ty iter, arglist_parser *ap)
+      : call_frame(outer, iter, ap), terminator(term) {}
+};
+
 // SCANNER provides:
 //   typename token_type, with fields `std::string string` (UTF-8 text of a
 //     string, name of a symbol), `refcounted_comment_list *comment` (a
@@ -46,87 +54,42 @@ template <typename Scanner>
 bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind terminator,
                       flag_context outer_context, flag_context_list_iterator_ty context_iter,
                       arglist_parser *argparser) {
-  struct frame {
-    balanced_token_kind terminator;
-    flag_context outer_context;
-    flag_context_list_iterator_ty context_iter;
-    arglist_parser *argparser;
-    int arg = 1;
-    const callshapes *next_shapes = nullptr;
-    bool state = false;
-    flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-    flag_context inner_context;
-  };
-  auto make_frame = [](balanced_token_kind term, flag_context outer,
-                       flag_context_list_iterator_ty iter, arglist_parser *ap) {
-    frame f;
-    f.terminator = term;
-    f.outer_context = outer;
-    f.context_iter = iter;
-    f.argparser = ap;
-    f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-    return f;
-  };
-  auto done = [](frame &f) {
-    source_encoding_utf8_scope utf8;
-    arglist_parser_done(f.argparser, f.arg);
-  };
-  auto reset = [](frame &f) {
-    f.next_context_iter = null_context_list_iterator;
-    f.state = false;
-  };
-
-  std::vector<frame> stack;
-  stack.push_back(make_frame(terminator, outer_context, context_iter, argparser));
-  // Closes the innermost frame; false while outer frames remain.
-  auto close = [&]() {
-    done(stack.back());
-    stack.pop_back();
-    if (stack.empty()) return true;
-    reset(stack.back());
-    return false;
-  };
+  call_stack<balanced_frame> stack;
+  stack.open(balanced_frame(terminator, outer_context, context_iter, argparser));
 
   typename Scanner::token_type token;
   for (;;) {
-    frame &f = stack.back();
+    balanced_frame &f = stack.top();
     s.lex(&token);
     switch (s.balanced_kind(token)) {
-      case bt_symbol: {
-        const callshapes *shapes = s.balanced_keyword(token.string);
-        f.state = shapes != nullptr;
-        f.next_shapes = shapes;
+      case bt_symbol:
+        f.pending = s.balanced_keyword(token.string);
         f.next_context_iter = flag_context_list_iterator(flag_context_list_table_lookup(
             s.flag_table, token.string.data(), token.string.size()));
         token.string.clear();
         break;
-      }
       case bt_lparen:
       case bt_lbracket: {
-        bool paren = s.balanced_kind(token) == bt_lparen;
-        frame inner =
-            paren ? make_frame(bt_rparen, f.inner_context, f.next_context_iter,
-                               arglist_parser_alloc(mlp, f.state ? f.next_shapes : nullptr))
-                  : make_frame(bt_rbracket, null_context, null_context_list_iterator,
-                               arglist_parser_alloc(mlp, nullptr));
-        stack.push_back(inner);  // f is not used after this
+        balanced_frame inner =
+            s.balanced_kind(token) == bt_lparen
+                ? balanced_frame(bt_rparen, f.inner_context, f.next_context_iter,
+                                 arglist_parser_alloc(mlp, f.pending))
+                : balanced_frame(bt_rbracket, null_context, null_context_list_iterator,
+                                 arglist_parser_alloc(mlp, nullptr));
+        stack.open(inner);  // f is not used after this
         break;
       }
       case bt_rparen:
-      case bt_rbracket: {
-        balanced_token_kind kind = s.balanced_kind(token);
-        if (f.terminator == kind || f.terminator == bt_eof) {
-          if (close()) return false;
+      case bt_rbracket:
+        if (f.terminator == s.balanced_kind(token) || f.terminator == bt_eof) {
+          source_encoding_utf8_scope utf8;
+          if (stack.close()) return false;
+          stack.top().forget_callee();
         } else
-          reset(f);
+          f.forget_callee();
         break;
-      }
       case bt_comma:
-        f.arg++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.state = false;
+        f.next_argument();
         break;
       case bt_string: {
         source_position pos{s.logical_file_name, (size_t)token.line_number};
@@ -136,25 +99,24 @@ bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind termina
             remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
                                nullptr, token.comment);
           else
-            arglist_parser_remember(f.argparser, f.arg, std::move(token.string),
+            arglist_parser_remember(f.parser, f.argnum, std::move(token.string),
                                     f.inner_context, s.logical_file_name.c_str(),
                                     (size_t)token.line_number, token.comment);
         }
         token.string.clear();
         drop_reference(token.comment);
         token.comment = nullptr;
-        reset(f);
+        f.forget_callee();
         break;
       }
-      case bt_eof:
-        while (!stack.empty()) {
-          done(stack.back());
-          stack.pop_back();
-        }
+      case bt_eof: {
+        source_encoding_utf8_scope utf8;
+        stack.close_all();
         return true;
+      }
       case bt_other:
         token.string.clear();
-        reset(f);
+        f.forget_callee();
         break;
     }
   }
