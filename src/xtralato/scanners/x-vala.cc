@@ -15,6 +15,7 @@
 #include "libmoro/libmoro.h"
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
@@ -476,72 +477,36 @@ void vala_scanner::x_vala_lex(token_ty *tp) {
   }
 }
 
-struct paren_frame {
-  flag_context outer_context;
-  flag_context_list_iterator_ty context_iter;
-  arglist_parser *argparser;
-  int arg = 1;
-  const callshapes *next_shapes = nullptr;
-  bool state = false;
-  flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-  flag_context inner_context;
-};
-
-paren_frame make_frame(flag_context outer, flag_context_list_iterator_ty iter,
-                       arglist_parser *ap) {
-  paren_frame f;
-  f.outer_context = outer;
-  f.context_iter = iter;
-  f.argparser = ap;
-  f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-  return f;
-}
-
-void reset(paren_frame &f) {
-  f.next_context_iter = null_context_list_iterator;
-  f.state = false;
-}
-
 // Returns true at the end of the input.  Nesting is kept on an explicit
 // stack.
 bool vala_scanner::extract_balanced(flag_context outer_context,
                                     flag_context_list_iterator_ty context_iter,
                                     arglist_parser *ap) {
-  std::vector<paren_frame> stack;
-  stack.push_back(make_frame(outer_context, context_iter, ap));
+  call_stack<call_frame> stack;
+  stack.open(call_frame(outer_context, context_iter, ap));
   token_ty token;
   for (;;) {
-    paren_frame &f = stack.back();
+    call_frame &f = stack.top();
     x_vala_lex(&token);
     switch (token.type) {
-      case token_type_symbol: {
-        const callshapes *shapes =
-            options.lookup(token.string);
-        f.state = shapes != nullptr;
-        f.next_shapes = shapes;
+      case token_type_symbol:
+        f.pending = options.lookup(token.string);
         f.next_context_iter = flag_context_list_iterator(
             flag_context_list_table_lookup(flag_table, token.string.data(), token.string.size()));
         token.string.clear();
         break;
-      }
       case token_type_lparen: {
-        paren_frame inner = make_frame(f.inner_context, f.next_context_iter,
-                                       arglist_parser_alloc(mlp, f.state ? f.next_shapes : nullptr));
-        stack.push_back(inner);  // f is not used after this
+        call_frame inner(f.inner_context, f.next_context_iter,
+                         arglist_parser_alloc(mlp, f.pending));
+        stack.open(inner);  // f is not used after this
         break;
       }
       case token_type_rparen:
-        arglist_parser_done(f.argparser, f.arg);
-        stack.pop_back();
-        if (stack.empty()) return false;
-        reset(stack.back());
+        if (stack.close()) return false;
+        stack.top().forget_callee();
         break;
       case token_type_comma:
-        f.arg++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.state = false;
+        f.next_argument();
         break;
       case token_type_string_literal: {
         source_position pos{logical_file_name, (size_t)token.line_number};
@@ -555,34 +520,31 @@ bool vala_scanner::extract_balanced(flag_context outer_context,
           source_encoding_utf8_scope utf8;
           remember_a_message(mlp, std::nullopt, std::move(s), f.inner_context, &pos, nullptr,
                              token.comment);
-        } else if (f.state) {
+        } else if (f.pending != nullptr) {
           // A keyword directly followed by a literal: its argument 1.
-          arglist_parser *parser = arglist_parser_alloc(mlp, f.next_shapes);
+          arglist_parser *parser = arglist_parser_alloc(mlp, f.pending);
           arglist_parser_remember_literal(parser, 1, std::move(token.string), f.inner_context,
                                           logical_file_name.c_str(), (size_t)token.line_number,
                                           token.comment, token.escape);
           arglist_parser_done(parser, 1);
         } else
-          arglist_parser_remember_literal(f.argparser, f.arg, std::move(token.string),
+          arglist_parser_remember_literal(f.parser, f.argnum, std::move(token.string),
                                           f.inner_context, logical_file_name.c_str(),
                                           (size_t)token.line_number, token.comment, token.escape);
         token.string.clear();
         drop_reference(token.comment);
         token.comment = nullptr;
-        reset(f);
+        f.forget_callee();
         break;
       }
       case token_type_eof:
-        while (!stack.empty()) {
-          arglist_parser_done(stack.back().argparser, stack.back().arg);
-          stack.pop_back();
-        }
+        stack.close_all();
         return true;
       default:
         drop_reference(token.comment);  // template strings
         token.comment = nullptr;
         token.string.clear();
-        reset(f);
+        f.forget_callee();
         break;
     }
   }
