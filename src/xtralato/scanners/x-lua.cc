@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xtralato.h"
 
@@ -476,38 +477,23 @@ void lua_scanner::x_lua_lex(token_ty *tp) {
   }
 }
 
-// One open call: its terminator, its parser and where it stands.
-struct call_frame {
+// One open call and the closer it waits for.
+struct balanced_frame : call_frame {
   token_type terminator;
-  flag_context outer_context;
-  flag_context_list_iterator_ty context_iter;
-  arglist_parser *parser;
-  int argnum = 1;
-  flag_context inner_context;
-  flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-  const callshapes *pending = nullptr;  // a keyword was the last token
+  balanced_frame(token_type term, flag_context outer, flag_context_list_iterator_ty iter,
+                 arglist_parser *ap)
+      : call_frame(outer, iter, ap), terminator(term) {}
 };
-
-call_frame make_frame(token_type terminator, flag_context outer,
-                      flag_context_list_iterator_ty iter, arglist_parser *ap) {
-  call_frame f;
-  f.terminator = terminator;
-  f.outer_context = outer;
-  f.context_iter = iter;
-  f.parser = ap;
-  f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-  return f;
-}
 
 // Reads up to an unbalanced closer at top level, or to the end of the file
 // (true).  Nesting is kept on an explicit stack, so generated code with
 // deep parentheses cannot exhaust the call stack.
 bool lua_scanner::extract_balanced() {
-  std::vector<call_frame> stack;
-  stack.push_back(make_frame(token_type_eof, null_context, null_context_list_iterator,
-                             arglist_parser_alloc(mlp, nullptr)));
+  call_stack<balanced_frame> stack;
+  stack.open(balanced_frame(token_type_eof, null_context, null_context_list_iterator,
+                            arglist_parser_alloc(mlp, nullptr)));
   for (;;) {
-    call_frame &f = stack.back();
+    balanced_frame &f = stack.top();
     token_ty token;
     x_lua_lex(&token);
     switch (token.type) {
@@ -517,40 +503,30 @@ bool lua_scanner::extract_balanced() {
             flag_table, token.string.data(), token.string.size()));
         break;
       case token_type_lparen: {
-        call_frame inner = make_frame(token_type_rparen, f.inner_context, f.next_context_iter,
-                                      arglist_parser_alloc(mlp, f.pending));
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        stack.push_back(inner);  // f is not used after this
+        balanced_frame inner(token_type_rparen, f.inner_context, f.next_context_iter,
+                             arglist_parser_alloc(mlp, f.pending));
+        f.forget_callee();
+        stack.open(inner);  // f is not used after this
         break;
       }
       case token_type_lbracket: {
-        call_frame inner = make_frame(token_type_rbracket, null_context,
-                                      null_context_list_iterator, arglist_parser_alloc(mlp, nullptr));
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        stack.push_back(inner);
+        balanced_frame inner(token_type_rbracket, null_context, null_context_list_iterator,
+                             arglist_parser_alloc(mlp, nullptr));
+        f.forget_callee();
+        stack.open(inner);
         break;
       }
       case token_type_rparen:
       case token_type_rbracket: {
         token_type closer = token.type == token_type_rparen ? token_type_rparen : token_type_rbracket;
         if (f.terminator == closer || f.terminator == token_type_eof) {
-          arglist_parser_done(f.parser, f.argnum);
-          stack.pop_back();
-          if (stack.empty()) return false;
-        } else {
-          f.next_context_iter = null_context_list_iterator;
-          f.pending = nullptr;
-        }
+          if (stack.close()) return false;
+        } else
+          f.forget_callee();
         break;
       }
       case token_type_comma:
-        f.argnum++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.pending = nullptr;
+        f.next_argument();
         break;
       case token_type_string: {
         // Texts are handed on as C strings: they end at the first NUL.
@@ -568,19 +544,14 @@ bool lua_scanner::extract_balanced() {
           arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
                                   in.logical_file_name.c_str(), token.line_number, token.comment);
         }
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
+        f.forget_callee();
         break;
       }
       case token_type_eof:
-        while (!stack.empty()) {
-          arglist_parser_done(stack.back().parser, stack.back().argnum);
-          stack.pop_back();
-        }
+        stack.close_all();
         return true;
       default:
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
+        f.forget_callee();
         break;
     }
     free_token(&token);
