@@ -1,12 +1,14 @@
-// The call parser over parentheses and brackets of the scanners whose
-// strings are UTF-8 already when they are collected.  A scanner
-// instantiates it with its own token type; nesting is kept on an explicit
-// stack, so deeply nested input cannot exhaust the call stack.
+// The call parser over parentheses and brackets, for scanners whose
+// strings are UTF-8 already when they are collected and for those whose
+// strings stay in the source encoding.  A scanner instantiates it with its
+// own token type; nesting is kept on an explicit stack, so deeply nested
+// input cannot exhaust the call stack.
 #ifndef XG_BALANCED_H
 #define XG_BALANCED_H
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,38 +36,49 @@ enum balanced_token_kind {
 
 struct balanced_frame : call_frame {
   balanced_token_kind terminator;
-  balanced_frame(balanced_token_kind term, flag_context outer,
-                 flag_context_list_iterator_ty iter, arglist_parser *ap)
+  balanced_frame(balanced_token_kind term, flag_context outer, flag_context_list_iterator_ty iter,
+                 arglist_parser *ap)
       : call_frame(outer, iter, ap), terminator(term) {}
 };
 
+// Stands in for the UTF-8 scope where texts stay in the source encoding.
+struct balanced_source_encoding_scope {};
+
 // SCANNER provides:
-//   typename token_type, with fields `std::string string` (UTF-8 text of a
+//   typename balanced_token, with fields `std::string string` (UTF-8 text of a
 //     string, name of a symbol), `refcounted_comment_list *comment` (a
 //     reference owned by string tokens) and `int line_number`;
-//   void lex(token_type *tp);
-//   balanced_token_kind balanced_kind(const token_type &t) const;
+//   void lex(balanced_token *tp);
+//   balanced_token_kind balanced_kind(const balanced_token &t) const;
 //   const callshapes *balanced_keyword(const std::string &name) const;
-//   flag_context_list_table_ty *flag_table;  std::string logical_file_name;
-//   bool balanced_extract_all() const;
+//   flag_context_list_table_ty *flag_table;
+// and either, for strings that are UTF-8 when collected,
+//   std::string logical_file_name;  bool balanced_extract_all() const;
+// or, for strings still in the source encoding (converted when they are
+// remembered),
+//   static constexpr bool balanced_source_encoding = true;
+//   void balanced_string(message_list *mlp, balanced_token &t, balanced_frame &f);
+//     which remembers the string T (its comment stays owned by T).
 // The terminator is bt_eof, bt_rparen or bt_rbracket.  Returns true at the
 // end of the input.
 template <typename Scanner>
 bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind terminator,
                       flag_context outer_context, flag_context_list_iterator_ty context_iter,
                       arglist_parser *argparser) {
+  using text_scope = std::conditional_t < requires { Scanner::balanced_source_encoding; }
+  , balanced_source_encoding_scope, source_encoding_utf8_scope > ;
   call_stack<balanced_frame> stack;
   stack.open(balanced_frame(terminator, outer_context, context_iter, argparser));
 
-  typename Scanner::token_type token;
+  typename Scanner::balanced_token token;
   for (;;) {
     balanced_frame &f = stack.top();
     s.lex(&token);
     switch (s.balanced_kind(token)) {
       case bt_symbol:
         f.pending = s.balanced_keyword(token.string);
-        f.next_context_iter = flag_context_list_iterator(flag_context_list_table_lookup(
-            s.flag_table, token.string.data(), token.string.size()));
+        f.next_context_iter = flag_context_list_iterator(
+            flag_context_list_table_lookup(s.flag_table, token.string.data(), token.string.size()));
         token.string.clear();
         break;
       case bt_lparen:
@@ -82,7 +95,7 @@ bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind termina
       case bt_rparen:
       case bt_rbracket:
         if (f.terminator == s.balanced_kind(token) || f.terminator == bt_eof) {
-          source_encoding_utf8_scope utf8;
+          [[maybe_unused]] text_scope scope;
           if (stack.close()) return false;
           stack.top().forget_callee();
         } else
@@ -92,16 +105,18 @@ bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind termina
         f.next_argument();
         break;
       case bt_string: {
-        source_position pos{s.logical_file_name, (size_t)token.line_number};
-        {
+        if constexpr (requires { Scanner::balanced_source_encoding; })
+          s.balanced_string(mlp, token, f);
+        else {
+          source_position pos{s.logical_file_name, (size_t)token.line_number};
           source_encoding_utf8_scope utf8;
           if (s.balanced_extract_all())
             remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
                                nullptr, token.comment);
           else
-            arglist_parser_remember(f.parser, f.argnum, std::move(token.string),
-                                    f.inner_context, s.logical_file_name.c_str(),
-                                    (size_t)token.line_number, token.comment);
+            arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
+                                    s.logical_file_name.c_str(), (size_t)token.line_number,
+                                    token.comment);
         }
         token.string.clear();
         drop_reference(token.comment);
@@ -110,7 +125,7 @@ bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind termina
         break;
       }
       case bt_eof: {
-        source_encoding_utf8_scope utf8;
+        [[maybe_unused]] text_scope scope;
         stack.close_all();
         return true;
       }

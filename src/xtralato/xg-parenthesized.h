@@ -127,12 +127,11 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
       }
       case pt_lparen:
       case pt_lbrace: {
-        paren_frame inner =
-            s.paren_kind(token) == pt_lparen
-                ? paren_frame(pt_rparen, f.inner_context, f.next_context_iter,
-                              arglist_parser_alloc(mlp, f.pending))
-                : paren_frame(pt_rbrace, null_context, null_context_list_iterator,
-                              arglist_parser_alloc(mlp, nullptr));
+        paren_frame inner = s.paren_kind(token) == pt_lparen
+                                ? paren_frame(pt_rparen, f.inner_context, f.next_context_iter,
+                                              arglist_parser_alloc(mlp, f.pending))
+                                : paren_frame(pt_rbrace, null_context, null_context_list_iterator,
+                                              arglist_parser_alloc(mlp, nullptr));
         stack.open(inner);  // f is not used after this
         break;
       }
@@ -165,9 +164,9 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
             remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
                                nullptr, token.comment);
           else
-            arglist_parser_remember(f.parser, f.argnum, std::move(token.string),
-                                    f.inner_context, s.logical_file_name.c_str(),
-                                    (size_t)token.line_number, token.comment);
+            arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
+                                    s.logical_file_name.c_str(), (size_t)token.line_number,
+                                    token.comment);
         }
         token.string.clear();
         drop_reference(token.comment);

@@ -98,7 +98,7 @@ struct markup {
 const markup xml_markups[] = {{"!--", "--"}, {"![CDATA[", "]]"}, {"?", "?"}};
 
 struct javascript_scanner {
-  typedef token_ty token_type;
+  typedef token_ty balanced_token;
 
   file_byte_source bytes;
   source_reader<file_byte_source, 259> in;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/c-ctype.h"
-#include "src/xtralato/xg-call-frame.h"
+#include "src/xtralato/xg-balanced.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xtralato.h"
 
@@ -96,7 +96,28 @@ struct php_scanner {
     phase4_pushback[phase4_pushback_length++] = std::move(*tp);
   }
   void x_php_lex(token_ty *tp);
-  bool extract_balanced();
+
+  // What the call parser needs.  Texts stay in the source encoding.
+  typedef token_ty balanced_token;
+  static constexpr bool balanced_source_encoding = true;
+  void lex(token_ty *tp) { x_php_lex(tp); }
+  balanced_token_kind balanced_kind(const token_ty &t) const {
+    switch (t.type) {
+      case token_type_eof: return bt_eof;
+      case token_type_lparen: return bt_lparen;
+      case token_type_rparen: return bt_rparen;
+      case token_type_lbracket: return bt_lbracket;
+      case token_type_rbracket: return bt_rbracket;
+      case token_type_comma: return bt_comma;
+      case token_type_string: return bt_string;
+      case token_type_symbol: return bt_symbol;
+      default: return bt_other;
+    }
+  }
+  const callshapes *balanced_keyword(const std::string &name) const {
+    return options.lookup(name);
+  }
+  void balanced_string(message_list *mlp, token_ty &token, balanced_frame &f);
 };
 
 int php_scanner::phase1_getc() {
@@ -519,75 +540,17 @@ void php_scanner::x_php_lex(token_ty *tp) {
   phase5_last = tp->type;
 }
 
-// One open call and the closer it waits for.
-struct balanced_frame : call_frame {
-  token_type terminator;
-  balanced_frame(token_type term, flag_context outer, flag_context_list_iterator_ty iter,
-                 arglist_parser *ap)
-      : call_frame(outer, iter, ap), terminator(term) {}
-};
-
-// Reads up to an unbalanced closer at top level, or to the end of the file
-// (true).  Nesting is kept on an explicit stack.
-bool php_scanner::extract_balanced() {
-  call_stack<balanced_frame> stack;
-  stack.open(balanced_frame(token_type_eof, null_context, null_context_list_iterator,
-                            arglist_parser_alloc(mlp, nullptr)));
-  for (;;) {
-    balanced_frame &f = stack.top();
-    token_ty token;
-    x_php_lex(&token);
-    switch (token.type) {
-      case token_type_symbol:
-        f.pending = options.lookup(token.string);
-        f.next_context_iter = flag_context_list_iterator(flag_context_list_table_lookup(
-            flag_table, token.string.data(), token.string.size()));
-        break;
-      case token_type_lparen: {
-        balanced_frame inner(token_type_rparen, f.inner_context, f.next_context_iter,
-                             arglist_parser_alloc(mlp, f.pending));
-        f.forget_callee();
-        stack.open(inner);  // f is not used after this
-        break;
-      }
-      case token_type_lbracket: {
-        balanced_frame inner(token_type_rbracket, null_context, null_context_list_iterator,
-                             arglist_parser_alloc(mlp, nullptr));
-        f.forget_callee();
-        stack.open(inner);
-        break;
-      }
-      case token_type_rparen:
-      case token_type_rbracket:
-        if (f.terminator == token.type || f.terminator == token_type_eof) {
-          if (stack.close()) return false;
-        } else
-          f.forget_callee();
-        break;
-      case token_type_comma:
-        f.next_argument();
-        break;
-      case token_type_string:
-        // Texts are handed on as C strings: they end at the first NUL.
-        token.string.resize(strlen(token.string.c_str()));
-        if (options.extract_all) {
-          source_position pos{in.logical_file_name, (size_t)token.line_number};
-          remember_a_message(mlp, std::nullopt, token.string, f.inner_context, &pos, nullptr,
-                             token.comment);
-        } else {
-          arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
-                                  in.logical_file_name.c_str(), token.line_number, token.comment);
-        }
-        f.forget_callee();
-        break;
-      case token_type_eof:
-        stack.close_all();
-        return true;
-      default:
-        f.forget_callee();
-        break;
-    }
-    free_token(&token);
+// A string where the call parser stands.  Texts are handed on as C
+// strings: they end at the first NUL.
+void php_scanner::balanced_string(message_list *mlp, token_ty &token, balanced_frame &f) {
+  token.string.resize(strlen(token.string.c_str()));
+  if (options.extract_all) {
+    source_position pos{in.logical_file_name, (size_t)token.line_number};
+    remember_a_message(mlp, std::nullopt, token.string, f.inner_context, &pos, nullptr,
+                       token.comment);
+  } else {
+    arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
+                            in.logical_file_name.c_str(), token.line_number, token.comment);
   }
 }
 
@@ -602,7 +565,8 @@ void extract_php(FILE *fp, const char *real_filename, const char *logical_filena
   options.init_keywords({"_", "tralato", "dtralato:2", "dctralato:2", "ntralato:1,2",
                          "dntralato:2,3", "dcntralato:2,3"});
   s.skip_html();
-  while (!s.extract_balanced()) {
+  while (!extract_balanced(s, s.mlp, bt_eof, null_context, null_context_list_iterator,
+                           arglist_parser_alloc(s.mlp, nullptr))) {
   }
   s.in.end();
 }

@@ -103,7 +103,7 @@ const int P7_STRING_END = -2;
 const int UNICODE_BASE = 256;
 
 struct python_scanner {
-  typedef token_ty token_type;
+  typedef token_ty balanced_token;
 
   python_byte_source bytes;
   source_reader<python_byte_source, 259> in;
