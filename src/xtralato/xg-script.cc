@@ -18,8 +18,7 @@ void script_input::begin(FILE *stream, const char *real_name, const char *logica
   position = 0;
   last_comment_line = -1;
   last_non_comment_line = -1;
-  nesting_depth = 0;
-  nesting_warned = false;
+  nesting = nesting_limit();
 }
 
 void script_input::end() {
@@ -49,10 +48,10 @@ void script_input::do_ungetc(int c) {
   ungetc(c, fp);
 }
 
-bool script_input::enter_nesting() {
-  if (nesting_depth >= script_nesting_limit) {
-    if (!nesting_warned) {
-      nesting_warned = true;
+bool nesting_limit::enter(const std::string &logical_file_name, int line_number) {
+  if (depth >= script_nesting_limit) {
+    if (!warned) {
+      warned = true;
       error_with_progname = false;
       error(0, 0, _("%s:%d: warning: nesting deeper than %d levels; the inner levels are read flat"),
             logical_file_name.c_str(), line_number, script_nesting_limit);
@@ -60,7 +59,7 @@ bool script_input::enter_nesting() {
     }
     return false;
   }
-  nesting_depth++;
+  depth++;
   return true;
 }
 

@@ -23,6 +23,16 @@
 // call stack.
 constexpr int script_nesting_limit = 1000;
 
+// How deep the nesting of one file is.
+struct nesting_limit {
+  int depth = 0;
+  bool warned = false;
+
+  // False (with one warning per file) when one more level is too many.
+  bool enter(const std::string &logical_file_name, int line_number);
+  void leave() { depth--; }
+};
+
 // The file being read and its line markers.
 struct script_input {
   FILE *fp = nullptr;
@@ -32,8 +42,7 @@ struct script_input {
   int last_comment_line = -1;
   int last_non_comment_line = -1;
   long position = 0;  // bytes read so far, pushback subtracted
-  int nesting_depth = 0;
-  bool nesting_warned = false;
+  nesting_limit nesting;
 
   void begin(FILE *stream, const char *real_name, const char *logical_name);
   void end();
@@ -51,8 +60,8 @@ struct script_input {
   void code_seen() { last_non_comment_line = line_number; }
 
   // False (with one warning per file) when one more level is too many.
-  bool enter_nesting();
-  void leave_nesting() { nesting_depth--; }
+  bool enter_nesting() { return nesting.enter(logical_file_name, line_number); }
+  void leave_nesting() { nesting.leave(); }
 };
 
 // Holds one nesting level for its lifetime, when it could be entered.
