@@ -168,6 +168,11 @@ struct perl_scanner {
                         flag_context outer_context, flag_context_list_iterator_ty context_iter,
                         int arg, arglist_parser *argparser);
   bool enter_nesting() { return nesting.enter(logical_file_name, line_number); }
+  // Gives the level back once the nested reading is done; MORE is its result.
+  bool left_nesting(bool more) {
+    nesting.leave();
+    return more;
+  }
 };
 
 bool perl_scanner::read_line(std::string *line) {
@@ -374,7 +379,7 @@ bool is_name_char(int c) {
 
 // Runs the call parser over a subscript; false at the end of input.  Past
 // the nesting limit the subscript is left to the caller's reading.
-#define NESTED(call) (enter_nesting() ? (nesting.depth--, !(call)) : true)
+#define NESTED(call) (enter_nesting() ? left_nesting(!(call)) : true)
 
 void perl_scanner::extract_variable(token_ty *tp, int first) {
   std::string buf;
