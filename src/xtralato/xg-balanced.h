@@ -107,17 +107,9 @@ bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind termina
       case bt_string: {
         if constexpr (requires { Scanner::balanced_source_encoding; })
           s.balanced_string(mlp, token, f);
-        else {
-          source_position pos{s.logical_file_name, (size_t)token.line_number};
-          source_encoding_utf8_scope utf8;
-          if (s.balanced_extract_all())
-            remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
-                               nullptr, token.comment);
-          else
-            arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
-                                    s.logical_file_name.c_str(), (size_t)token.line_number,
-                                    token.comment);
-        }
+        else
+          remember_utf8_string(mlp, s.balanced_extract_all(), f, std::move(token.string),
+                               s.logical_file_name, token.line_number, token.comment);
         token.string.clear();
         drop_reference(token.comment);
         token.comment = nullptr;

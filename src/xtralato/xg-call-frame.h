@@ -6,12 +6,15 @@
 #ifndef XG_CALL_FRAME_H
 #define XG_CALL_FRAME_H
 
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "libtralatosrc/message.h"
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-comment.h"
 
 struct call_frame {
   flag_context outer_context;
@@ -46,6 +49,13 @@ struct call_frame {
     pending = nullptr;
   }
 };
+
+// A string that is UTF-8 already, where F is reading an argument: a message
+// of its own with --extract-all, else that argument of the open call.
+// COMMENT stays owned by the caller.
+void remember_utf8_string(message_list *mlp, bool extract_all, const call_frame &f,
+                          std::string &&text, const std::string &logical_file_name, int line_number,
+                          refcounted_comment_list *comment);
 
 // The open calls, innermost last.  A reference to the top frame is no
 // longer valid once a call is opened.

@@ -157,17 +157,8 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
         f.next_argument();
         break;
       case pt_string: {
-        source_position pos{s.logical_file_name, (size_t)token.line_number};
-        {
-          source_encoding_utf8_scope utf8;
-          if (s.paren_extract_all())
-            remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
-                               nullptr, token.comment);
-          else
-            arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
-                                    s.logical_file_name.c_str(), (size_t)token.line_number,
-                                    token.comment);
-        }
+        remember_utf8_string(mlp, s.paren_extract_all(), f, std::move(token.string),
+                             s.logical_file_name, token.line_number, token.comment);
         token.string.clear();
         drop_reference(token.comment);
         token.comment = nullptr;
