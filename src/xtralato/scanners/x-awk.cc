@@ -18,6 +18,7 @@
 #include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-keywords.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xtralato.h"
 
@@ -118,13 +119,6 @@ int awk_scanner::phase2_getc() {
   return c;
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One byte of a string body, or P7_STRING_END.
 int awk_scanner::phase7_getc() {
   for (;;) {
@@ -153,11 +147,11 @@ int awk_scanner::phase7_getc() {
         int value = 0;
         for (;;) {
           int d = phase1_getc();
-          if (hex_value(d) < 0) {
+          if (hex_digit_value(d) < 0) {
             phase1_ungetc(d);
             break;
           }
-          value = (value * 16 + hex_value(d)) & 0xff;
+          value = (value * 16 + hex_digit_value(d)) & 0xff;
         }
         return value;
       }

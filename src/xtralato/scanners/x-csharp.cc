@@ -18,6 +18,7 @@
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
 #include "src/xtralato/xg-source-reader.h"
@@ -266,13 +267,6 @@ int csharp_scanner::phase5_getc() {
   }
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // After a backslash: \uXXXX or \UXXXXXXXX satisfying PREDICATE, else the
 // characters are given back and the backslash stands for itself.
 int csharp_scanner::do_getc_unicode_escaped(bool (*predicate)(int)) {
@@ -287,14 +281,14 @@ int csharp_scanner::do_getc_unicode_escaped(bool (*predicate)(int)) {
   unsigned int value = 0;
   for (int i = 0; i < count; i++) {
     int c = phase3_getc();
-    if (hex_value(c) < 0) {
+    if (hex_digit_value(c) < 0) {
       phase3_ungetc(c);
       while (i > 0) phase3_ungetc(digits[--i]);
       phase3_ungetc(letter);
       return '\\';
     }
     digits[i] = c;
-    value = value * 16 + hex_value(c);
+    value = value * 16 + hex_digit_value(c);
   }
   if (value > 0x10ffff) warning(N_("%s:%d: warning: invalid Unicode character"));
   if (value <= 0x10ffff && predicate((int)value)) return (int)value;
@@ -321,19 +315,19 @@ int csharp_scanner::do_getc_escaped() {
       return do_getc_unicode_escaped(is_any_character);
     case 'x': {
       int d = phase3_getc();
-      if (hex_value(d) < 0) {
+      if (hex_digit_value(d) < 0) {
         phase3_ungetc(d);
         phase3_ungetc('x');
         return '\\';
       }
-      int value = hex_value(d);
+      int value = hex_digit_value(d);
       for (int i = 1; i < 4; i++) {
         d = phase3_getc();
-        if (hex_value(d) < 0) {
+        if (hex_digit_value(d) < 0) {
           phase3_ungetc(d);
           break;
         }
-        value = value * 16 + hex_value(d);
+        value = value * 16 + hex_digit_value(d);
       }
       return value;
     }

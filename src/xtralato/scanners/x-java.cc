@@ -18,6 +18,7 @@
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
 #include "src/xtralato/xg-source-reader.h"
@@ -250,13 +251,6 @@ void java_scanner::phase1_ungetc(int c) {
   phase1_pushback[phase1_pushback_length++] = {c, 1};
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Layer 2: \uXXXX, with any number of letters u.
 int java_scanner::phase2_getc() {
   if (phase2_pushback_length > 0) return phase2_pushback[--phase2_pushback_length];
@@ -275,14 +269,14 @@ int java_scanner::phase2_getc() {
   int value = 0;
   for (int i = 0; i < 4; i++) {
     c = phase1_getc();
-    if (hex_value(c) < 0) {
+    if (hex_digit_value(c) < 0) {
       phase1_ungetc(c);
       while (i > 0) phase1_ungetc(digits[--i]);
       while (u_count-- > 0) phase1_ungetc('u');
       return '\\';
     }
     digits[i] = c;
-    value = value * 16 + hex_value(c);
+    value = value * 16 + hex_digit_value(c);
   }
   return ESCAPED(value);
 }

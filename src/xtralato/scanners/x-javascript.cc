@@ -19,6 +19,7 @@
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-mixed-string.h"
 #include "src/xtralato/xg-source-reader.h"
@@ -198,13 +199,6 @@ int javascript_scanner::phase3_getc() {
   }
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One character of a string body, read below the comment layer.
 int javascript_scanner::phase7_getuc(int quote) {
   for (;;) {
@@ -244,8 +238,8 @@ int javascript_scanner::phase7_getuc(int quote) {
         while (n < digits) {
           int d = in.phase2_getc();
           read[n] = d;
-          if (hex_value(d) < 0) break;
-          value = value * 16 + hex_value(d);
+          if (hex_digit_value(d) < 0) break;
+          value = value * 16 + hex_digit_value(d);
           n++;
         }
         if (n == digits) return 256 + value;

@@ -18,6 +18,7 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/po-charset.h"
 #include "src/xtralato/xg-balanced.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-mixed-string.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xg-source-reader.h"
@@ -238,13 +239,6 @@ int python_scanner::phase3_getc() {
   }
 }
 
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 int python_scanner::phase7_getuc(int quote, bool triple, bool interpret_ansic,
                                  bool interpret_unicode, unsigned int *backslash_count) {
   for (;;) {
@@ -328,11 +322,11 @@ int python_scanner::phase7_getuc(int quote, bool triple, bool interpret_ansic,
         int n = 1, value = 0;
         while (n < 3) {
           read[n] = in.phase2_getc();
-          if (hex_value(read[n]) < 0) {
+          if (hex_digit_value(read[n]) < 0) {
             n++;
             return literal_backslash(read, n);
           }
-          value = value * 16 + hex_value(read[n]);
+          value = value * 16 + hex_digit_value(read[n]);
           n++;
         }
         *backslash_count = 0;
@@ -346,11 +340,11 @@ int python_scanner::phase7_getuc(int quote, bool triple, bool interpret_ansic,
       unsigned int value = 0;
       while (n <= digits) {
         read[n] = in.phase2_getc();
-        if (hex_value(read[n]) < 0) {
+        if (hex_digit_value(read[n]) < 0) {
           n++;
           return literal_backslash(read, n);
         }
-        value = value * 16 + hex_value(read[n]);
+        value = value * 16 + hex_digit_value(read[n]);
         n++;
       }
       if (value >= 0x110000) {
