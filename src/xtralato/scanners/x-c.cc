@@ -21,6 +21,7 @@
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
@@ -163,19 +164,6 @@ struct call_token {
   std::string string;
   refcounted_comment_list *comment = nullptr;
   source_position pos;
-};
-
-// Pushback of at most N items; more is an internal error.
-template <typename T, int N>
-struct pushback {
-  T items[N];
-  int length = 0;
-  void push(T item) {
-    if (length >= N) abort();
-    items[length++] = std::move(item);
-  }
-  bool empty() const { return length == 0; }
-  T pop() { return std::move(items[--length]); }
 };
 
 // The state of the file being scanned.

@@ -21,6 +21,7 @@
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
@@ -107,22 +108,6 @@ struct token_ty {
   int logical_line_number = 0;  // for attaching comments
 };
 
-template <int N>
-struct token_pushback {
-  token_ty items[N];
-  int length = 0;
-  void push(token_ty *tp) {
-    if (tp->type == token_type_eof) return;
-    if (length >= N) abort();
-    items[length++] = std::move(*tp);
-  }
-  bool empty() const { return length == 0; }
-  void pop(token_ty *tp) { *tp = std::move(items[--length]); }
-  void clear() {
-    while (length > 0) drop_reference(items[--length].comment);
-  }
-};
-
 struct csharp_scanner {
   typedef token_ty token_type;
 
@@ -137,8 +122,8 @@ struct csharp_scanner {
   // no identifier character gives back the escape and its backslash.
   int phase3_pushback[10];
   int phase3_pushback_length = 0;
-  token_pushback<4> phase6_pushback;
-  token_pushback<2> phase7_pushback;
+  token_pushback<token_ty, token_type_eof, 4> phase6_pushback;
+  token_pushback<token_ty, token_type_eof, 2> phase7_pushback;
 
   int phase3_getc();
   void phase3_ungetc(int c);

@@ -21,6 +21,7 @@
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
@@ -158,22 +159,6 @@ struct token_ty {
   int line_number = 0;
 };
 
-template <int N>
-struct token_pushback {
-  token_ty items[N];
-  int length = 0;
-  void push(token_ty *tp) {
-    if (tp->type == token_type_eof) return;
-    if (length >= N) abort();
-    items[length++] = std::move(*tp);
-  }
-  bool empty() const { return length == 0; }
-  void pop(token_ty *tp) { *tp = std::move(items[--length]); }
-  void clear() {
-    while (length > 0) drop_reference(items[--length].comment);
-  }
-};
-
 struct java_scanner {
   typedef token_ty token_type;
 
@@ -198,8 +183,8 @@ struct java_scanner {
   int phase2_pushback_length = 0;
   int phase3_pushback[2];
   int phase3_pushback_length = 0;
-  token_pushback<3> phase5_pushback;
-  token_pushback<2> phase6_pushback;
+  token_pushback<token_ty, token_type_eof, 3> phase5_pushback;
+  token_pushback<token_ty, token_type_eof, 2> phase6_pushback;
 
   int phase1_getc();
   void phase1_ungetc(int c);

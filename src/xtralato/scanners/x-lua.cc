@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/xtralato/xg-balanced.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xtralato.h"
 
@@ -59,19 +60,6 @@ void free_token(token_ty *tp) {
   if (tp->type == token_type_string) drop_reference(tp->comment);
   tp->comment = nullptr;
 }
-
-// A fixed-size pushback store; overflowing it is an internal error.
-template <typename T, size_t N>
-struct pushback {
-  T items[N];
-  size_t count = 0;
-  bool empty() const { return count == 0; }
-  void push(T v) {
-    if (count == N) abort();
-    items[count++] = std::move(v);
-  }
-  T pop() { return std::move(items[--count]); }
-};
 
 struct lua_scanner {
   script_input in;
