@@ -22,6 +22,7 @@
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-mixed-string.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
@@ -110,8 +111,7 @@ struct javascript_scanner {
   int xml_element_depth = 0;
   bool inside_embedded_js_in_xml = false;
   flag_context_list_table_ty *flag_table = nullptr;
-  token_ty phase5_pushback[2];
-  int phase5_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 2> phase5_pushback;
 
   int phase3_getc();
   void phase3_ungetc(int c) { in.phase2_ungetc(c); }
@@ -120,7 +120,7 @@ struct javascript_scanner {
   void phase5_scan_regexp();
   bool phase5_scan_xml_markup();
   void phase5_get(token_ty *tp);
-  void phase5_unget(token_ty *tp);
+  void phase5_unget(token_ty *tp) { phase5_pushback.push(tp); }
   void lex(token_ty *tp);
   void warning(const char *msgid, int line) {
     error_with_progname = false;
@@ -373,8 +373,8 @@ static bool is_symbol_char(int c) {
 }
 
 void javascript_scanner::phase5_get(token_ty *tp) {
-  if (phase5_pushback_length > 0) {
-    *tp = std::move(phase5_pushback[--phase5_pushback_length]);
+  if (!phase5_pushback.empty()) {
+    phase5_pushback.pop(tp);
     last_token_type = tp->type;
     return;
   }
@@ -552,12 +552,6 @@ void javascript_scanner::phase5_get(token_ty *tp) {
   }
 }
 
-void javascript_scanner::phase5_unget(token_ty *tp) {
-  if (tp->type == token_type_eof) return;
-  if (phase5_pushback_length >= 2) abort();
-  phase5_pushback[phase5_pushback_length++] = std::move(*tp);
-}
-
 // Concatenation: "a" + "b" is one string.
 void javascript_scanner::lex(token_ty *tp) {
   phase5_get(tp);
@@ -598,7 +592,6 @@ void extract_javascript(FILE *fp, const char *real_filename, const char *logical
   while (!extract_balanced(s, mlp, bt_eof, null_context, null_context_list_iterator,
                            arglist_parser_alloc(mlp, nullptr)))
     ;
-  while (s.phase5_pushback_length > 0)
-    drop_reference(s.phase5_pushback[--s.phase5_pushback_length].comment);
+  s.phase5_pushback.clear();
   savable_comment_reset();
 }

@@ -20,6 +20,7 @@
 #include "src/xtralato/xg-balanced.h"
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-mixed-string.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
@@ -114,8 +115,7 @@ struct python_scanner {
   bool continuation_or_nonblank_line = false;
   int open_pbb = 0;
   flag_context_list_table_ty *flag_table = nullptr;
-  token_ty phase5_pushback[2];
-  int phase5_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 2> phase5_pushback;
 
   int phase3_getc();
   void phase3_ungetc(int c) { in.phase2_ungetc(c); }
@@ -421,8 +421,8 @@ bool is_symbol_char(int c) {
 }
 
 void python_scanner::phase5_get(token_ty *tp) {
-  if (phase5_pushback_length > 0) {
-    *tp = std::move(phase5_pushback[--phase5_pushback_length]);
+  if (!phase5_pushback.empty()) {
+    phase5_pushback.pop(tp);
     return;
   }
   tp->string.clear();
@@ -529,9 +529,8 @@ void python_scanner::phase5_get(token_ty *tp) {
 
 void python_scanner::phase5_unget(token_ty *tp) {
   if (tp->type == token_type_eof) return;
-  if (phase5_pushback_length >= 2) abort();
-  phase5_pushback[phase5_pushback_length++] = std::move(*tp);
-  tp->comment = nullptr;
+  phase5_pushback.push(tp);
+  tp->comment = nullptr;  // the reference moved with the token
 }
 
 // Concatenation: adjacent literals, and literals joined by '+', are one.
@@ -584,7 +583,6 @@ void extract_python(FILE *fp, const char *real_filename, const char *logical_fil
   while (!extract_balanced(s, mlp, bt_eof, null_context, null_context_list_iterator,
                            arglist_parser_alloc(mlp, nullptr)))
     ;
-  while (s.phase5_pushback_length > 0)
-    drop_reference(s.phase5_pushback[--s.phase5_pushback_length].comment);
+  s.phase5_pushback.clear();
   savable_comment_reset();
 }

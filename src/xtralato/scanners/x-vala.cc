@@ -21,6 +21,7 @@
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
@@ -90,8 +91,7 @@ struct vala_scanner {
   message_list *mlp = nullptr;
   unsigned char phase1_pushback[16];
   int phase1_pushback_length = 0;
-  token_ty phase3_pushback[2];
-  int phase3_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 2> phase3_pushback;
   std::string comment_buffer;
 
   int phase1_getc();
@@ -102,7 +102,7 @@ struct vala_scanner {
   void scan_regex();
   void read_string(token_ty *tp);
   void phase3_get(token_ty *tp);
-  void phase3_unget(token_ty *tp);
+  void phase3_unget(token_ty *tp) { phase3_pushback.push(tp); }
   void x_vala_lex(token_ty *tp);
   bool extract_balanced(flag_context outer_context, flag_context_list_iterator_ty context_iter,
                         arglist_parser *ap);
@@ -259,8 +259,8 @@ static bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 void vala_scanner::phase3_get(token_ty *tp) {
-  if (phase3_pushback_length > 0) {
-    *tp = std::move(phase3_pushback[--phase3_pushback_length]);
+  if (!phase3_pushback.empty()) {
+    phase3_pushback.pop(tp);
     last_token_type = tp->type;
     return;
   }
@@ -448,12 +448,6 @@ void vala_scanner::phase3_get(token_ty *tp) {
   }
 }
 
-void vala_scanner::phase3_unget(token_ty *tp) {
-  if (tp->type == token_type_eof) return;
-  if (phase3_pushback_length >= 2) abort();
-  phase3_pushback[phase3_pushback_length++] = std::move(*tp);
-}
-
 // Concatenation: "a" + "b" is one literal, in the first one's escape kind.
 void vala_scanner::x_vala_lex(token_ty *tp) {
   phase3_get(tp);
@@ -566,7 +560,6 @@ void extract_vala(FILE *fp, const char *real_filename, const char *logical_filen
   while (!s.extract_balanced(null_context, null_context_list_iterator,
                              arglist_parser_alloc(s.mlp, nullptr)))
     ;
-  while (s.phase3_pushback_length > 0)
-    drop_reference(s.phase3_pushback[--s.phase3_pushback_length].comment);
+  s.phase3_pushback.clear();
   savable_comment_reset();
 }
