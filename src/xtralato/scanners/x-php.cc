@@ -10,6 +10,7 @@
 
 #include "lib/c-ctype.h"
 #include "src/xtralato/xg-balanced.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xtralato.h"
 
@@ -77,8 +78,7 @@ struct php_scanner {
   token_type phase5_last = token_type_eof;
   int phase1_pushback[2];
   int phase1_pushback_length = 0;
-  token_ty phase4_pushback[3];
-  int phase4_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 3> phase4_pushback;
 
   int phase1_getc();
   void phase1_ungetc(int c);
@@ -90,11 +90,7 @@ struct php_scanner {
   void read_double_quoted(token_ty *tp);
   void skip_here_document();
   void phase4_get(token_ty *tp);
-  void phase4_unget(token_ty *tp) {
-    if (tp->type == token_type_eof) return;
-    if (phase4_pushback_length == 3) abort();
-    phase4_pushback[phase4_pushback_length++] = std::move(*tp);
-  }
+  void phase4_unget(token_ty *tp) { phase4_pushback.push(tp); }
   void x_php_lex(token_ty *tp);
 
   // What the call parser needs.  Texts stay in the source encoding.
@@ -397,8 +393,8 @@ void php_scanner::skip_here_document() {
 }
 
 void php_scanner::phase4_get(token_ty *tp) {
-  if (phase4_pushback_length > 0) {
-    *tp = std::move(phase4_pushback[--phase4_pushback_length]);
+  if (!phase4_pushback.empty()) {
+    phase4_pushback.pop(tp);
     return;
   }
   *tp = token_ty();
