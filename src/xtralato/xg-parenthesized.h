@@ -59,12 +59,6 @@ template <typename Scanner>
 bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind terminator,
                            flag_context outer_context, flag_context_list_iterator_ty context_iter,
                            arglist_parser *argparser) {
-  auto warn = [&](const char *msgid, int line) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), s.logical_file_name.c_str(), line);
-    error_with_progname = true;
-  };
-
   call_stack<paren_frame> stack;
   stack.open(paren_frame(terminator, outer_context, context_iter, argparser));
   // Closes the innermost call; true when it was the outermost.
@@ -141,7 +135,8 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
           break;
         }
         if (f.terminator == pt_rbrace)
-          warn(N_("%s:%d: warning: ')' found where '}' was expected"), token.line_number);
+          source_warning(N_("%s:%d: warning: ')' found where '}' was expected"),
+                         s.logical_file_name, token.line_number);
         f.forget_callee();
         break;
       case pt_rbrace:
@@ -150,7 +145,8 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
           break;
         }
         if (f.terminator == pt_rparen)
-          warn(N_("%s:%d: warning: '}' found where ')' was expected"), token.line_number);
+          source_warning(N_("%s:%d: warning: '}' found where ')' was expected"),
+                         s.logical_file_name, token.line_number);
         f.forget_callee();
         break;
       case pt_comma:

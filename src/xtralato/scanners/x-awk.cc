@@ -79,11 +79,7 @@ struct awk_scanner {
   void x_awk_lex(token_ty *tp);
   bool extract_parenthesized(flag_context outer_context,
                              flag_context_list_iterator_ty context_iter, arglist_parser *ap);
-  void warning(const char *msgid) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line_number);
-    error_with_progname = true;
-  }
+  void warning(const char *msgid) { source_warning(msgid, logical_file_name, line_number); }
 };
 
 int awk_scanner::phase1_getc() {

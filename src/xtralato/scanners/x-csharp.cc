@@ -134,11 +134,7 @@ struct csharp_scanner {
   void accumulate_escaped(unicode_string_buffer *bp, int delimiter);
   void phase6_get(token_ty *tp);
   void phase7_get(token_ty *tp);
-  void warning_at(int line, const char *msgid) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning_at(int line, const char *msgid) { source_warning(msgid, logical_file_name, line); }
   void warning(const char *msgid) { warning_at(in.line_number, msgid); }
 
   void lex(token_ty *tp) { phase7_get(tp); }

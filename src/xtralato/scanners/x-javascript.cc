@@ -122,11 +122,7 @@ struct javascript_scanner {
   void phase5_get(token_ty *tp);
   void phase5_unget(token_ty *tp) { phase5_pushback.push(tp); }
   void lex(token_ty *tp);
-  void warning(const char *msgid, int line) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning(const char *msgid, int line) { source_warning(msgid, logical_file_name, line); }
   bool in_xml_mode() const { return xml_element_depth > 0 && !inside_embedded_js_in_xml; }
 
   balanced_token_kind balanced_kind(const token_ty &t) const {

@@ -19,6 +19,7 @@
 #include "libtralatosrc/po-charset.h"
 #include "src/xtralato/xg-balanced.h"
 #include "src/xtralato/xg-literalstring.h"
+#include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-mixed-string.h"
 #include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-script.h"
@@ -126,11 +127,7 @@ struct python_scanner {
   void phase5_get(token_ty *tp);
   void phase5_unget(token_ty *tp);
   void lex(token_ty *tp);
-  void warning(const char *msgid, int line) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning(const char *msgid, int line) { source_warning(msgid, logical_file_name, line); }
 
   balanced_token_kind balanced_kind(const token_ty &t) const {
     switch (t.type) {

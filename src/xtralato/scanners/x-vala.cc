@@ -106,11 +106,7 @@ struct vala_scanner {
   void x_vala_lex(token_ty *tp);
   bool extract_balanced(flag_context outer_context, flag_context_list_iterator_ty context_iter,
                         arglist_parser *ap);
-  void warning_at(int line, const char *msgid) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning_at(int line, const char *msgid) { source_warning(msgid, logical_file_name, line); }
 };
 
 int vala_scanner::phase1_getc() {
