@@ -44,6 +44,11 @@ struct balanced_frame : call_frame {
 // Stands in for the UTF-8 scope where texts stay in the source encoding.
 struct balanced_source_encoding_scope {};
 
+template <typename Scanner>
+constexpr bool balanced_in_source_encoding = requires {
+  Scanner::balanced_source_encoding;
+};
+
 // SCANNER provides:
 //   typename balanced_token, with fields `std::string string` (UTF-8 text of a
 //     string, name of a symbol), `refcounted_comment_list *comment` (a
@@ -65,8 +70,8 @@ template <typename Scanner>
 bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind terminator,
                       flag_context outer_context, flag_context_list_iterator_ty context_iter,
                       arglist_parser *argparser) {
-  using text_scope = std::conditional_t < requires { Scanner::balanced_source_encoding; }
-  , balanced_source_encoding_scope, source_encoding_utf8_scope > ;
+  using text_scope = std::conditional_t<balanced_in_source_encoding<Scanner>,
+                                        balanced_source_encoding_scope, source_encoding_utf8_scope>;
   call_stack<balanced_frame> stack;
   stack.open(balanced_frame(terminator, outer_context, context_iter, argparser));
 
@@ -105,7 +110,7 @@ bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind termina
         f.next_argument();
         break;
       case bt_string: {
-        if constexpr (requires { Scanner::balanced_source_encoding; })
+        if constexpr (balanced_in_source_encoding<Scanner>)
           s.balanced_string(mlp, token, f);
         else
           remember_utf8_string(mlp, s.balanced_extract_all(), f, std::move(token.string),
