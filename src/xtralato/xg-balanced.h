@@ -1,12 +1,14 @@
-// The call parser over parentheses and brackets of the scanners whose
-// strings are UTF-8 already when they are collected.  A scanner
-// instantiates it with its own token type; nesting is kept on an explicit
-// stack, so deeply nested input cannot exhaust the call stack.
+// The call parser over parentheses and brackets, for scanners whose
+// strings are UTF-8 already when they are collected and for those whose
+// strings stay in the source encoding.  A scanner instantiates it with its
+// own token type; nesting is kept on an explicit stack, so deeply nested
+// input cannot exhaust the call stack.
 #ifndef XG_BALANCED_H
 #define XG_BALANCED_H
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-message.h"
@@ -31,130 +34,101 @@ enum balanced_token_kind {
   bt_other
 };
 
+struct balanced_frame : call_frame {
+  balanced_token_kind terminator;
+  balanced_frame(balanced_token_kind term, flag_context outer, flag_context_list_iterator_ty iter,
+                 arglist_parser *ap)
+      : call_frame(outer, iter, ap), terminator(term) {}
+};
+
+// Stands in for the UTF-8 scope where texts stay in the source encoding.
+struct balanced_source_encoding_scope {};
+
+template <typename Scanner>
+constexpr bool balanced_in_source_encoding = requires {
+  Scanner::balanced_source_encoding;
+};
+
 // SCANNER provides:
-//   typename token_type, with fields `std::string string` (UTF-8 text of a
+//   typename balanced_token, with fields `std::string string` (UTF-8 text of a
 //     string, name of a symbol), `refcounted_comment_list *comment` (a
 //     reference owned by string tokens) and `int line_number`;
-//   void lex(token_type *tp);
-//   balanced_token_kind balanced_kind(const token_type &t) const;
+//   void lex(balanced_token *tp);
+//   balanced_token_kind balanced_kind(const balanced_token &t) const;
 //   const callshapes *balanced_keyword(const std::string &name) const;
-//   flag_context_list_table_ty *flag_table;  std::string logical_file_name;
-//   bool balanced_extract_all() const;
+//   flag_context_list_table_ty *flag_table;
+// and either, for strings that are UTF-8 when collected,
+//   std::string logical_file_name;  bool balanced_extract_all() const;
+// or, for strings still in the source encoding (converted when they are
+// remembered),
+//   static constexpr bool balanced_source_encoding = true;
+//   void balanced_string(message_list *mlp, balanced_token &t, balanced_frame &f);
+//     which remembers the string T (its comment stays owned by T).
 // The terminator is bt_eof, bt_rparen or bt_rbracket.  Returns true at the
 // end of the input.
 template <typename Scanner>
 bool extract_balanced(Scanner &s, message_list *mlp, balanced_token_kind terminator,
                       flag_context outer_context, flag_context_list_iterator_ty context_iter,
                       arglist_parser *argparser) {
-  struct frame {
-    balanced_token_kind terminator;
-    flag_context outer_context;
-    flag_context_list_iterator_ty context_iter;
-    arglist_parser *argparser;
-    int arg = 1;
-    const callshapes *next_shapes = nullptr;
-    bool state = false;
-    flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-    flag_context inner_context;
-  };
-  auto make_frame = [](balanced_token_kind term, flag_context outer,
-                       flag_context_list_iterator_ty iter, arglist_parser *ap) {
-    frame f;
-    f.terminator = term;
-    f.outer_context = outer;
-    f.context_iter = iter;
-    f.argparser = ap;
-    f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-    return f;
-  };
-  auto done = [](frame &f) {
-    source_encoding_utf8_scope utf8;
-    arglist_parser_done(f.argparser, f.arg);
-  };
-  auto reset = [](frame &f) {
-    f.next_context_iter = null_context_list_iterator;
-    f.state = false;
-  };
+  using text_scope = std::conditional_t<balanced_in_source_encoding<Scanner>,
+                                        balanced_source_encoding_scope, source_encoding_utf8_scope>;
+  call_stack<balanced_frame> stack;
+  stack.open(balanced_frame(terminator, outer_context, context_iter, argparser));
 
-  std::vector<frame> stack;
-  stack.push_back(make_frame(terminator, outer_context, context_iter, argparser));
-  // Closes the innermost frame; false while outer frames remain.
-  auto close = [&]() {
-    done(stack.back());
-    stack.pop_back();
-    if (stack.empty()) return true;
-    reset(stack.back());
-    return false;
-  };
-
-  typename Scanner::token_type token;
+  typename Scanner::balanced_token token;
   for (;;) {
-    frame &f = stack.back();
+    balanced_frame &f = stack.top();
     s.lex(&token);
     switch (s.balanced_kind(token)) {
-      case bt_symbol: {
-        const callshapes *shapes = s.balanced_keyword(token.string);
-        f.state = shapes != nullptr;
-        f.next_shapes = shapes;
-        f.next_context_iter = flag_context_list_iterator(flag_context_list_table_lookup(
-            s.flag_table, token.string.data(), token.string.size()));
+      case bt_symbol:
+        f.pending = s.balanced_keyword(token.string);
+        f.next_context_iter = flag_context_list_iterator(
+            flag_context_list_table_lookup(s.flag_table, token.string.data(), token.string.size()));
         token.string.clear();
         break;
-      }
       case bt_lparen:
       case bt_lbracket: {
-        bool paren = s.balanced_kind(token) == bt_lparen;
-        frame inner =
-            paren ? make_frame(bt_rparen, f.inner_context, f.next_context_iter,
-                               arglist_parser_alloc(mlp, f.state ? f.next_shapes : nullptr))
-                  : make_frame(bt_rbracket, null_context, null_context_list_iterator,
-                               arglist_parser_alloc(mlp, nullptr));
-        stack.push_back(inner);  // f is not used after this
+        balanced_frame inner =
+            s.balanced_kind(token) == bt_lparen
+                ? balanced_frame(bt_rparen, f.inner_context, f.next_context_iter,
+                                 arglist_parser_alloc(mlp, f.pending))
+                : balanced_frame(bt_rbracket, null_context, null_context_list_iterator,
+                                 arglist_parser_alloc(mlp, nullptr));
+        stack.open(inner);  // f is not used after this
         break;
       }
       case bt_rparen:
-      case bt_rbracket: {
-        balanced_token_kind kind = s.balanced_kind(token);
-        if (f.terminator == kind || f.terminator == bt_eof) {
-          if (close()) return false;
+      case bt_rbracket:
+        if (f.terminator == s.balanced_kind(token) || f.terminator == bt_eof) {
+          [[maybe_unused]] text_scope scope;
+          if (stack.close()) return false;
+          stack.top().forget_callee();
         } else
-          reset(f);
+          f.forget_callee();
         break;
-      }
       case bt_comma:
-        f.arg++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.state = false;
+        f.next_argument();
         break;
       case bt_string: {
-        source_position pos{s.logical_file_name, (size_t)token.line_number};
-        {
-          source_encoding_utf8_scope utf8;
-          if (s.balanced_extract_all())
-            remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
-                               nullptr, token.comment);
-          else
-            arglist_parser_remember(f.argparser, f.arg, std::move(token.string),
-                                    f.inner_context, s.logical_file_name.c_str(),
-                                    (size_t)token.line_number, token.comment);
-        }
+        if constexpr (balanced_in_source_encoding<Scanner>)
+          s.balanced_string(mlp, token, f);
+        else
+          remember_utf8_string(mlp, s.balanced_extract_all(), f, std::move(token.string),
+                               s.logical_file_name, token.line_number, token.comment);
         token.string.clear();
         drop_reference(token.comment);
         token.comment = nullptr;
-        reset(f);
+        f.forget_callee();
         break;
       }
-      case bt_eof:
-        while (!stack.empty()) {
-          done(stack.back());
-          stack.pop_back();
-        }
+      case bt_eof: {
+        [[maybe_unused]] text_scope scope;
+        stack.close_all();
         return true;
+      }
       case bt_other:
         token.string.clear();
-        reset(f);
+        f.forget_callee();
         break;
     }
   }

@@ -8,13 +8,6 @@
 
 const literalstring_parser literalstring_c = {literalstring_parse};
 
-static int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string literalstring_parse(const char *string, const source_position *pos, int escape) {
   mixed_string_buffer *bp =
       mixed_string_buffer_alloc(lc_string, pos->file_name.c_str(), pos->line_number);
@@ -44,10 +37,10 @@ std::string literalstring_parse(const char *string, const source_position *pos, 
         case 't': mixed_string_buffer_append_char(bp, '\t'); continue;
         case 'v': mixed_string_buffer_append_char(bp, '\v'); continue;
         case 'x':
-          if (hex_value(*p) >= 0) {
+          if (hex_digit_value(*p) >= 0) {
             // Any number of digits; the value is reduced to one byte as C does.
             unsigned int value = 0;
-            while (hex_value(*p) >= 0) value = ((value << 4) | hex_value(*p++)) & 0xff;
+            while (hex_digit_value(*p) >= 0) value = ((value << 4) | hex_digit_value(*p++)) & 0xff;
             mixed_string_buffer_append_char(bp, (unsigned char)value);
           } else {
             mixed_string_buffer_append_char(bp, '\\');
@@ -70,8 +63,8 @@ std::string literalstring_parse(const char *string, const source_position *pos, 
       const char *digits = p;
       unsigned long value = 0;
       int got = 0;
-      while (got < want && hex_value(*p) >= 0) {
-        value = (value << 4) | hex_value(*p++);
+      while (got < want && hex_digit_value(*p) >= 0) {
+        value = (value << 4) | hex_digit_value(*p++);
         got++;
       }
       if (got == want) {

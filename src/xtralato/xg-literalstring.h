@@ -6,6 +6,14 @@
 
 #include "libtralatosrc/pos.h"
 
+// The value of a hexadecimal digit, or -1 for any other character.
+inline int hex_digit_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Escape kinds of a collected string (bits).
 enum { LET_NONE = 0, LET_ANSI_C = 1, LET_UNICODE = 2 };
 

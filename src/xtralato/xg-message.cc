@@ -304,3 +304,9 @@ void remember_a_message_plural(message *mp, std::string msgid_plural, flag_conte
   }
   reset_comments();
 }
+
+void source_warning(const char *msgid, const std::string &logical_file_name, int line) {
+  error_with_progname = false;
+  error(0, 0, _(msgid), logical_file_name.c_str(), line);
+  error_with_progname = true;
+}

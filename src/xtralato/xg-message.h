@@ -31,4 +31,8 @@ format_flag *set_format_flags_from_context(format_flag is_format[NFORMATS], flag
 void warn_format_string(const format_flag is_format[NFORMATS], const char *string,
                         const source_position *pos, const char *pretty_msgstr);
 
+// A scanner's warning about the source: MSGID takes the file name and the
+// line, and the text starts with them rather than the program name.
+void source_warning(const char *msgid, const std::string &logical_file_name, int line);
+
 #endif

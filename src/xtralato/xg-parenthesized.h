@@ -17,6 +17,7 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-message.h"
@@ -36,6 +37,13 @@ enum paren_token_kind {
   pt_other
 };
 
+struct paren_frame : call_frame {
+  paren_token_kind terminator;
+  paren_frame(paren_token_kind term, flag_context outer, flag_context_list_iterator_ty iter,
+              arglist_parser *ap)
+      : call_frame(outer, iter, ap), terminator(term) {}
+};
+
 // SCANNER provides:
 //   typename token_type, with fields `std::string string`,
 //     `refcounted_comment_list *comment` (owned by string tokens) and
@@ -51,55 +59,19 @@ template <typename Scanner>
 bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind terminator,
                            flag_context outer_context, flag_context_list_iterator_ty context_iter,
                            arglist_parser *argparser) {
-  struct frame {
-    paren_token_kind terminator;
-    flag_context outer_context;
-    flag_context_list_iterator_ty context_iter;
-    arglist_parser *argparser;
-    int arg = 1;
-    const callshapes *next_shapes = nullptr;
-    bool state = false;
-    flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-    flag_context inner_context;
-  };
-  auto make_frame = [](paren_token_kind term, flag_context outer,
-                       flag_context_list_iterator_ty iter, arglist_parser *ap) {
-    frame f;
-    f.terminator = term;
-    f.outer_context = outer;
-    f.context_iter = iter;
-    f.argparser = ap;
-    f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-    return f;
-  };
-  auto done = [](frame &f) {
-    source_encoding_utf8_scope utf8;
-    arglist_parser_done(f.argparser, f.arg);
-  };
-  auto reset = [](frame &f) {
-    f.next_context_iter = null_context_list_iterator;
-    f.state = false;
-  };
-  auto warn = [&](const char *msgid, int line) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), s.logical_file_name.c_str(), line);
-    error_with_progname = true;
-  };
-
-  std::vector<frame> stack;
-  stack.push_back(make_frame(terminator, outer_context, context_iter, argparser));
-  // Closes the innermost frame; true when it was the outermost.
+  call_stack<paren_frame> stack;
+  stack.open(paren_frame(terminator, outer_context, context_iter, argparser));
+  // Closes the innermost call; true when it was the outermost.
   auto close = [&]() {
-    done(stack.back());
-    stack.pop_back();
-    if (stack.empty()) return true;
-    reset(stack.back());
+    source_encoding_utf8_scope utf8;
+    if (stack.close()) return true;
+    stack.top().forget_callee();
     return false;
   };
 
   typename Scanner::token_type token;
   for (;;) {
-    frame &f = stack.back();
+    paren_frame &f = stack.top();
     s.lex(&token);
     switch (s.paren_kind(token)) {
       case pt_symbol: {
@@ -123,8 +95,7 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
           name += next.string;
         }
         // The whole name, then each part after a dot.
-        f.state = false;
-        f.next_shapes = nullptr;
+        f.pending = nullptr;
         const flag_context_list *flags = nullptr;
         bool keyword_found = false, flags_found = false;
         for (size_t start = 0;;) {
@@ -132,8 +103,7 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
             const callshapes *shapes =
                 keyword_table_lookup(s.paren_keywords(), name.data() + start, name.size() - start);
             if (shapes != nullptr) {
-              f.next_shapes = shapes;
-              f.state = true;
+              f.pending = shapes;
               keyword_found = true;
             }
           }
@@ -151,13 +121,12 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
       }
       case pt_lparen:
       case pt_lbrace: {
-        bool paren = s.paren_kind(token) == pt_lparen;
-        frame inner =
-            paren ? make_frame(pt_rparen, f.inner_context, f.next_context_iter,
-                               arglist_parser_alloc(mlp, f.state ? f.next_shapes : nullptr))
-                  : make_frame(pt_rbrace, null_context, null_context_list_iterator,
-                               arglist_parser_alloc(mlp, nullptr));
-        stack.push_back(inner);  // f is not used after this
+        paren_frame inner = s.paren_kind(token) == pt_lparen
+                                ? paren_frame(pt_rparen, f.inner_context, f.next_context_iter,
+                                              arglist_parser_alloc(mlp, f.pending))
+                                : paren_frame(pt_rbrace, null_context, null_context_list_iterator,
+                                              arglist_parser_alloc(mlp, nullptr));
+        stack.open(inner);  // f is not used after this
         break;
       }
       case pt_rparen:
@@ -166,8 +135,9 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
           break;
         }
         if (f.terminator == pt_rbrace)
-          warn(N_("%s:%d: warning: ')' found where '}' was expected"), token.line_number);
-        reset(f);
+          source_warning(N_("%s:%d: warning: ')' found where '}' was expected"),
+                         s.logical_file_name, token.line_number);
+        f.forget_callee();
         break;
       case pt_rbrace:
         if (f.terminator == pt_rbrace) {
@@ -175,43 +145,30 @@ bool extract_parenthesized(Scanner &s, message_list *mlp, paren_token_kind termi
           break;
         }
         if (f.terminator == pt_rparen)
-          warn(N_("%s:%d: warning: '}' found where ')' was expected"), token.line_number);
-        reset(f);
+          source_warning(N_("%s:%d: warning: '}' found where ')' was expected"),
+                         s.logical_file_name, token.line_number);
+        f.forget_callee();
         break;
       case pt_comma:
-        f.arg++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.state = false;
+        f.next_argument();
         break;
       case pt_string: {
-        source_position pos{s.logical_file_name, (size_t)token.line_number};
-        {
-          source_encoding_utf8_scope utf8;
-          if (s.paren_extract_all())
-            remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
-                               nullptr, token.comment);
-          else
-            arglist_parser_remember(f.argparser, f.arg, std::move(token.string),
-                                    f.inner_context, s.logical_file_name.c_str(),
-                                    (size_t)token.line_number, token.comment);
-        }
+        remember_utf8_string(mlp, s.paren_extract_all(), f, std::move(token.string),
+                             s.logical_file_name, token.line_number, token.comment);
         token.string.clear();
         drop_reference(token.comment);
         token.comment = nullptr;
-        reset(f);
+        f.forget_callee();
         break;
       }
-      case pt_eof:
-        while (!stack.empty()) {
-          done(stack.back());
-          stack.pop_back();
-        }
+      case pt_eof: {
+        source_encoding_utf8_scope utf8;
+        stack.close_all();
         return true;
+      }
       default:
         token.string.clear();
-        reset(f);
+        f.forget_callee();
         break;
     }
   }

@@ -18,8 +18,7 @@ void script_input::begin(FILE *stream, const char *real_name, const char *logica
   position = 0;
   last_comment_line = -1;
   last_non_comment_line = -1;
-  nesting_depth = 0;
-  nesting_warned = false;
+  nesting = nesting_limit();
 }
 
 void script_input::end() {
@@ -49,10 +48,10 @@ void script_input::do_ungetc(int c) {
   ungetc(c, fp);
 }
 
-bool script_input::enter_nesting() {
-  if (nesting_depth >= script_nesting_limit) {
-    if (!nesting_warned) {
-      nesting_warned = true;
+bool nesting_limit::enter(const std::string &logical_file_name, int line_number) {
+  if (depth >= script_nesting_limit) {
+    if (!warned) {
+      warned = true;
       error_with_progname = false;
       error(0, 0, _("%s:%d: warning: nesting deeper than %d levels; the inner levels are read flat"),
             logical_file_name.c_str(), line_number, script_nesting_limit);
@@ -60,7 +59,7 @@ bool script_input::enter_nesting() {
     }
     return false;
   }
-  nesting_depth++;
+  depth++;
   return true;
 }
 
@@ -68,36 +67,6 @@ void comment_line_buffer::line_end(size_t chars_to_remove) {
   buffer.resize(buffer.size() >= chars_to_remove ? buffer.size() - chars_to_remove : 0);
   while (!buffer.empty() && (buffer.back() == ' ' || buffer.back() == '\t')) buffer.pop_back();
   savable_comment_add(buffer.c_str());
-}
-
-void script_options::keyword(const char *spec) {
-  if (spec == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(spec, &end, &shape);
-  const char *name = spec;
-  if (rule != keyword_plain) {
-    const char *colon = static_cast<const char *>(memchr(name, ':', end - name));
-    if (colon != nullptr) {
-      name = colon + 1;
-      if (name < end && *name == ':') name++;
-    }
-  }
-  if (memchr(name, ':', end - name) != nullptr) return;
-  std::string key(name, end - name);
-  if (rule == keyword_package_upcase)
-    for (char &c : key)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  insert_keyword_callshape(&keywords, key.data(), key.size(), &shape);
-}
-
-void script_options::init_keywords(std::initializer_list<const char *> defaults) {
-  if (!default_keywords) return;
-  for (const char *spec : defaults) keyword(spec);
-  default_keywords = false;
 }
 
 void remember_lisp_string(lisp_scanner_state &st, const lisp_object &op) {

@@ -1,6 +1,6 @@
 // Pieces that the script scanners are built from: a byte reader that counts
-// lines, a buffer for one comment line, the keyword options, and the list
-// reading of the Lisp family.  Each scanner keeps its own instances, so no
+// lines, a buffer for one comment line, and the list reading of the Lisp
+// family.  Each scanner keeps its own instances, so no
 // two scanners share a buffer or a line counter.
 #ifndef XG_SCRIPT_H
 #define XG_SCRIPT_H
@@ -15,12 +15,23 @@
 #include "src/xtralato/xg-arglist-context.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-message.h"
 
 // Nesting (lists, substitutions, quotes) deeper than this is read flat:
 // the opener counts as a plain item, so hostile input cannot exhaust the
 // call stack.
 constexpr int script_nesting_limit = 1000;
+
+// How deep the nesting of one file is.
+struct nesting_limit {
+  int depth = 0;
+  bool warned = false;
+
+  // False (with one warning per file) when one more level is too many.
+  bool enter(const std::string &logical_file_name, int line_number);
+  void leave() { depth--; }
+};
 
 // The file being read and its line markers.
 struct script_input {
@@ -31,8 +42,7 @@ struct script_input {
   int last_comment_line = -1;
   int last_non_comment_line = -1;
   long position = 0;  // bytes read so far, pushback subtracted
-  int nesting_depth = 0;
-  bool nesting_warned = false;
+  nesting_limit nesting;
 
   void begin(FILE *stream, const char *real_name, const char *logical_name);
   void end();
@@ -50,8 +60,8 @@ struct script_input {
   void code_seen() { last_non_comment_line = line_number; }
 
   // False (with one warning per file) when one more level is too many.
-  bool enter_nesting();
-  void leave_nesting() { nesting_depth--; }
+  bool enter_nesting() { return nesting.enter(logical_file_name, line_number); }
+  void leave_nesting() { nesting.leave(); }
 };
 
 // Holds one nesting level for its lifetime, when it could be entered.
@@ -76,31 +86,6 @@ struct comment_line_buffer {
   // Drops CHARS_TO_REMOVE final bytes and trailing blanks, then hands the
   // line to the comment store.
   void line_end(size_t chars_to_remove = 0);
-};
-
-// How a scanner turns the name part of a -k specification into a keyword.
-enum keyword_name_rule {
-  keyword_plain,             // a ':' in the name makes the spec ignored
-  keyword_package,           // a package prefix ("pkg:" or "pkg::") is skipped
-  keyword_package_upcase     // the same, and the name is upper-cased
-};
-
-// The -k and -a options of one scanner.
-struct script_options {
-  keyword_table keywords;
-  bool default_keywords = true;
-  bool extract_all = false;
-  keyword_name_rule rule = keyword_plain;
-
-  explicit script_options(keyword_name_rule r = keyword_plain) : rule(r) {}
-
-  // A null SPEC (-k alone) drops the default keywords.
-  void keyword(const char *spec);
-  // Enters the defaults once, after every -k, unless -k alone was given.
-  void init_keywords(std::initializer_list<const char *> defaults);
-  const callshapes *lookup(const std::string &name) const {
-    return keyword_table_lookup(&keywords, name.data(), name.size());
-  }
 };
 
 // ---- Lisp family ----
@@ -139,7 +124,7 @@ struct lisp_scanner_state {
 // Reads the elements of a list (after its opener) into OP, which becomes
 // kind other.  READ_ELEMENT(op, context, index) reads one element.
 template <typename ReadElement>
-void read_lisp_list(lisp_scanner_state &st, const script_options &opts,
+void read_lisp_list(lisp_scanner_state &st, const scanner_options &opts,
                     flag_context outer_context, ReadElement &&read_element, lisp_object *op) {
   flag_context_list_iterator_ty iterator = null_context_list_iterator;
   arglist_parser *parser = nullptr;
@@ -186,7 +171,7 @@ bool lisp_block_comment(lisp_scanner_state &st);
 // The entry shared by the Lisp-family scanners: READ_TOP(op) reads one
 // top-level object.
 template <typename ReadTop>
-void extract_lisp_family(lisp_scanner_state &st, script_options &opts,
+void extract_lisp_family(lisp_scanner_state &st, scanner_options &opts,
                          std::initializer_list<const char *> default_keywords, FILE *fp,
                          const char *real_filename, const char *logical_filename,
                          flag_context_list_table_ty *flag_table, msgdomain_list *mdlp,

@@ -293,6 +293,8 @@ TEST(ScriptsSafety, DeepNesting) {
       {"t.pl", "(", ")", "tralato(\"deep\")"},
       {"t.pl", "{", "}", "tralato(\"deep\")"},
       {"t.pl", "q{", "}", "tralato(\"deep\")"},
+      {"t.pl", "$x{", "}", "tralato(\"deep\")"},
+      {"t.pl", "$x[", "]", "tralato(\"deep\")"},
   };
   for (const auto &c : cases) {
     std::string source = std::string(c.file[0] == 'p' ? "<?php " : "") + "f(" + c.call + ")\n";

@@ -15,36 +15,21 @@
 #include "libmoro/libmoro.h"
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_awk_extract_all() { extract_all = true; }
+void x_awk_extract_all() { options.extract_all = true; }
+void x_awk_keyword(const char *name) { options.keyword(name); }
 
-void x_awk_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
-
-static void init_keywords() {
-  if (!default_keywords) return;
-  x_awk_keyword("dctralato");
-  x_awk_keyword("dcntralato:1,2");
-  default_keywords = false;
-}
+static void init_keywords() { options.init_keywords({"dctralato", "dcntralato:1,2"}); }
 
 void init_flag_table_awk() {
   for (const char *spec : {"dctralato:1:pass-awk-format", "dcntralato:1:pass-awk-format",
@@ -94,11 +79,7 @@ struct awk_scanner {
   void x_awk_lex(token_ty *tp);
   bool extract_parenthesized(flag_context outer_context,
                              flag_context_list_iterator_ty context_iter, arglist_parser *ap);
-  void warning(const char *msgid) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line_number);
-    error_with_progname = true;
-  }
+  void warning(const char *msgid) { source_warning(msgid, logical_file_name, line_number); }
 };
 
 int awk_scanner::phase1_getc() {
@@ -134,13 +115,6 @@ int awk_scanner::phase2_getc() {
   return c;
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One byte of a string body, or P7_STRING_END.
 int awk_scanner::phase7_getc() {
   for (;;) {
@@ -169,11 +143,11 @@ int awk_scanner::phase7_getc() {
         int value = 0;
         for (;;) {
           int d = phase1_getc();
-          if (hex_value(d) < 0) {
+          if (hex_digit_value(d) < 0) {
             phase1_ungetc(d);
             break;
           }
-          value = (value * 16 + hex_value(d)) & 0xff;
+          value = (value * 16 + hex_digit_value(d)) & 0xff;
         }
         return value;
       }
@@ -339,44 +313,26 @@ void awk_scanner::x_awk_lex(token_ty *tp) {
 }
 
 // One open parenthesis and where its call stands.
-struct paren_frame {
-  flag_context outer_context;
-  flag_context_list_iterator_ty context_iter;
-  arglist_parser *argparser;
-  int arg = 1;
-  const callshapes *next_shapes = nullptr;
-  bool state = false;
-  bool next_is_argument = false;
-  flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-  flag_context inner_context;
+struct paren_frame : call_frame {
+  using call_frame::call_frame;
+  bool next_is_argument = false;  // after print or printf
+
+  void forget_callee() {
+    call_frame::forget_callee();
+    next_is_argument = false;
+  }
 };
-
-paren_frame make_frame(flag_context outer, flag_context_list_iterator_ty iter,
-                       arglist_parser *ap) {
-  paren_frame f;
-  f.outer_context = outer;
-  f.context_iter = iter;
-  f.argparser = ap;
-  f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-  return f;
-}
-
-void reset(paren_frame &f) {
-  f.next_is_argument = false;
-  f.next_context_iter = null_context_list_iterator;
-  f.state = false;
-}
 
 // Returns true at the end of the input.  Nesting is kept on an explicit
 // stack.
 bool awk_scanner::extract_parenthesized(flag_context outer_context,
                                         flag_context_list_iterator_ty context_iter,
                                         arglist_parser *ap) {
-  std::vector<paren_frame> stack;
-  stack.push_back(make_frame(outer_context, context_iter, ap));
+  call_stack<paren_frame> stack;
+  stack.open(paren_frame(outer_context, context_iter, ap));
   token_ty token;
   for (;;) {
-    paren_frame &f = stack.back();
+    paren_frame &f = stack.top();
     x_awk_lex(&token);
     if (f.next_is_argument && token.type != token_type_lparen) {
       // The words after print or printf are its arguments.
@@ -386,48 +342,38 @@ bool awk_scanner::extract_parenthesized(flag_context outer_context,
           inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
     }
     switch (token.type) {
-      case token_type_symbol: {
-        const callshapes *shapes =
-            keyword_table_lookup(&keywords, token.string.data(), token.string.size());
-        f.state = shapes != nullptr;
-        f.next_shapes = shapes;
+      case token_type_symbol:
+        f.pending = options.lookup(token.string);
         f.next_is_argument = token.string == "print" || token.string == "printf";
         f.next_context_iter = flag_context_list_iterator(
             flag_context_list_table_lookup(flag_table, token.string.data(), token.string.size()));
         break;
-      }
       case token_type_lparen: {
-        paren_frame inner = make_frame(f.inner_context, f.next_context_iter,
-                                       arglist_parser_alloc(mlp, f.state ? f.next_shapes : nullptr));
-        stack.push_back(inner);  // f is not used after this
+        paren_frame inner(f.inner_context, f.next_context_iter,
+                          arglist_parser_alloc(mlp, f.pending));
+        stack.open(inner);  // f is not used after this
         break;
       }
       case token_type_rparen:
-        arglist_parser_done(f.argparser, f.arg);
-        stack.pop_back();
-        if (stack.empty()) return false;
-        reset(stack.back());
+        if (stack.close()) return false;
+        stack.top().forget_callee();
         break;
       case token_type_comma:
-        f.arg++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
+        f.next_argument();
         f.next_is_argument = false;
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.state = false;
         break;
       case token_type_string:
       case token_type_i18nstring: {
         source_position pos{logical_file_name, (size_t)token.line_number};
-        if (extract_all || token.type == token_type_i18nstring)
+        if (options.extract_all || token.type == token_type_i18nstring)
           remember_a_message(mlp, std::nullopt, std::move(token.string), f.inner_context, &pos,
                              nullptr, savable_comment);
         else
-          arglist_parser_remember(f.argparser, f.arg, std::move(token.string), f.inner_context,
+          arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
                                   logical_file_name.c_str(), (size_t)token.line_number,
                                   savable_comment);
         token.string.clear();
-        reset(f);
+        f.forget_callee();
         break;
       }
       case token_type_semicolon:
@@ -437,16 +383,13 @@ bool awk_scanner::extract_parenthesized(flag_context outer_context,
             inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
         f.next_is_argument = false;
         f.next_context_iter = passthrough_context_list_iterator;
-        f.state = false;
+        f.pending = nullptr;
         break;
       case token_type_eof:
-        while (!stack.empty()) {
-          arglist_parser_done(stack.back().argparser, stack.back().arg);
-          stack.pop_back();
-        }
+        stack.close_all();
         return true;
       case token_type_other:
-        reset(f);
+        f.forget_callee();
         break;
     }
   }

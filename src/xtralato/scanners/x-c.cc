@@ -16,10 +16,12 @@
 #include "libmoro/libmoro.h"
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
@@ -162,19 +164,6 @@ struct call_token {
   std::string string;
   refcounted_comment_list *comment = nullptr;
   source_position pos;
-};
-
-// Pushback of at most N items; more is an internal error.
-template <typename T, int N>
-struct pushback {
-  T items[N];
-  int length = 0;
-  void push(T item) {
-    if (length >= N) abort();
-    items[length++] = std::move(item);
-  }
-  bool empty() const { return length == 0; }
-  T pop() { return std::move(items[--length]); }
 };
 
 // The state of the file being scanned.
@@ -728,27 +717,16 @@ void c_scanner::x_c_lex(call_token *tp) {
 }
 
 // One open parenthesis: its call parser and where it stands.
-struct paren_frame {
-  flag_context outer_context;
-  flag_context_list_iterator_ty context_iter;
-  arglist_parser *parser;
-  int argnum = 1;
-  flag_context inner_context;
-  const callshapes *next_shapes = nullptr;
-  bool after_keyword = false;
-  flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
+struct paren_frame : call_frame {
+  using call_frame::call_frame;
+  // The flag contexts of an Objective-C selector part "name:".
   flag_context_list_iterator_ty selector_context_iter = passthrough_context_list_iterator;
-};
 
-static paren_frame make_frame(flag_context outer, flag_context_list_iterator_ty iter,
-                              arglist_parser *ap) {
-  paren_frame f;
-  f.outer_context = outer;
-  f.context_iter = iter;
-  f.parser = ap;
-  f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-  return f;
-}
+  void forget_callee() {
+    call_frame::forget_callee();
+    selector_context_iter = null_context_list_iterator;
+  }
+};
 
 // Reads up to the parenthesis that closes the one already read (or, at top
 // level, to an unbalanced one).  Nesting is kept on an explicit stack, so
@@ -757,20 +735,16 @@ static paren_frame make_frame(flag_context outer, flag_context_list_iterator_ty 
 bool c_scanner::extract_parenthesized(flag_context outer_context,
                                       flag_context_list_iterator_ty context_iter,
                                       arglist_parser *ap) {
-  std::vector<paren_frame> stack;
-  stack.push_back(make_frame(outer_context, context_iter, ap));
+  call_stack<paren_frame> stack;
+  stack.open(paren_frame(outer_context, context_iter, ap));
   call_token token;
   for (;;) {
-    paren_frame &f = stack.back();
+    paren_frame &f = stack.top();
     x_c_lex(&token);
     switch (token.type) {
       case ct_keyword:
       case ct_symbol: {
-        if (token.type == ct_keyword) {
-          f.next_shapes = token.shapes;
-          f.after_keyword = true;
-        } else
-          f.after_keyword = false;
+        f.pending = token.type == ct_keyword ? token.shapes : nullptr;
         f.next_context_iter = flag_context_list_iterator(
             flag_context_list_table_lookup(flag_table, token.string.data(), token.string.size()));
         if (objc_extensions) {
@@ -781,27 +755,18 @@ bool c_scanner::extract_parenthesized(flag_context outer_context,
         break;
       }
       case ct_lparen: {
-        paren_frame inner = make_frame(
-            f.inner_context, f.next_context_iter,
-            arglist_parser_alloc(mlp, f.after_keyword ? f.next_shapes : nullptr));
-        f.next_context_iter = null_context_list_iterator;
-        f.selector_context_iter = null_context_list_iterator;
-        f.after_keyword = false;
-        stack.push_back(inner);  // f is not used after this
+        paren_frame inner(f.inner_context, f.next_context_iter,
+                          arglist_parser_alloc(mlp, f.pending));
+        f.forget_callee();
+        stack.open(inner);  // f is not used after this
         break;
       }
       case ct_rparen:
-        arglist_parser_done(f.parser, f.argnum);
-        stack.pop_back();
-        if (stack.empty()) return false;
+        if (stack.close()) return false;
         break;
       case ct_comma:
-        f.argnum++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
+        f.next_argument();
         f.selector_context_iter = passthrough_context_list_iterator;
-        f.after_keyword = false;
         break;
       case ct_colon:
         if (objc_extensions) {
@@ -810,11 +775,9 @@ bool c_scanner::extract_parenthesized(flag_context outer_context,
                                               flag_context_list_iterator_advance(&f.context_iter));
           f.next_context_iter = passthrough_context_list_iterator;
           f.selector_context_iter = passthrough_context_list_iterator;
-        } else {
-          f.next_context_iter = null_context_list_iterator;
-          f.selector_context_iter = null_context_list_iterator;
-        }
-        f.after_keyword = false;
+          f.pending = nullptr;
+        } else
+          f.forget_callee();
         break;
       case ct_string_literal:
         if (extract_all) {
@@ -836,20 +799,13 @@ bool c_scanner::extract_parenthesized(flag_context outer_context,
                                           LET_ANSI_C | LET_UNICODE);
         drop_reference(token.comment);
         token.comment = nullptr;
-        f.next_context_iter = null_context_list_iterator;
-        f.selector_context_iter = null_context_list_iterator;
-        f.after_keyword = false;
+        f.forget_callee();
         break;
       case ct_other:
-        f.next_context_iter = null_context_list_iterator;
-        f.selector_context_iter = null_context_list_iterator;
-        f.after_keyword = false;
+        f.forget_callee();
         break;
       case ct_eof:
-        while (!stack.empty()) {
-          arglist_parser_done(stack.back().parser, stack.back().argnum);
-          stack.pop_back();
-        }
+        stack.close_all();
         return true;
     }
   }

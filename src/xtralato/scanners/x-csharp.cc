@@ -16,38 +16,25 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_csharp_extract_all() { extract_all = true; }
-
-void x_csharp_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
+void x_csharp_extract_all() { options.extract_all = true; }
+void x_csharp_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec : {"GetString", "GetPluralString:1,2", "GetParticularString:1c,2",
-                           "GetParticularPluralString:1c,2,3"})
-    x_csharp_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"GetString", "GetPluralString:1,2", "GetParticularString:1c,2",
+                         "GetParticularPluralString:1c,2,3"});
 }
 
 void init_flag_table_csharp() {
@@ -121,22 +108,6 @@ struct token_ty {
   int logical_line_number = 0;  // for attaching comments
 };
 
-template <int N>
-struct token_pushback {
-  token_ty items[N];
-  int length = 0;
-  void push(token_ty *tp) {
-    if (tp->type == token_type_eof) return;
-    if (length >= N) abort();
-    items[length++] = std::move(*tp);
-  }
-  bool empty() const { return length == 0; }
-  void pop(token_ty *tp) { *tp = std::move(items[--length]); }
-  void clear() {
-    while (length > 0) drop_reference(items[--length].comment);
-  }
-};
-
 struct csharp_scanner {
   typedef token_ty token_type;
 
@@ -151,8 +122,8 @@ struct csharp_scanner {
   // no identifier character gives back the escape and its backslash.
   int phase3_pushback[10];
   int phase3_pushback_length = 0;
-  token_pushback<4> phase6_pushback;
-  token_pushback<2> phase7_pushback;
+  token_pushback<token_ty, token_type_eof, 4> phase6_pushback;
+  token_pushback<token_ty, token_type_eof, 2> phase7_pushback;
 
   int phase3_getc();
   void phase3_ungetc(int c);
@@ -163,11 +134,7 @@ struct csharp_scanner {
   void accumulate_escaped(unicode_string_buffer *bp, int delimiter);
   void phase6_get(token_ty *tp);
   void phase7_get(token_ty *tp);
-  void warning_at(int line, const char *msgid) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning_at(int line, const char *msgid) { source_warning(msgid, logical_file_name, line); }
   void warning(const char *msgid) { warning_at(in.line_number, msgid); }
 
   void lex(token_ty *tp) { phase7_get(tp); }
@@ -178,8 +145,8 @@ struct csharp_scanner {
                                              pt_number, pt_symbol, pt_plus,  pt_other};
     return kinds[t.type];
   }
-  const keyword_table *paren_keywords() const { return &keywords; }
-  bool paren_extract_all() const { return extract_all; }
+  const keyword_table *paren_keywords() const { return &options.keywords; }
+  bool paren_extract_all() const { return options.extract_all; }
 };
 
 // Layer 3: line ends.
@@ -281,13 +248,6 @@ int csharp_scanner::phase5_getc() {
   }
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // After a backslash: \uXXXX or \UXXXXXXXX satisfying PREDICATE, else the
 // characters are given back and the backslash stands for itself.
 int csharp_scanner::do_getc_unicode_escaped(bool (*predicate)(int)) {
@@ -302,14 +262,14 @@ int csharp_scanner::do_getc_unicode_escaped(bool (*predicate)(int)) {
   unsigned int value = 0;
   for (int i = 0; i < count; i++) {
     int c = phase3_getc();
-    if (hex_value(c) < 0) {
+    if (hex_digit_value(c) < 0) {
       phase3_ungetc(c);
       while (i > 0) phase3_ungetc(digits[--i]);
       phase3_ungetc(letter);
       return '\\';
     }
     digits[i] = c;
-    value = value * 16 + hex_value(c);
+    value = value * 16 + hex_digit_value(c);
   }
   if (value > 0x10ffff) warning(N_("%s:%d: warning: invalid Unicode character"));
   if (value <= 0x10ffff && predicate((int)value)) return (int)value;
@@ -336,19 +296,19 @@ int csharp_scanner::do_getc_escaped() {
       return do_getc_unicode_escaped(is_any_character);
     case 'x': {
       int d = phase3_getc();
-      if (hex_value(d) < 0) {
+      if (hex_digit_value(d) < 0) {
         phase3_ungetc(d);
         phase3_ungetc('x');
         return '\\';
       }
-      int value = hex_value(d);
+      int value = hex_digit_value(d);
       for (int i = 1; i < 4; i++) {
         d = phase3_getc();
-        if (hex_value(d) < 0) {
+        if (hex_digit_value(d) < 0) {
           phase3_ungetc(d);
           break;
         }
-        value = value * 16 + hex_value(d);
+        value = value * 16 + hex_digit_value(d);
       }
       return value;
     }

@@ -16,40 +16,27 @@
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-parenthesized.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_java_extract_all() { extract_all = true; }
-
-void x_java_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
+void x_java_extract_all() { options.extract_all = true; }
+void x_java_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec :
-       {"TralatoResource.tralato:2", "TralatoResource.ntralato:2,3",
-        "TralatoResource.ptralato:2c,3", "TralatoResource.nptralato:2c,3,4", "tralato",
-        "ntralato:1,2", "ptralato:1c,2", "nptralato:1c,2,3", "getString"})
-    x_java_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"TralatoResource.tralato:2", "TralatoResource.ntralato:2,3",
+                         "TralatoResource.ptralato:2c,3", "TralatoResource.nptralato:2c,3,4",
+                         "tralato", "ntralato:1,2", "ptralato:1c,2", "nptralato:1c,2,3",
+                         "getString"});
 }
 
 void init_flag_table_java() {
@@ -172,22 +159,6 @@ struct token_ty {
   int line_number = 0;
 };
 
-template <int N>
-struct token_pushback {
-  token_ty items[N];
-  int length = 0;
-  void push(token_ty *tp) {
-    if (tp->type == token_type_eof) return;
-    if (length >= N) abort();
-    items[length++] = std::move(*tp);
-  }
-  bool empty() const { return length == 0; }
-  void pop(token_ty *tp) { *tp = std::move(items[--length]); }
-  void clear() {
-    while (length > 0) drop_reference(items[--length].comment);
-  }
-};
-
 struct java_scanner {
   typedef token_ty token_type;
 
@@ -212,8 +183,8 @@ struct java_scanner {
   int phase2_pushback_length = 0;
   int phase3_pushback[2];
   int phase3_pushback_length = 0;
-  token_pushback<3> phase5_pushback;
-  token_pushback<2> phase6_pushback;
+  token_pushback<token_ty, token_type_eof, 3> phase5_pushback;
+  token_pushback<token_ty, token_type_eof, 2> phase6_pushback;
 
   int phase1_getc();
   void phase1_ungetc(int c);
@@ -236,8 +207,8 @@ struct java_scanner {
                                              pt_number, pt_symbol, pt_plus,  pt_other};
     return kinds[t.type];
   }
-  const keyword_table *paren_keywords() const { return &keywords; }
-  bool paren_extract_all() const { return extract_all; }
+  const keyword_table *paren_keywords() const { return &options.keywords; }
+  bool paren_extract_all() const { return options.extract_all; }
 };
 
 // Layer 1: bytes.
@@ -265,13 +236,6 @@ void java_scanner::phase1_ungetc(int c) {
   phase1_pushback[phase1_pushback_length++] = {c, 1};
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Layer 2: \uXXXX, with any number of letters u.
 int java_scanner::phase2_getc() {
   if (phase2_pushback_length > 0) return phase2_pushback[--phase2_pushback_length];
@@ -290,14 +254,14 @@ int java_scanner::phase2_getc() {
   int value = 0;
   for (int i = 0; i < 4; i++) {
     c = phase1_getc();
-    if (hex_value(c) < 0) {
+    if (hex_digit_value(c) < 0) {
       phase1_ungetc(c);
       while (i > 0) phase1_ungetc(digits[--i]);
       while (u_count-- > 0) phase1_ungetc('u');
       return '\\';
     }
     digits[i] = c;
-    value = value * 16 + hex_value(c);
+    value = value * 16 + hex_digit_value(c);
   }
   return ESCAPED(value);
 }

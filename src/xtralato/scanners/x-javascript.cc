@@ -17,38 +17,25 @@
 #include "src/xtralato/xg-arglist-parser.h"
 #include "src/xtralato/xg-balanced.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
+#include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-mixed-string.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_javascript_extract_all() { extract_all = true; }
-
-void x_javascript_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
+void x_javascript_extract_all() { options.extract_all = true; }
+void x_javascript_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec : {"tralato", "dtralato:2", "dctralato:2", "ntralato:1,2",
-                           "dntralato:2,3", "ptralato:1c,2", "dptralato:2c,3", "_"})
-    x_javascript_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"tralato", "dtralato:2", "dctralato:2", "ntralato:1,2", "dntralato:2,3",
+                         "ptralato:1c,2", "dptralato:2c,3", "_"});
 }
 
 void init_flag_table_javascript() {
@@ -113,7 +100,7 @@ struct markup {
 const markup xml_markups[] = {{"!--", "--"}, {"![CDATA[", "]]"}, {"?", "?"}};
 
 struct javascript_scanner {
-  typedef token_ty token_type;
+  typedef token_ty balanced_token;
 
   file_byte_source bytes;
   source_reader<file_byte_source, 259> in;
@@ -124,8 +111,7 @@ struct javascript_scanner {
   int xml_element_depth = 0;
   bool inside_embedded_js_in_xml = false;
   flag_context_list_table_ty *flag_table = nullptr;
-  token_ty phase5_pushback[2];
-  int phase5_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 2> phase5_pushback;
 
   int phase3_getc();
   void phase3_ungetc(int c) { in.phase2_ungetc(c); }
@@ -134,13 +120,9 @@ struct javascript_scanner {
   void phase5_scan_regexp();
   bool phase5_scan_xml_markup();
   void phase5_get(token_ty *tp);
-  void phase5_unget(token_ty *tp);
+  void phase5_unget(token_ty *tp) { phase5_pushback.push(tp); }
   void lex(token_ty *tp);
-  void warning(const char *msgid, int line) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning(const char *msgid, int line) { source_warning(msgid, logical_file_name, line); }
   bool in_xml_mode() const { return xml_element_depth > 0 && !inside_embedded_js_in_xml; }
 
   balanced_token_kind balanced_kind(const token_ty &t) const {
@@ -157,9 +139,9 @@ struct javascript_scanner {
     }
   }
   const callshapes *balanced_keyword(const std::string &name) const {
-    return keyword_table_lookup(&keywords, name.data(), name.size());
+    return options.lookup(name);
   }
-  bool balanced_extract_all() const { return extract_all; }
+  bool balanced_extract_all() const { return options.extract_all; }
 };
 
 // Layer 3: comments (which yield nothing, or the newline that ends a line
@@ -213,13 +195,6 @@ int javascript_scanner::phase3_getc() {
   }
 }
 
-static int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One character of a string body, read below the comment layer.
 int javascript_scanner::phase7_getuc(int quote) {
   for (;;) {
@@ -259,8 +234,8 @@ int javascript_scanner::phase7_getuc(int quote) {
         while (n < digits) {
           int d = in.phase2_getc();
           read[n] = d;
-          if (hex_value(d) < 0) break;
-          value = value * 16 + hex_value(d);
+          if (hex_digit_value(d) < 0) break;
+          value = value * 16 + hex_digit_value(d);
           n++;
         }
         if (n == digits) return 256 + value;
@@ -394,8 +369,8 @@ static bool is_symbol_char(int c) {
 }
 
 void javascript_scanner::phase5_get(token_ty *tp) {
-  if (phase5_pushback_length > 0) {
-    *tp = std::move(phase5_pushback[--phase5_pushback_length]);
+  if (!phase5_pushback.empty()) {
+    phase5_pushback.pop(tp);
     last_token_type = tp->type;
     return;
   }
@@ -573,12 +548,6 @@ void javascript_scanner::phase5_get(token_ty *tp) {
   }
 }
 
-void javascript_scanner::phase5_unget(token_ty *tp) {
-  if (tp->type == token_type_eof) return;
-  if (phase5_pushback_length >= 2) abort();
-  phase5_pushback[phase5_pushback_length++] = std::move(*tp);
-}
-
 // Concatenation: "a" + "b" is one string.
 void javascript_scanner::lex(token_ty *tp) {
   phase5_get(tp);
@@ -619,7 +588,6 @@ void extract_javascript(FILE *fp, const char *real_filename, const char *logical
   while (!extract_balanced(s, mlp, bt_eof, null_context, null_context_list_iterator,
                            arglist_parser_alloc(mlp, nullptr)))
     ;
-  while (s.phase5_pushback_length > 0)
-    drop_reference(s.phase5_pushback[--s.phase5_pushback_length].comment);
+  s.phase5_pushback.clear();
   savable_comment_reset();
 }

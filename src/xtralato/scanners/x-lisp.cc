@@ -8,7 +8,7 @@
 
 #include "src/xtralato/xg-script.h"
 
-static script_options options(keyword_package_upcase);
+static scanner_options options(keyword_package_upcase);
 static lisp_scanner_state st;
 
 void x_lisp_keyword(const char *name) { options.keyword(name); }

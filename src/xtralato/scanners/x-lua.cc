@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "src/xtralato/xg-balanced.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options (for the whole run) ----
 
-static script_options options;
+static scanner_options options;
 
 void x_lua_keyword(const char *name) { options.keyword(name); }
 void x_lua_extract_all() { options.extract_all = true; }
@@ -59,19 +61,6 @@ void free_token(token_ty *tp) {
   tp->comment = nullptr;
 }
 
-// A fixed-size pushback store; overflowing it is an internal error.
-template <typename T, size_t N>
-struct pushback {
-  T items[N];
-  size_t count = 0;
-  bool empty() const { return count == 0; }
-  void push(T v) {
-    if (count == N) abort();
-    items[count++] = std::move(v);
-  }
-  T pop() { return std::move(items[--count]); }
-};
-
 struct lua_scanner {
   script_input in;
   comment_line_buffer comment;
@@ -95,7 +84,28 @@ struct lua_scanner {
   void phase4_get(token_ty *tp);
   void phase4_unget(token_ty *tp) { phase4_pushback.push(std::move(*tp)); }
   void x_lua_lex(token_ty *tp);
-  bool extract_balanced();
+
+  // What the call parser needs.  Texts stay in the source encoding.
+  typedef token_ty balanced_token;
+  static constexpr bool balanced_source_encoding = true;
+  void lex(token_ty *tp) { x_lua_lex(tp); }
+  balanced_token_kind balanced_kind(const token_ty &t) const {
+    switch (t.type) {
+      case token_type_eof: return bt_eof;
+      case token_type_lparen: return bt_lparen;
+      case token_type_rparen: return bt_rparen;
+      case token_type_lbracket: return bt_lbracket;
+      case token_type_rbracket: return bt_rbracket;
+      case token_type_comma: return bt_comma;
+      case token_type_string: return bt_string;
+      case token_type_symbol: return bt_symbol;
+      default: return bt_other;
+    }
+  }
+  const callshapes *balanced_keyword(const std::string &name) const {
+    return options.lookup(name);
+  }
+  void balanced_string(message_list *mlp, token_ty &token, balanced_frame &f);
 };
 
 // A '#' first line (a shebang) is skipped, its newline counted.
@@ -476,114 +486,23 @@ void lua_scanner::x_lua_lex(token_ty *tp) {
   }
 }
 
-// One open call: its terminator, its parser and where it stands.
-struct call_frame {
-  token_type terminator;
-  flag_context outer_context;
-  flag_context_list_iterator_ty context_iter;
-  arglist_parser *parser;
-  int argnum = 1;
-  flag_context inner_context;
-  flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-  const callshapes *pending = nullptr;  // a keyword was the last token
-};
-
-call_frame make_frame(token_type terminator, flag_context outer,
-                      flag_context_list_iterator_ty iter, arglist_parser *ap) {
-  call_frame f;
-  f.terminator = terminator;
-  f.outer_context = outer;
-  f.context_iter = iter;
-  f.parser = ap;
-  f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-  return f;
-}
-
-// Reads up to an unbalanced closer at top level, or to the end of the file
-// (true).  Nesting is kept on an explicit stack, so generated code with
-// deep parentheses cannot exhaust the call stack.
-bool lua_scanner::extract_balanced() {
-  std::vector<call_frame> stack;
-  stack.push_back(make_frame(token_type_eof, null_context, null_context_list_iterator,
-                             arglist_parser_alloc(mlp, nullptr)));
-  for (;;) {
-    call_frame &f = stack.back();
-    token_ty token;
-    x_lua_lex(&token);
-    switch (token.type) {
-      case token_type_symbol:
-        f.pending = options.lookup(token.string);
-        f.next_context_iter = flag_context_list_iterator(flag_context_list_table_lookup(
-            flag_table, token.string.data(), token.string.size()));
-        break;
-      case token_type_lparen: {
-        call_frame inner = make_frame(token_type_rparen, f.inner_context, f.next_context_iter,
-                                      arglist_parser_alloc(mlp, f.pending));
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        stack.push_back(inner);  // f is not used after this
-        break;
-      }
-      case token_type_lbracket: {
-        call_frame inner = make_frame(token_type_rbracket, null_context,
-                                      null_context_list_iterator, arglist_parser_alloc(mlp, nullptr));
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        stack.push_back(inner);
-        break;
-      }
-      case token_type_rparen:
-      case token_type_rbracket: {
-        token_type closer = token.type == token_type_rparen ? token_type_rparen : token_type_rbracket;
-        if (f.terminator == closer || f.terminator == token_type_eof) {
-          arglist_parser_done(f.parser, f.argnum);
-          stack.pop_back();
-          if (stack.empty()) return false;
-        } else {
-          f.next_context_iter = null_context_list_iterator;
-          f.pending = nullptr;
-        }
-        break;
-      }
-      case token_type_comma:
-        f.argnum++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.pending = nullptr;
-        break;
-      case token_type_string: {
-        // Texts are handed on as C strings: they end at the first NUL.
-        token.string.resize(strlen(token.string.c_str()));
-        if (options.extract_all) {
-          source_position pos{in.logical_file_name, (size_t)token.line_number};
-          remember_a_message(mlp, std::nullopt, token.string, f.inner_context, &pos, nullptr,
-                             token.comment);
-        } else if (f.pending != nullptr) {
-          arglist_parser *ap = arglist_parser_alloc(mlp, f.pending);
-          arglist_parser_remember(ap, 1, std::move(token.string), f.inner_context,
-                                  in.logical_file_name.c_str(), token.line_number, token.comment);
-          arglist_parser_done(ap, 1);
-        } else {
-          arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
-                                  in.logical_file_name.c_str(), token.line_number, token.comment);
-        }
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        break;
-      }
-      case token_type_eof:
-        while (!stack.empty()) {
-          arglist_parser_done(stack.back().parser, stack.back().argnum);
-          stack.pop_back();
-        }
-        return true;
-      default:
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        break;
-    }
-    free_token(&token);
+// A string where the call parser stands.  Texts are handed on as C
+// strings: they end at the first NUL.  A keyword right before a string
+// calls it with that one argument.
+void lua_scanner::balanced_string(message_list *mlp, token_ty &token, balanced_frame &f) {
+  token.string.resize(strlen(token.string.c_str()));
+  if (options.extract_all) {
+    source_position pos{in.logical_file_name, (size_t)token.line_number};
+    remember_a_message(mlp, std::nullopt, token.string, f.inner_context, &pos, nullptr,
+                       token.comment);
+  } else if (f.pending != nullptr) {
+    arglist_parser *ap = arglist_parser_alloc(mlp, f.pending);
+    arglist_parser_remember(ap, 1, std::move(token.string), f.inner_context,
+                            in.logical_file_name.c_str(), token.line_number, token.comment);
+    arglist_parser_done(ap, 1);
+  } else {
+    arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
+                            in.logical_file_name.c_str(), token.line_number, token.comment);
   }
 }
 
@@ -598,7 +517,8 @@ void extract_lua(FILE *fp, const char *real_filename, const char *logical_filena
   options.init_keywords({"_", "tralato.tralato", "tralato.dtralato:2", "tralato.dctralato:2",
                          "tralato.ntralato:1,2", "tralato.dntralato:2,3",
                          "tralato.dcntralato:2,3"});
-  while (!s.extract_balanced()) {
+  while (!extract_balanced(s, s.mlp, bt_eof, null_context, null_context_list_iterator,
+                           arglist_parser_alloc(s.mlp, nullptr))) {
   }
   s.in.end();
 }

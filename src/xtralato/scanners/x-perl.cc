@@ -26,7 +26,7 @@
 
 // ---- Options (for the whole run) ----
 
-static script_options options;
+static scanner_options options;
 
 void x_perl_keyword(const char *name) { options.keyword(name); }
 void x_perl_extract_all() { options.extract_all = true; }
@@ -135,8 +135,7 @@ struct perl_scanner {
   std::vector<token_ty *> token_stack;
   flag_context_list_table_ty *flag_table = nullptr;
   message_list *mlp = nullptr;
-  int nesting_depth = 0;
-  bool nesting_warned = false;
+  nesting_limit nesting;
 
   bool read_line(std::string *line);
   int phase1_getc();
@@ -168,7 +167,12 @@ struct perl_scanner {
   bool extract_balanced(token_type delim, bool eat_delim, bool comma_delim,
                         flag_context outer_context, flag_context_list_iterator_ty context_iter,
                         int arg, arglist_parser *argparser);
-  bool enter_nesting();
+  bool enter_nesting() { return nesting.enter(logical_file_name, line_number); }
+  // Gives the level back once the nested reading is done; MORE is its result.
+  bool left_nesting(bool more) {
+    nesting.leave();
+    return more;
+  }
 };
 
 bool perl_scanner::read_line(std::string *line) {
@@ -369,28 +373,13 @@ void perl_scanner::skip_modifiers() {
   phase1_ungetc(c);
 }
 
-bool perl_scanner::enter_nesting() {
-  if (nesting_depth >= script_nesting_limit) {
-    if (!nesting_warned) {
-      nesting_warned = true;
-      error_with_progname = false;
-      error(0, 0, _("%s:%d: warning: nesting deeper than %d levels; the inner levels are read flat"),
-            logical_file_name.c_str(), line_number, script_nesting_limit);
-      error_with_progname = true;
-    }
-    return false;
-  }
-  nesting_depth++;
-  return true;
-}
-
 bool is_name_char(int c) {
   return is_letter(c) || is_digit(c) || c == '_' || c == ':' || c == '\'' || c >= 0x80;
 }
 
 // Runs the call parser over a subscript; false at the end of input.  Past
 // the nesting limit the subscript is left to the caller's reading.
-#define NESTED(call) (enter_nesting() ? (nesting_depth--, !(call)) : true)
+#define NESTED(call) (enter_nesting() ? left_nesting(!(call)) : true)
 
 void perl_scanner::extract_variable(token_ty *tp, int first) {
   std::string buf;
@@ -1219,7 +1208,7 @@ bool perl_scanner::extract_balanced(token_type delim, bool eat_delim, bool comma
       }
       bool eof = extract_balanced(delim, false, is_comma_delim, inner_context, next_context_iter,
                                   1, arglist_parser_alloc(mlp, next_shapes));
-      nesting_depth--;
+      nesting.depth--;
       if (eof) {
         done(argparser, arg);
         return true;
@@ -1246,7 +1235,7 @@ bool perl_scanner::extract_balanced(token_type delim, bool eat_delim, bool comma
         if (next_is_argument) {
           bool eof = extract_balanced(token_type_rparen, true, false, inner_context,
                                       next_context_iter, 1, arglist_parser_alloc(mlp, next_shapes));
-          nesting_depth--;
+          nesting.depth--;
           if (eof) {
             done(argparser, arg);
             free_token(tp);
@@ -1255,7 +1244,7 @@ bool perl_scanner::extract_balanced(token_type delim, bool eat_delim, bool comma
         } else {
           bool eof = extract_balanced(token_type_rparen, true, false, inner_context,
                                       next_context_iter, arg, arglist_parser_clone(argparser));
-          nesting_depth--;
+          nesting.depth--;
           if (eof) {
             done(argparser, arg);
             free_token(tp);
@@ -1321,7 +1310,7 @@ bool perl_scanner::extract_balanced(token_type delim, bool eat_delim, bool comma
         bool eof = extract_balanced(
             tp->type == token_type_lbrace ? token_type_rbrace : token_type_rbracket, true, false,
             null_context, null_context_list_iterator, 1, arglist_parser_alloc(mlp, nullptr));
-        nesting_depth--;
+        nesting.depth--;
         if (eof) {
           done(argparser, arg);
           free_token(tp);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "lib/c-ctype.h"
+#include "src/xtralato/xg-balanced.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options (for the whole run) ----
 
-static script_options options;
+static scanner_options options;
 
 void x_php_keyword(const char *name) { options.keyword(name); }
 void x_php_extract_all() { options.extract_all = true; }
@@ -76,8 +78,7 @@ struct php_scanner {
   token_type phase5_last = token_type_eof;
   int phase1_pushback[2];
   int phase1_pushback_length = 0;
-  token_ty phase4_pushback[3];
-  int phase4_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 3> phase4_pushback;
 
   int phase1_getc();
   void phase1_ungetc(int c);
@@ -89,13 +90,30 @@ struct php_scanner {
   void read_double_quoted(token_ty *tp);
   void skip_here_document();
   void phase4_get(token_ty *tp);
-  void phase4_unget(token_ty *tp) {
-    if (tp->type == token_type_eof) return;
-    if (phase4_pushback_length == 3) abort();
-    phase4_pushback[phase4_pushback_length++] = std::move(*tp);
-  }
+  void phase4_unget(token_ty *tp) { phase4_pushback.push(tp); }
   void x_php_lex(token_ty *tp);
-  bool extract_balanced();
+
+  // What the call parser needs.  Texts stay in the source encoding.
+  typedef token_ty balanced_token;
+  static constexpr bool balanced_source_encoding = true;
+  void lex(token_ty *tp) { x_php_lex(tp); }
+  balanced_token_kind balanced_kind(const token_ty &t) const {
+    switch (t.type) {
+      case token_type_eof: return bt_eof;
+      case token_type_lparen: return bt_lparen;
+      case token_type_rparen: return bt_rparen;
+      case token_type_lbracket: return bt_lbracket;
+      case token_type_rbracket: return bt_rbracket;
+      case token_type_comma: return bt_comma;
+      case token_type_string: return bt_string;
+      case token_type_symbol: return bt_symbol;
+      default: return bt_other;
+    }
+  }
+  const callshapes *balanced_keyword(const std::string &name) const {
+    return options.lookup(name);
+  }
+  void balanced_string(message_list *mlp, token_ty &token, balanced_frame &f);
 };
 
 int php_scanner::phase1_getc() {
@@ -375,8 +393,8 @@ void php_scanner::skip_here_document() {
 }
 
 void php_scanner::phase4_get(token_ty *tp) {
-  if (phase4_pushback_length > 0) {
-    *tp = std::move(phase4_pushback[--phase4_pushback_length]);
+  if (!phase4_pushback.empty()) {
+    phase4_pushback.pop(tp);
     return;
   }
   *tp = token_ty();
@@ -518,104 +536,17 @@ void php_scanner::x_php_lex(token_ty *tp) {
   phase5_last = tp->type;
 }
 
-struct call_frame {
-  token_type terminator;
-  flag_context outer_context;
-  flag_context_list_iterator_ty context_iter;
-  arglist_parser *parser;
-  int argnum = 1;
-  flag_context inner_context;
-  flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-  const callshapes *pending = nullptr;
-};
-
-call_frame make_frame(token_type terminator, flag_context outer,
-                      flag_context_list_iterator_ty iter, arglist_parser *ap) {
-  call_frame f;
-  f.terminator = terminator;
-  f.outer_context = outer;
-  f.context_iter = iter;
-  f.parser = ap;
-  f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-  return f;
-}
-
-// Reads up to an unbalanced closer at top level, or to the end of the file
-// (true).  Nesting is kept on an explicit stack.
-bool php_scanner::extract_balanced() {
-  std::vector<call_frame> stack;
-  stack.push_back(make_frame(token_type_eof, null_context, null_context_list_iterator,
-                             arglist_parser_alloc(mlp, nullptr)));
-  for (;;) {
-    call_frame &f = stack.back();
-    token_ty token;
-    x_php_lex(&token);
-    switch (token.type) {
-      case token_type_symbol:
-        f.pending = options.lookup(token.string);
-        f.next_context_iter = flag_context_list_iterator(flag_context_list_table_lookup(
-            flag_table, token.string.data(), token.string.size()));
-        break;
-      case token_type_lparen: {
-        call_frame inner = make_frame(token_type_rparen, f.inner_context, f.next_context_iter,
-                                      arglist_parser_alloc(mlp, f.pending));
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        stack.push_back(inner);  // f is not used after this
-        break;
-      }
-      case token_type_lbracket: {
-        call_frame inner = make_frame(token_type_rbracket, null_context,
-                                      null_context_list_iterator, arglist_parser_alloc(mlp, nullptr));
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        stack.push_back(inner);
-        break;
-      }
-      case token_type_rparen:
-      case token_type_rbracket:
-        if (f.terminator == token.type || f.terminator == token_type_eof) {
-          arglist_parser_done(f.parser, f.argnum);
-          stack.pop_back();
-          if (stack.empty()) return false;
-        } else {
-          f.next_context_iter = null_context_list_iterator;
-          f.pending = nullptr;
-        }
-        break;
-      case token_type_comma:
-        f.argnum++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.pending = nullptr;
-        break;
-      case token_type_string:
-        // Texts are handed on as C strings: they end at the first NUL.
-        token.string.resize(strlen(token.string.c_str()));
-        if (options.extract_all) {
-          source_position pos{in.logical_file_name, (size_t)token.line_number};
-          remember_a_message(mlp, std::nullopt, token.string, f.inner_context, &pos, nullptr,
-                             token.comment);
-        } else {
-          arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
-                                  in.logical_file_name.c_str(), token.line_number, token.comment);
-        }
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        break;
-      case token_type_eof:
-        while (!stack.empty()) {
-          arglist_parser_done(stack.back().parser, stack.back().argnum);
-          stack.pop_back();
-        }
-        return true;
-      default:
-        f.next_context_iter = null_context_list_iterator;
-        f.pending = nullptr;
-        break;
-    }
-    free_token(&token);
+// A string where the call parser stands.  Texts are handed on as C
+// strings: they end at the first NUL.
+void php_scanner::balanced_string(message_list *mlp, token_ty &token, balanced_frame &f) {
+  token.string.resize(strlen(token.string.c_str()));
+  if (options.extract_all) {
+    source_position pos{in.logical_file_name, (size_t)token.line_number};
+    remember_a_message(mlp, std::nullopt, token.string, f.inner_context, &pos, nullptr,
+                       token.comment);
+  } else {
+    arglist_parser_remember(f.parser, f.argnum, std::move(token.string), f.inner_context,
+                            in.logical_file_name.c_str(), token.line_number, token.comment);
   }
 }
 
@@ -630,7 +561,8 @@ void extract_php(FILE *fp, const char *real_filename, const char *logical_filena
   options.init_keywords({"_", "tralato", "dtralato:2", "dctralato:2", "ntralato:1,2",
                          "dntralato:2,3", "dcntralato:2,3"});
   s.skip_html();
-  while (!s.extract_balanced()) {
+  while (!extract_balanced(s, s.mlp, bt_eof, null_context, null_context_list_iterator,
+                           arglist_parser_alloc(s.mlp, nullptr))) {
   }
   s.in.end();
 }

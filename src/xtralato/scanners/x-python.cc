@@ -18,12 +18,15 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/po-charset.h"
 #include "src/xtralato/xg-balanced.h"
+#include "src/xtralato/xg-literalstring.h"
+#include "src/xtralato/xg-message.h"
 #include "src/xtralato/xg-mixed-string.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xg-script.h"
 #include "src/xtralato/xg-source-reader.h"
 #include "src/xtralato/xtralato.h"
 
-static script_options options(keyword_plain);
+static scanner_options options(keyword_plain);
 
 void x_python_keyword(const char *name) { options.keyword(name); }
 void x_python_extract_all() { options.extract_all = true; }
@@ -103,7 +106,7 @@ const int P7_STRING_END = -2;
 const int UNICODE_BASE = 256;
 
 struct python_scanner {
-  typedef token_ty token_type;
+  typedef token_ty balanced_token;
 
   python_byte_source bytes;
   source_reader<python_byte_source, 259> in;
@@ -113,8 +116,7 @@ struct python_scanner {
   bool continuation_or_nonblank_line = false;
   int open_pbb = 0;
   flag_context_list_table_ty *flag_table = nullptr;
-  token_ty phase5_pushback[2];
-  int phase5_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 2> phase5_pushback;
 
   int phase3_getc();
   void phase3_ungetc(int c) { in.phase2_ungetc(c); }
@@ -125,11 +127,7 @@ struct python_scanner {
   void phase5_get(token_ty *tp);
   void phase5_unget(token_ty *tp);
   void lex(token_ty *tp);
-  void warning(const char *msgid, int line) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning(const char *msgid, int line) { source_warning(msgid, logical_file_name, line); }
 
   balanced_token_kind balanced_kind(const token_ty &t) const {
     switch (t.type) {
@@ -238,13 +236,6 @@ int python_scanner::phase3_getc() {
   }
 }
 
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 int python_scanner::phase7_getuc(int quote, bool triple, bool interpret_ansic,
                                  bool interpret_unicode, unsigned int *backslash_count) {
   for (;;) {
@@ -328,11 +319,11 @@ int python_scanner::phase7_getuc(int quote, bool triple, bool interpret_ansic,
         int n = 1, value = 0;
         while (n < 3) {
           read[n] = in.phase2_getc();
-          if (hex_value(read[n]) < 0) {
+          if (hex_digit_value(read[n]) < 0) {
             n++;
             return literal_backslash(read, n);
           }
-          value = value * 16 + hex_value(read[n]);
+          value = value * 16 + hex_digit_value(read[n]);
           n++;
         }
         *backslash_count = 0;
@@ -346,11 +337,11 @@ int python_scanner::phase7_getuc(int quote, bool triple, bool interpret_ansic,
       unsigned int value = 0;
       while (n <= digits) {
         read[n] = in.phase2_getc();
-        if (hex_value(read[n]) < 0) {
+        if (hex_digit_value(read[n]) < 0) {
           n++;
           return literal_backslash(read, n);
         }
-        value = value * 16 + hex_value(read[n]);
+        value = value * 16 + hex_digit_value(read[n]);
         n++;
       }
       if (value >= 0x110000) {
@@ -427,8 +418,8 @@ bool is_symbol_char(int c) {
 }
 
 void python_scanner::phase5_get(token_ty *tp) {
-  if (phase5_pushback_length > 0) {
-    *tp = std::move(phase5_pushback[--phase5_pushback_length]);
+  if (!phase5_pushback.empty()) {
+    phase5_pushback.pop(tp);
     return;
   }
   tp->string.clear();
@@ -535,9 +526,8 @@ void python_scanner::phase5_get(token_ty *tp) {
 
 void python_scanner::phase5_unget(token_ty *tp) {
   if (tp->type == token_type_eof) return;
-  if (phase5_pushback_length >= 2) abort();
-  phase5_pushback[phase5_pushback_length++] = std::move(*tp);
-  tp->comment = nullptr;
+  phase5_pushback.push(tp);
+  tp->comment = nullptr;  // the reference moved with the token
 }
 
 // Concatenation: adjacent literals, and literals joined by '+', are one.
@@ -590,7 +580,6 @@ void extract_python(FILE *fp, const char *real_filename, const char *logical_fil
   while (!extract_balanced(s, mlp, bt_eof, null_context, null_context_list_iterator,
                            arglist_parser_alloc(mlp, nullptr)))
     ;
-  while (s.phase5_pushback_length > 0)
-    drop_reference(s.phase5_pushback[--s.phase5_pushback_length].comment);
+  s.phase5_pushback.clear();
   savable_comment_reset();
 }

@@ -8,7 +8,7 @@
 
 #include "src/xtralato/xg-script.h"
 
-static script_options options(keyword_plain);
+static scanner_options options(keyword_plain);
 static lisp_scanner_state st;
 
 void x_qlisp_keyword(const char *name) { options.keyword(name); }

@@ -13,7 +13,7 @@
 #include "libmoro/libmoro.h"
 #include "src/xtralato/xg-script.h"
 
-static script_options options(keyword_plain);
+static scanner_options options(keyword_plain);
 
 void x_sh_keyword(const char *name) { options.keyword(name); }
 void x_sh_extract_all() { options.extract_all = true; }

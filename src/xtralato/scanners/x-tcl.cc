@@ -14,32 +14,14 @@
 
 // ---- Options (for the whole run) ----
 
-static keyword_table keywords;
-static bool default_keywords = true;
-static bool extract_all = false;
-
 // Namespace-qualified names stay whole; a leading "::" names the same
 // command as the name without it.
-void x_tcl_keyword(const char *name) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (end - name >= 2 && name[0] == ':' && name[1] == ':') name += 2;
-  insert_keyword_callshape(&keywords, name, end - name, &shape);
-}
+static scanner_options options(keyword_namespaced);
 
-void x_tcl_extract_all() { extract_all = true; }
+void x_tcl_keyword(const char *name) { options.keyword(name); }
+void x_tcl_extract_all() { options.extract_all = true; }
 
-static void init_keywords() {
-  if (default_keywords) {
-    x_tcl_keyword("::msgcat::mc");
-    default_keywords = false;
-  }
-}
+static void init_keywords() { options.init_keywords({"::msgcat::mc"}); }
 
 void init_flag_table_tcl() {
   xtralato_record_flag("::msgcat::mc:1:pass-tcl-format");
@@ -410,7 +392,7 @@ word_type tcl_scanner::read_command(looking_for_ty looking_for, flag_context out
       if (parser != nullptr) arglist_parser_done(parser, n);
       return w.type;
     }
-    if (w.type == t_string && extract_all) {
+    if (w.type == t_string && options.extract_all) {
       source_position pos{in.logical_file_name, (size_t)w.line_number_at_start};
       remember_a_message(mlp, std::nullopt, w.token, inner_context, &pos, nullptr,
                          savable_comment);
@@ -423,7 +405,7 @@ word_type tcl_scanner::read_command(looking_for_ty looking_for, flag_context out
           name += 2;
           len -= 2;
         }
-        parser = arglist_parser_alloc(mlp, keyword_table_lookup(&keywords, name, len));
+        parser = arglist_parser_alloc(mlp, keyword_table_lookup(&options.keywords, name, len));
         context_iter =
             flag_context_list_iterator(flag_context_list_table_lookup(flag_table, name, len));
       }

@@ -15,40 +15,25 @@
 #include "libmoro/libmoro.h"
 #include "src/xtralato/xg-arglist-callshape.h"
 #include "src/xtralato/xg-arglist-parser.h"
+#include "src/xtralato/xg-call-frame.h"
 #include "src/xtralato/xg-comment.h"
+#include "src/xtralato/xg-keywords.h"
 #include "src/xtralato/xg-encoding.h"
 #include "src/xtralato/xg-literalstring.h"
 #include "src/xtralato/xg-message.h"
+#include "src/xtralato/xg-pushback.h"
 #include "src/xtralato/xtralato.h"
 
 // ---- Options and keyword tables (for the whole run) ----
 
-static bool extract_all = false;
-static bool default_keywords = true;
-static keyword_table keywords;
+static scanner_options options;
 
-void x_vala_extract_all() { extract_all = true; }
-
-static void add_keyword(const char *name, keyword_table *table) {
-  if (name == nullptr) {
-    default_keywords = false;
-    return;
-  }
-  const char *end;
-  callshape shape;
-  split_keywordspec(name, &end, &shape);
-  if (memchr(name, ':', end - name) != nullptr) return;
-  insert_keyword_callshape(table, name, end - name, &shape);
-}
-
-void x_vala_keyword(const char *name) { add_keyword(name, &keywords); }
+void x_vala_extract_all() { options.extract_all = true; }
+void x_vala_keyword(const char *name) { options.keyword(name); }
 
 static void init_keywords() {
-  if (!default_keywords) return;
-  for (const char *spec : {"dtralato:2", "dctralato:2", "ntralato:1,2", "dntralato:2,3",
-                           "dptralato:2g", "dptralato2:2c,3", "_", "Q_", "N_", "NC_:1c,2"})
-    x_vala_keyword(spec);
-  default_keywords = false;
+  options.init_keywords({"dtralato:2", "dctralato:2", "ntralato:1,2", "dntralato:2,3",
+                         "dptralato:2g", "dptralato2:2c,3", "_", "Q_", "N_", "NC_:1c,2"});
 }
 
 void init_flag_table_vala() {
@@ -106,8 +91,7 @@ struct vala_scanner {
   message_list *mlp = nullptr;
   unsigned char phase1_pushback[16];
   int phase1_pushback_length = 0;
-  token_ty phase3_pushback[2];
-  int phase3_pushback_length = 0;
+  token_pushback<token_ty, token_type_eof, 2> phase3_pushback;
   std::string comment_buffer;
 
   int phase1_getc();
@@ -118,15 +102,11 @@ struct vala_scanner {
   void scan_regex();
   void read_string(token_ty *tp);
   void phase3_get(token_ty *tp);
-  void phase3_unget(token_ty *tp);
+  void phase3_unget(token_ty *tp) { phase3_pushback.push(tp); }
   void x_vala_lex(token_ty *tp);
   bool extract_balanced(flag_context outer_context, flag_context_list_iterator_ty context_iter,
                         arglist_parser *ap);
-  void warning_at(int line, const char *msgid) {
-    error_with_progname = false;
-    error(0, 0, _(msgid), logical_file_name.c_str(), line);
-    error_with_progname = true;
-  }
+  void warning_at(int line, const char *msgid) { source_warning(msgid, logical_file_name, line); }
 };
 
 int vala_scanner::phase1_getc() {
@@ -275,8 +255,8 @@ static bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 void vala_scanner::phase3_get(token_ty *tp) {
-  if (phase3_pushback_length > 0) {
-    *tp = std::move(phase3_pushback[--phase3_pushback_length]);
+  if (!phase3_pushback.empty()) {
+    phase3_pushback.pop(tp);
     last_token_type = tp->type;
     return;
   }
@@ -464,12 +444,6 @@ void vala_scanner::phase3_get(token_ty *tp) {
   }
 }
 
-void vala_scanner::phase3_unget(token_ty *tp) {
-  if (tp->type == token_type_eof) return;
-  if (phase3_pushback_length >= 2) abort();
-  phase3_pushback[phase3_pushback_length++] = std::move(*tp);
-}
-
 // Concatenation: "a" + "b" is one literal, in the first one's escape kind.
 void vala_scanner::x_vala_lex(token_ty *tp) {
   phase3_get(tp);
@@ -493,76 +467,40 @@ void vala_scanner::x_vala_lex(token_ty *tp) {
   }
 }
 
-struct paren_frame {
-  flag_context outer_context;
-  flag_context_list_iterator_ty context_iter;
-  arglist_parser *argparser;
-  int arg = 1;
-  const callshapes *next_shapes = nullptr;
-  bool state = false;
-  flag_context_list_iterator_ty next_context_iter = passthrough_context_list_iterator;
-  flag_context inner_context;
-};
-
-paren_frame make_frame(flag_context outer, flag_context_list_iterator_ty iter,
-                       arglist_parser *ap) {
-  paren_frame f;
-  f.outer_context = outer;
-  f.context_iter = iter;
-  f.argparser = ap;
-  f.inner_context = inherited_context(outer, flag_context_list_iterator_advance(&f.context_iter));
-  return f;
-}
-
-void reset(paren_frame &f) {
-  f.next_context_iter = null_context_list_iterator;
-  f.state = false;
-}
-
 // Returns true at the end of the input.  Nesting is kept on an explicit
 // stack.
 bool vala_scanner::extract_balanced(flag_context outer_context,
                                     flag_context_list_iterator_ty context_iter,
                                     arglist_parser *ap) {
-  std::vector<paren_frame> stack;
-  stack.push_back(make_frame(outer_context, context_iter, ap));
+  call_stack<call_frame> stack;
+  stack.open(call_frame(outer_context, context_iter, ap));
   token_ty token;
   for (;;) {
-    paren_frame &f = stack.back();
+    call_frame &f = stack.top();
     x_vala_lex(&token);
     switch (token.type) {
-      case token_type_symbol: {
-        const callshapes *shapes =
-            keyword_table_lookup(&keywords, token.string.data(), token.string.size());
-        f.state = shapes != nullptr;
-        f.next_shapes = shapes;
+      case token_type_symbol:
+        f.pending = options.lookup(token.string);
         f.next_context_iter = flag_context_list_iterator(
             flag_context_list_table_lookup(flag_table, token.string.data(), token.string.size()));
         token.string.clear();
         break;
-      }
       case token_type_lparen: {
-        paren_frame inner = make_frame(f.inner_context, f.next_context_iter,
-                                       arglist_parser_alloc(mlp, f.state ? f.next_shapes : nullptr));
-        stack.push_back(inner);  // f is not used after this
+        call_frame inner(f.inner_context, f.next_context_iter,
+                         arglist_parser_alloc(mlp, f.pending));
+        stack.open(inner);  // f is not used after this
         break;
       }
       case token_type_rparen:
-        arglist_parser_done(f.argparser, f.arg);
-        stack.pop_back();
-        if (stack.empty()) return false;
-        reset(stack.back());
+        if (stack.close()) return false;
+        stack.top().forget_callee();
         break;
       case token_type_comma:
-        f.arg++;
-        f.inner_context =
-            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.context_iter));
-        f.next_context_iter = passthrough_context_list_iterator;
-        f.state = false;
+        f.next_argument();
         break;
       case token_type_string_literal: {
         source_position pos{logical_file_name, (size_t)token.line_number};
-        if (extract_all) {
+        if (options.extract_all) {
           std::string s = literalstring_c.parse(token.string.c_str(), &pos, token.escape);
           refcounted_comment_list *comment = token.comment;
           if (comment != nullptr) {
@@ -572,34 +510,31 @@ bool vala_scanner::extract_balanced(flag_context outer_context,
           source_encoding_utf8_scope utf8;
           remember_a_message(mlp, std::nullopt, std::move(s), f.inner_context, &pos, nullptr,
                              token.comment);
-        } else if (f.state) {
+        } else if (f.pending != nullptr) {
           // A keyword directly followed by a literal: its argument 1.
-          arglist_parser *parser = arglist_parser_alloc(mlp, f.next_shapes);
+          arglist_parser *parser = arglist_parser_alloc(mlp, f.pending);
           arglist_parser_remember_literal(parser, 1, std::move(token.string), f.inner_context,
                                           logical_file_name.c_str(), (size_t)token.line_number,
                                           token.comment, token.escape);
           arglist_parser_done(parser, 1);
         } else
-          arglist_parser_remember_literal(f.argparser, f.arg, std::move(token.string),
+          arglist_parser_remember_literal(f.parser, f.argnum, std::move(token.string),
                                           f.inner_context, logical_file_name.c_str(),
                                           (size_t)token.line_number, token.comment, token.escape);
         token.string.clear();
         drop_reference(token.comment);
         token.comment = nullptr;
-        reset(f);
+        f.forget_callee();
         break;
       }
       case token_type_eof:
-        while (!stack.empty()) {
-          arglist_parser_done(stack.back().argparser, stack.back().arg);
-          stack.pop_back();
-        }
+        stack.close_all();
         return true;
       default:
         drop_reference(token.comment);  // template strings
         token.comment = nullptr;
         token.string.clear();
-        reset(f);
+        f.forget_callee();
         break;
     }
   }
@@ -621,7 +556,6 @@ void extract_vala(FILE *fp, const char *real_filename, const char *logical_filen
   while (!s.extract_balanced(null_context, null_context_list_iterator,
                              arglist_parser_alloc(s.mlp, nullptr)))
     ;
-  while (s.phase3_pushback_length > 0)
-    drop_reference(s.phase3_pushback[--s.phase3_pushback_length].comment);
+  s.phase3_pushback.clear();
   savable_comment_reset();
 }
