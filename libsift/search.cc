@@ -98,10 +98,7 @@ static void *Ecompile(const char *p, size_t n, bool ic, bool ww, bool wl, char l
 
 static void *AWKcompile(const char *p, size_t n, bool ic, bool ww, bool wl, char le) {
   return compile(p, n, ic, ww, wl, le,
-                 RE_BACKSLASH_ESCAPE_IN_LISTS | RE_CHAR_CLASSES | RE_CONTEXT_INDEP_ANCHORS |
-                     RE_DOT_NEWLINE | RE_DOT_NOT_NULL | RE_NO_BK_PARENS | RE_NO_BK_REFS |
-                     RE_NO_BK_VBAR | RE_NO_EMPTY_RANGES | RE_UNMATCHED_RIGHT_PAREN_ORD |
-                     RE_NO_GNU_OPS);
+                 RE_SYNTAX_AWK);
 }
 
 static size_t EGexecute(void *compiled, const char *buffer, size_t size, size_t *match_length,

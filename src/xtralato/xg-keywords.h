@@ -11,7 +11,7 @@
 
 // How a scanner turns the name part of a -k specification into a keyword.
 enum keyword_name_rule {
-  keyword_plain,           // a ':' in the name makes the spec ignored
+  keyword_plain,           // a ':' in the name makes the keyword ignored
   keyword_package,         // a package prefix ("pkg:" or "pkg::") is skipped
   keyword_package_upcase,  // the same, and the name is upper-cased
   keyword_namespaced       // a leading "::" is dropped, other colons belong to the name
