@@ -8,6 +8,9 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
+# One run over the whole tree answers the common case; only when it fails
+# are the files looked at one by one, to name them.
+clang-format --dry-run -Werror "${files[@]}" >/dev/null 2>&1 && exit 0
 bad=()
 for f in "${files[@]}"; do
   clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
