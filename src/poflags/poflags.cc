@@ -239,7 +239,7 @@ static msgdomain_list *process_msgdomain_list(msgdomain_list *mdlp, msgdomain_li
 }
 
 int main(int argc, char **argv) {
-  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK);
+  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
 
   bool do_help = false, do_version = false;
   const char *only_file = nullptr;

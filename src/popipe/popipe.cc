@@ -212,7 +212,7 @@ static msgdomain_list *process_msgdomain_list(msgdomain_list *mdlp) {
 }
 
 int main(int argc, char **argv) {
-  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK);
+  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
   // Obsolete entries keep their place and are filtered like the others.
   po_lex_pass_obsolete_entries(true);
 

@@ -110,7 +110,7 @@ static void process_msgdomain_list(const msgdomain_list *mdlp) {
 __attribute__((used)) static msgdomain_list *input_catalog;
 
 int main(int argc, char **argv) {
-  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK);
+  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
   // Obsolete entries are run through the command too.
   po_lex_pass_obsolete_entries(true);
 

@@ -258,7 +258,7 @@ static msgdomain_list *process_msgdomain_list(msgdomain_list *mdlp) {
 }
 
 int main(int argc, char **argv) {
-  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK);
+  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
   // Obsolete entries are messages too: they are selected and written back.
   po_lex_pass_obsolete_entries(true);
 

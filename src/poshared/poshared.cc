@@ -101,7 +101,7 @@ static void usage() {
 }
 
 int main(int argc, char **argv) {
-  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK);
+  program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
 
   bool do_help = false, do_version = false;
   const char *files_from = nullptr;
