@@ -85,6 +85,18 @@ int msgdomain_write_tcl(message_list *mlp, const char *canonical_encoding,
   size_t dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
 
+  // The name is a bare word of every command, which Tcl evaluates when it
+  // loads the file, and a file name in DIRECTORY: only the characters of
+  // locale names may stand in it.
+  bool valid = !name.empty();
+  for (char c : name)
+    valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      strchr("_-@+=,", c) != nullptr);
+  if (!valid) {
+    error(0, 0, _("not a valid Tcl locale name: %s"), locale_name);
+    return 1;
+  }
+
   char *file_name = xconcatenated_filename(directory, name.c_str(), ".msg");
   replace_file rf;
   if (!replace_file_open(&rf, file_name, false)) {

@@ -236,7 +236,8 @@ int main(int argc, char **argv) {
         do_version = true;
         break;
       case 'w':
-        handle_width_option(optarg);
+        if (!handle_width_option(optarg))
+          error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
         break;
       case OPT_COLOR:
         if (!handle_color_option(optarg) || color_test_mode) usage_hint(EXIT_FAILURE);

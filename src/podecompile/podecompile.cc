@@ -79,7 +79,7 @@ static const struct option long_options[] = {
   printf("%s", _("  -j, --java                  Java mode: input is a Java ResourceBundle class\n"));
   printf("%s", _("      --csharp                C# mode: input is a .NET .dll file\n"));
   printf("%s", _("      --csharp-resources      C# resources mode: input is a .NET .resources file\n"));
-  printf("%s", _("      --tcl                   Tcl mode: input is a tcl/pojoin .msg file\n"));
+  printf("%s", _("      --tcl                   Tcl mode: input is a tcl/msgcat .msg file\n"));
   printf("\n");
   printf("%s", _("Input file location:\n"));
   printf("%s", _("  FILE ...                    input .mo files\n"));

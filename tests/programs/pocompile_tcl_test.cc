@@ -95,6 +95,16 @@ TEST(PocompileTcl, RefusedCatalogsAndUnwritableDirectory) {
 
   harness::temp_dir dir;
   std::string good = dir.write("good.po", std::string(header_po) + "msgid \"a\"\nmsgstr \"b\"\n");
+  // The locale is a word of every command Tcl runs when it loads the file,
+  // and a file name in the directory.
+  for (const char *locale : {"de[exec touch pwned]", "de fr", "../de", ".UTF-8"}) {
+    SCOPED_TRACE(locale);
+    auto r = run("pocompile", {"--tcl", "-l", locale, "-d", dir.path(), good});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("pocompile: not a valid Tcl locale name: ") + locale + "\n");
+  }
+  for (const char *file : {"de[exec touch pwned].msg", "de fr.msg", "../de.msg", ".msg"})
+    EXPECT_FALSE(harness::file_exists(dir.file(file))) << file;
   auto r = run("pocompile", {"--tcl", "-l", "de", "-d", dir.file("missing"), good});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "pocompile: error while opening \"" + dir.file("missing/de.msg") +

@@ -434,6 +434,8 @@ TEST(PocompileInfo, HelpAndVersion) {
             0u);
   EXPECT_NE(r.out.find("  -a, --alignment=NUMBER      align strings to NUMBER bytes (default: 1)\n"),
             std::string::npos);
+  EXPECT_NE(r.out.find("      --tcl                   Tcl mode: generate a tcl/msgcat .msg file\n"),
+            std::string::npos);
   EXPECT_EQ(r.out.find("--use-untranslated"), std::string::npos);
   r = run("pocompile", {"--help", "--version"});
   EXPECT_EQ(r.status, 0);

@@ -265,6 +265,9 @@ TEST(PodecompileOptions, ModesAndUsageErrors) {
                         "Operation mode:\n",
                         0),
             0u);
+  // Tcl's own message-catalog package is what reads these files.
+  EXPECT_NE(r.out.find("      --tcl                   Tcl mode: input is a tcl/msgcat .msg file\n"),
+            std::string::npos);
   r = run("podecompile", {"-V", "--help"});
   EXPECT_EQ(r.out.rfind("podecompile (KVO tralato-tools) ", 0), 0u);
 }
