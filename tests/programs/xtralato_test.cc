@@ -490,7 +490,7 @@ TEST(Xtralato, CatalogInputKeepsObsoleteEntries) {
             "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
             "#~ msgid \"\"\n#~ msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
             "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n\n"
-            "#~ msgid \"back\"\n#~ msgstr \"zur\xc3\xbcck\"\n\n"
+            "#~ msgid \"back\"\n#~ msgstr \"zur\xc3\xbc" "ck\"\n\n"
             "#~ msgid \"replaced\"\n#~ msgstr \"ersetzt\"\n\n"
             "#~ msgid \"empty\"\n#~ msgstr \"\"\n");
   dir.write("later.po", "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n");
@@ -500,7 +500,7 @@ TEST(Xtralato, CatalogInputKeepsObsoleteEntries) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
-            "#: a.c:1\nmsgid \"back\"\nmsgstr \"zur\xc3\xbcck\"\n\n"
+            "#: a.c:1\nmsgid \"back\"\nmsgstr \"zur\xc3\xbc" "ck\"\n\n"
             "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n\n"
             "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
 
