@@ -65,6 +65,47 @@ struct compiled_regex {
 };
 }  // namespace
 
+// The C library's regex compiler descends once per group it enters, so a
+// pattern nested some tens of thousands of groups deep overflows the stack.
+// Real patterns nest a few groups at most.
+enum { MAX_GROUP_NESTING = 1000 };
+
+// Whether the groups of the pattern [P, P+LEN) nest deeper than the limit.
+// Bracket expressions are skipped, so parentheses inside them do not count.
+static bool nests_too_deep(const char *p, size_t len, reg_syntax_t syntax_bits) {
+  bool bare_parens = (syntax_bits & RE_NO_BK_PARENS) != 0;
+  size_t depth = 0;
+  for (size_t i = 0; i < len; i++) {
+    char c = p[i];
+    bool open = false, close = false;
+    if (c == '\\' && i + 1 < len) {
+      i++;
+      open = !bare_parens && p[i] == '(';
+      close = !bare_parens && p[i] == ')';
+    } else if (c == '[') {
+      i++;
+      if (i < len && p[i] == '^') i++;
+      if (i < len && p[i] == ']') i++;
+      while (i < len && p[i] != ']') {
+        if (p[i] == '[' && i + 1 < len && (p[i + 1] == ':' || p[i + 1] == '.' || p[i + 1] == '=')) {
+          char kind = p[i + 1];
+          i += 2;
+          while (i + 1 < len && !(p[i] == kind && p[i + 1] == ']')) i++;
+          i += 2;
+        } else {
+          i++;
+        }
+      }
+    } else {
+      open = bare_parens && c == '(';
+      close = bare_parens && c == ')';
+    }
+    if (open && ++depth > MAX_GROUP_NESTING) return true;
+    if (close && depth > 0) depth--;
+  }
+  return false;
+}
+
 static void *compile(const char *pattern_text, size_t size, bool ignore_case, bool whole_words,
                      bool whole_lines, char line_end, reg_syntax_t syntax_bits) {
   compiled_regex *cr = new compiled_regex;
@@ -77,6 +118,9 @@ static void *compile(const char *pattern_text, size_t size, bool ignore_case, bo
     // A fastmap lets the search skip positions where no match can start.
     rp->buffer.fastmap = (char *)xmalloc(256);
     cr->patterns.push_back(rp);
+    // Refused with the text the regex compiler gives a pattern beyond its
+    // limits.
+    if (nests_too_deep(p, len, syntax_bits)) exit_failure_error("Regular expression too big");
     const char *err = re_compile_pattern(p, len, &rp->buffer);
     if (err != nullptr) exit_failure_error(err);
   });

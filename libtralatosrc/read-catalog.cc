@@ -81,6 +81,8 @@ bool po_parse_aborted = false;
 // The limit counts the errors since the current parse began.
 static unsigned int error_count_base = 0;
 
+void po_gram_error_begin_parse() { error_count_base = error_count; }
+
 void po_gram_error_at_line(const source_position *pos, const char *format, ...) {
   va_list args;
   va_start(args, format);
@@ -362,7 +364,7 @@ void default_catalog_reader::add_message(
 void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
                           const char *logical_filename, catalog_input_format_ty input_syntax) {
   unsigned int errors_before = error_count;
-  error_count_base = error_count;
+  po_gram_error_begin_parse();
   po_parse_aborted = false;
   obsolete_cache.clear();
   reader->parse_brief();

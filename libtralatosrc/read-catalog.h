@@ -137,6 +137,9 @@ extern unsigned int error_count;
 // A counted diagnostic headed by "FILE:LINE: ".
 void po_gram_error_at_line(const source_position *pos, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+// Starts counting toward gram_max_allowed_errors afresh, for a parse of
+// one file.
+void po_gram_error_begin_parse();
 
 // The replaceable diagnostic handler.  severity: 0 warning, 1 error, 2 fatal.
 enum { PO_SEVERITY_WARNING = 0, PO_SEVERITY_ERROR = 1, PO_SEVERITY_FATAL_ERROR = 2 };

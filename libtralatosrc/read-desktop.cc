@@ -62,6 +62,8 @@ static bool desktop_parse_line(desktop_reader_class *reader, const std::string &
 
 void desktop_parse(desktop_reader_class *reader, FILE *fp, const char *real_filename,
                    const char *logical_filename) {
+  // Syntax errors are limited per file, as in the other catalog readers.
+  po_gram_error_begin_parse();
   source_position pos;
   pos.file_name = logical_filename;
   pos.line_number = 0;

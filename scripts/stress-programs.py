@@ -8,8 +8,11 @@ sanitizers and a shell report one) or did not end in time.
 
 Inputs are mutations of the fuzz corpora under tests/data/fuzz/ (and of
 DIR/<target>/ too, say the corpora a libFuzzer run grew) and of catalogs
-compiled by the build's own pocompile.  Each failing input is kept
-under BUILD_DIR/stress-failures/ with the command line that failed.
+compiled by the build's own pocompile.  They go to the catalog compilers and
+their Tcl, Qt, Java and desktop writers, the runtime lookup, xtralato with
+every scanner, and the filters (posearch, popipe, porun, cyrtoroman).  Each
+failing input is kept under BUILD_DIR/stress-failures/ with the command line
+that failed (a run's other input files beside it, with their names appended).
 """
 import os
 import random
@@ -31,6 +34,11 @@ TOKENS = [b'"', b'\\', b'\n', b'%', b'{', b'}', b'#', b'msgid ', b'msgstr ', b'm
 
 
 EXTRA_CORPORA = []
+
+# The template for pocompile --desktop when the mutated source is no desktop
+# entry itself.
+DESKTOP = (b'[Desktop Entry]\nType=Application\nName=Viewer\nComment=Shows pictures\n'
+           b'Keywords=picture;photo;\nName[de]=Old\n')
 
 
 def corpus(name):
@@ -104,25 +112,35 @@ class Runner:
         the input file named in FILES (paths relative to that directory)."""
         work = tempfile.mkdtemp(prefix='stress-')
         try:
+            stdin_name = None
             for rel in files:
+                # An entry is a path that gets DATA, or (path, its own bytes);
+                # a path starting with '<' is standard input too.
+                rel, contents = rel if isinstance(rel, tuple) else (rel, data)
+                if rel.startswith('<'):
+                    rel = stdin_name = rel[1:]
                 p = os.path.join(work, rel)
                 os.makedirs(os.path.dirname(p), exist_ok=True)
                 with open(p, 'wb') as fp:
-                    fp.write(data)
+                    fp.write(contents)
             e = {'LC_ALL': 'C', 'PATH': '/usr/bin:/bin',
                  'ASAN_OPTIONS': 'detect_leaks=0:abort_on_error=0',
                  'UBSAN_OPTIONS': 'halt_on_error=1'}
             e.update(env or {})
             e = {k: v.replace('@DIR@', work) for k, v in e.items()}
             cmd = [os.path.join(self.bin, argv[0])] + [a.replace('@DIR@', work) for a in argv[1:]]
+            stdin = open(os.path.join(work, stdin_name), 'rb') if stdin_name else None
             try:
-                p = subprocess.run(cmd, cwd=work, env=e, stdin=subprocess.DEVNULL,
+                p = subprocess.run(cmd, cwd=work, env=e, stdin=stdin or subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                    timeout=TIMEOUT)
                 status = p.returncode
                 err = p.stderr
             except subprocess.TimeoutExpired:
                 status, err = 'timeout', b''
+            finally:
+                if stdin:
+                    stdin.close()
             self.count += 1
             key = (tag, status)
             self.statuses[key] = self.statuses.get(key, 0) + 1
@@ -132,6 +150,10 @@ class Runner:
                 name = os.path.join(self.failures, '%s-%d' % (tag, n))
                 with open(name, 'wb') as fp:
                     fp.write(data)
+                for rel in files:
+                    if isinstance(rel, tuple):
+                        with open('%s.%s' % (name, rel[0].replace('/', '_')), 'wb') as fp:
+                            fp.write(rel[1])
                 with open(name + '.txt', 'wb') as fp:
                     fp.write(('status %s\n%s\n' % (status, ' '.join(cmd))).encode() + err[-4000:])
                 self.bad.append((tag, status, name))
@@ -185,6 +207,19 @@ def main():
     other = [o for o in corpus('fuzz_other_readers') if o]
     properties = [o[1:] for o in other if o[0] % 3 == 0] or [b'']
     strings = [o[1:] for o in other if o[0] % 3 == 1] or [b'']
+    # The first byte of each fuzz input picks the scanner, as in the targets.
+    scanner_ext = {
+        'fuzz_x_scanners': (lambda b: (b >> 1) % 5, ['js', 'java', 'cs', 'awk', 'vala']),
+        'fuzz_x_scripts': (lambda b: b % 8, ['sh', 'lisp', 'el', 'jl', 'scm', 'st', 'ycp', 'py']),
+        'fuzz_x_markup_scripts': (lambda b: b % 8, ['desktop', 'rst', 'ui', 'gschema.xml', 'tcl',
+                                                    'pl', 'php', 'lua']),
+    }
+    sources = []
+    for name, (pick, exts) in scanner_ext.items():
+        for o in corpus(name):
+            if o:
+                sources.append((exts[pick(o[0])], o[1:]))
+    filters = [o[1:] for o in corpus('fuzz_filters') if o] or [b'']
     utf8 = {'LC_ALL': 'C.UTF-8', 'LANGUAGE': 'de', 'TEXTDOMAINDIR': '@DIR@'}
     moin = ['de/LC_MESSAGES/dom.mo']
 
@@ -195,6 +230,12 @@ def main():
         src = mutate_text(rng, rng.choice(c))
         pr = mutate_text(rng, rng.choice(properties))
         st = mutate_text(rng, rng.choice(strings))
+        ext, seed_src = rng.choice(sources)
+        sc = mutate_text(rng, seed_src)
+        fl = mutate_text(rng, rng.choice(filters))
+        # A pattern from the mutated text: its first line, at most 200 bytes.
+        pat = fl.split(b'\n')[0][:200].replace(b'\0', b'')
+        pat = pat.decode('latin-1') or 'a'
         return [
             ('pocompile', p, ['pocompile', '-o', 'out.mo', 'in.po'], None, ['in.po']),
             ('pocompile-check', p, ['pocompile', '-c', '--statistics', '-o', '-', 'in.po'],
@@ -218,6 +259,30 @@ def main():
             ('pocheck', p, ['pocheck', 'def.po', 'ref.pot'], None, ['def.po', 'ref.pot']),
             ('poblend', p, ['poblend', '-o', '-', 'def.po', 'ref.pot'], None,
              ['def.po', 'ref.pot']),
+            ('xtralato-' + ext, sc, ['xtralato', '-o', '-', '--add-comments', '--extract-all',
+                                     '--from-code=ISO-8859-1', '-kf:1c,2', 'in.' + ext], None,
+             ['in.' + ext]),
+            ('pocompile-tcl', p, ['pocompile', '--tcl', '-l', 'de', '-d', '@DIR@', 'in.po'], None,
+             ['in.po']),
+            ('pocompile-qt', p, ['pocompile', '--qt', '-o', 'out.qm', 'in.po'], None, ['in.po']),
+            ('pocompile-java', p, ['pocompile', '--java', '--source', '-d', '@DIR@', '-r',
+                                   'org.example.App', '-l', 'de', 'in.po'], None, ['in.po']),
+            ('pocompile-desktop', p, ['pocompile', '--desktop', '-l', 'de', '--template',
+                                      'in.desktop', '-o', 'out.desktop', 'de.po'], None,
+             [('in.desktop', sc if ext == 'desktop' else DESKTOP), 'de.po']),
+            ('posearch', p, ['posearch', '-K', '-T', '-C', '-e', pat, 'in.po'], None, ['in.po']),
+            ('posearch-E', p, ['posearch', '-K', '-E', '-i', '-e', pat, 'in.po'], None,
+             ['in.po']),
+            ('posearch-F', p, ['posearch', '-T', '-F', '-e', pat, '-e', 'msg', 'in.po'], None,
+             ['in.po']),
+            ('posearch-file', p, ['posearch', '-K', '-E', '-f', 'pat.txt', 'in.po'], None,
+             [('pat.txt', fl), 'in.po']),
+            ('popipe-quot', p, ['popipe', '-i', 'in.po', 'quot'], None, ['in.po']),
+            ('popipe-boldquot', p, ['popipe', '-i', 'in.po', 'boldquot'], None, ['in.po']),
+            ('popipe-cyr', p, ['popipe', '-i', 'in.po', 'cyrtoroman'], None, ['in.po']),
+            ('popipe-cat', p, ['popipe', '-i', 'in.po', '/bin/cat'], None, ['in.po']),
+            ('porun', p, ['porun', '-i', 'in.po', '0'], None, ['in.po']),
+            ('cyrtoroman', fl, ['cyrtoroman'], {'LC_ALL': 'C.UTF-8'}, ['<in.txt']),
         ]
 
     with ThreadPoolExecutor(max_workers=jobs) as pool:

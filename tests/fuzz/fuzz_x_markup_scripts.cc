@@ -3,7 +3,12 @@
 // picks the scanner.  Some of them end the program on malformed input (a
 // diagnostic and status 1, by design), so each input is scanned in a child
 // process; a child that dies any other way (a signal, a sanitizer report)
-// fails the run, with the child's diagnostics shown.
+// fails the run, with the child's diagnostics shown.  Under libFuzzer a
+// child's coverage would be lost, so there the scan runs in-process: input
+// that expat rejects is not handed to the XML scanners, and a scan that
+// still ends the program ends the fuzzing job quietly (status 0), after
+// which libFuzzer's fork mode starts the next one.
+#include <expat.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,30 +76,70 @@ void scan(const scanner_entry &s, const uint8_t *data, size_t size) {
   msgdomain_list_free(mdlp);
 }
 
+#ifdef TRALATO_LIBFUZZER
+bool well_formed_xml(const uint8_t *data, size_t size) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  if (parser == nullptr) abort();
+  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  bool ok = XML_Parse(parser, (const char *)data, (int)size, XML_TRUE) != XML_STATUS_ERROR;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+bool scanning;
+
+// Registered after libFuzzer's own handler, so it runs first.
+void exit_during_scan() {
+  if (scanning) _exit(0);
+}
+#endif
+
+void init_scanners() {
+  init_flag_table_tcl();
+  init_flag_table_php();
+  init_flag_table_lua();
+  init_flag_table_perl();
+  x_glade_keyword("property");
+  x_tcl_keyword("tr:1c,2");
+  x_php_keyword("p:1c,2");
+  x_lua_keyword("n:1,2");
+  x_perl_keyword("%h");
+  x_desktop_keyword("X-Note");
+  add_all_comments = true;
+  xtralato_global_source_encoding = po_charset_canonicalize("ISO-8859-1");
+  xtralato_global_source_iconv = iconv_open("UTF-8", "ISO-8859-1");
+}
+
 }  // namespace
 
+#ifdef TRALATO_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static bool initialised;
+  if (!initialised) {
+    initialised = true;
+    init_scanners();
+    atexit(exit_during_scan);
+  }
+  if (size == 0) return 0;
+  const scanner_entry &s = scanners[data[0] % 8];
+  if ((s.extract == extract_glade || s.extract == extract_gsettings) &&
+      !well_formed_xml(data + 1, size - 1))
+    return 0;
+  scanning = true;
+  scan(s, data + 1, size - 1);
+  scanning = false;
+  return 0;
+}
+#else
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static int stderr_capture = -1;
   if (stderr_capture < 0) {
     stderr_capture = memfd_create("fuzz-stderr", 0);
     if (stderr_capture < 0) abort();
-    init_flag_table_tcl();
-    init_flag_table_php();
-    init_flag_table_lua();
-    init_flag_table_perl();
-    x_glade_keyword("property");
-    x_tcl_keyword("tr:1c,2");
-    x_php_keyword("p:1c,2");
-    x_lua_keyword("n:1,2");
-    x_perl_keyword("%h");
-    x_desktop_keyword("X-Note");
-    add_all_comments = true;
-    xtralato_global_source_encoding = po_charset_canonicalize("ISO-8859-1");
-    xtralato_global_source_iconv = iconv_open("UTF-8", "ISO-8859-1");
+    init_scanners();
   }
   if (size == 0) return 0;
   const scanner_entry &s = scanners[data[0] % 8];
-  if (s.extract == nullptr) return 0;
   if (ftruncate(stderr_capture, 0) != 0 || lseek(stderr_capture, 0, SEEK_SET) != 0) abort();
   fflush(nullptr);
   pid_t pid = fork();
@@ -116,3 +161,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fprintf(stderr, "%s: child ended with status 0x%x\n", s.file_name, status);
   abort();
 }
+#endif

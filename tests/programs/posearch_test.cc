@@ -162,6 +162,25 @@ TEST(Posearch, OutputOptions) {
   EXPECT_EQ(r.out.rfind("msgid \"\"\n", 0), 0u);
 }
 
+std::string repeat(const std::string &s, int n) {
+  std::string out;
+  for (int i = 0; i < n; i++) out += s;
+  return out;
+}
+
+// Deep but sane nesting still compiles; parentheses inside bracket
+// expressions open no group.
+TEST(Posearch, NestedGroups) {
+  temp_dir dir;
+  std::string in = dir.write("in.po", "msgid \"a(b\"\nmsgstr \"\"\n");
+  for (const std::string &pattern :
+       {std::string(900, '(') + "a" + std::string(900, ')'), "a" + repeat("[(]*", 1100) + "b"}) {
+    run_result r = run("posearch", {"-K", "-E", "-e", pattern, in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "msgid \"a(b\"\nmsgstr \"\"\n");
+  }
+}
+
 TEST(Posearch, Errors) {
   temp_dir dir;
   std::string in = dir.write("in.po", catalog);
@@ -176,6 +195,9 @@ TEST(Posearch, Errors) {
       {{"-F", in}, "option 'F' cannot be used"},
       {{"-K", "-e", "a[", in}, "posearch: "},
       {{"-K", "-E", "-e", "(", in}, "Unmatched ( or \\("},
+      // Nesting that would overflow the regex compiler's stack is refused.
+      {{"-K", "-E", "-e", std::string(30000, '('), in}, "posearch: Regular expression too big\n"},
+      {{"-K", "-e", repeat("\\(", 30000), in}, "posearch: Regular expression too big\n"},
       {{"-J", "-e", "ok", "-K", "-e", "x\\{1", in}, "posearch: "},
       {{in, in}, "at most one input file allowed\nTry 'posearch --help'"},
       {{"--sort-output", "--sort-by-file", in},

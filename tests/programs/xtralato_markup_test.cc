@@ -316,4 +316,23 @@ TEST(MarkupSafety, DeepNesting) {
   EXPECT_EQ(r.out, "#: s.gschema.xml:1\nmsgid \"s\"\nmsgstr \"\"\n");
 }
 
+// The limit on bad lines holds per desktop file: errors in one file do not
+// use up what the next may have.
+TEST(MarkupDesktop, ErrorLimitPerFile) {
+  harness::temp_dir dir;
+  std::string bad;
+  for (int i = 0; i < 12; i++) bad += "bad\n";
+  dir.write("a.desktop", "[Desktop Entry]\nName=A\n" + bad);
+  dir.write("b.desktop", "[Desktop Entry]\nName=B\n" + bad);
+  harness::run_options options;
+  options.cwd = dir.path();
+  harness::run_result r =
+      harness::run("xtralato", {"--omit-header", "-o", "-", "a.desktop", "b.desktop"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "#: a.desktop:2\nmsgid \"A\"\nmsgstr \"\"\n\n"
+            "#: b.desktop:2\nmsgid \"B\"\nmsgstr \"\"\n");
+  EXPECT_EQ(r.err.find("too many errors"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -365,6 +365,12 @@ const script_case script_cases[] = {
      "msgid \"%s fmt\"\n"
      "msgstr \"\"\n",
      ""},
+    {"librep_long_hex_escape", "t.jl", {},
+     "(_ \"\\x7777777777777741z\")\n",
+     "#: t.jl:1\n"
+     "msgid \"Az\"\n"
+     "msgstr \"\"\n",
+     ""},
     {"scheme_marker_blocks_vectors", "t.scm",
      {"-c", "-ktra lato"},
      "(display _\"marked\")\n"

@@ -168,9 +168,11 @@ static int do_getc_escaped(int c) {
           in.do_ungetc(c2);
           break;
         }
-        n = n * 16 + d;
+        // Only the low byte counts; keeping to it lets any run of digits
+        // go by without overflow.
+        n = (n * 16 + d) & 0xff;
       }
-      return n & 0xff;
+      return n;
     }
     default:
       if (c >= '0' && c <= '7') {
