@@ -278,13 +278,14 @@ inline size_t bit_count(uint64_t x) {
   return (size_t)((x * 0x0101010101010101ull) >> 56);
 }
 
-inline size_t zero_bits(const uint64_t *v, size_t w, size_t qlen) {
+// The zero bits among the lowest BITS bits of V: the length of a longest
+// common subsequence of the query's first BITS bytes and the text read so
+// far.
+inline size_t zero_bits(const uint64_t *v, size_t bits) {
   size_t zeros = 0;
-  for (size_t k = 0; k < w; k++) {
-    uint64_t bits = ~v[k];
-    if (k == w - 1 && qlen % 64 != 0) bits &= ((uint64_t)1 << (qlen % 64)) - 1;
-    zeros += bit_count(bits);
-  }
+  size_t k = 0;
+  for (; (k + 1) * 64 <= bits; k++) zeros += bit_count(~v[k]);
+  if (bits % 64 != 0) zeros += bit_count(~v[k] & (((uint64_t)1 << (bits % 64)) - 1));
   return zeros;
 }
 
@@ -314,13 +315,18 @@ size_t lcs_words(const search_scratch &s, const unsigned char *text, size_t len,
         v[k] = sum | (old - u);
       }
     }
-    // Each further byte adds at most one to the length.
+    // A common subsequence matches some first K query bytes within the
+    // text read so far and the rest within the REST bytes still to come,
+    // at most one each: so it is at most LCS(query[..K], text[..i]) + REST
+    // for K = qlen - REST, the largest K at which REST does not exceed the
+    // query bytes left (a longer prefix gains at most a byte per byte).
     if (i < len) {
-      size_t reachable = zero_bits(v, w, qlen) + (len - i);
+      size_t rest = len - i;
+      size_t reachable = zero_bits(v, qlen > rest ? qlen - rest : 0) + rest;
       if (share(reachable, total) < best) return reachable;
     }
   }
-  return zero_bits(v, w, qlen);
+  return zero_bits(v, qlen);
 }
 
 size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len, size_t qlen,
