@@ -487,14 +487,18 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     if (max_shared != SIZE_MAX &&
         !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9))
       return;
-    if (clen < signature_max_length &&
-        !can_win(share(common_classes(fi->signatures.data() + (size_t)n * class_count,
-                                      s.query_classes),
-                       total)))
-      return;
     const unsigned char *h = fi->data.data() + fi->data_start[n];
     size_t entries = fi->histogram_entries[n];
-    if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) return;
+    // The signature is nearly as tight as the exact byte counts and much
+    // cheaper: a candidate it lets pass goes straight to the subsequence.
+    if (clen < signature_max_length) {
+      if (!can_win(share(common_classes(fi->signatures.data() + (size_t)n * class_count,
+                                        s.query_classes),
+                         total)))
+        return;
+    } else if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) {
+      return;
+    }
     if (s.lcs_ready &&
         !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best - FUZZY_CONTEXT_BONUS),
                        total)))
