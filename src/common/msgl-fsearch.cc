@@ -160,6 +160,7 @@ constexpr size_t head_size = 16;
 struct search_scratch {
   std::vector<uint32_t> counts;  // by message number; all zero between searches
   std::vector<uint32_t> touched;  // room for every message number
+  std::vector<uint64_t> touched_bits;  // by message number; all zero between searches
   std::vector<candidate> candidates;
   std::vector<candidate> head;
   std::vector<uint32_t> starts;
@@ -539,6 +540,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
 
     if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
     if (s.touched.size() < fi->count) s.touched.resize(fi->count);
+    if (s.touched_bits.size() < fi->count / 64 + 1) s.touched_bits.resize(fi->count / 64 + 1, 0);
+    uint64_t *touched_bits = s.touched_bits.data();
     uint32_t *counts = s.counts.data();
     uint32_t *touched = s.touched.data();
     size_t ntouched = 0;
@@ -550,7 +553,10 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       const uint32_t *p = l->data(), *e = p + l->size();
       if (from > 0) p = std::lower_bound(p, e, from);
       for (; p < e && *p < to; p++)
-        if (counts[*p]++ == 0) touched[ntouched++] = *p;
+        if (counts[*p]++ == 0) {
+          touched[ntouched++] = *p;
+          touched_bits[*p / 64] |= (uint64_t)1 << (*p % 64);
+        }
     };
     // The numbers of the messages that pass the length bound against the
     // running best (the bound consider applies first), widened by a byte on
@@ -579,17 +585,22 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     auto collect = [&](std::vector<candidate> &c) {
       c.clear();
       c.reserve(ntouched);
-      if (ntouched * 8 > fi->count) {
-        for (size_t n = 0; n < fi->count; n++)
-          if (counts[n]) {
-            c.push_back(candidate{(uint32_t)n, counts[n], fi->place[n]});
-            counts[n] = 0;
-          }
-      } else {
-        std::sort(touched, touched + ntouched);
-        for (size_t k = 0; k < ntouched; k++) {
-          c.push_back(candidate{touched[k], counts[touched[k]], fi->place[touched[k]]});
-          counts[touched[k]] = 0;
+      if (ntouched == 0) return;
+      // A bit per number gives list order without a sort: the words from
+      // the lowest touched number to the highest.
+      uint32_t lo = UINT32_MAX, hi = 0;
+      for (size_t k = 0; k < ntouched; k++) {
+        lo = std::min(lo, touched[k]);
+        hi = std::max(hi, touched[k]);
+      }
+      for (size_t word = lo / 64; word <= hi / 64; word++) {
+        uint64_t bits = touched_bits[word];
+        touched_bits[word] = 0;
+        while (bits) {
+          uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
+          bits &= bits - 1;
+          c.push_back(candidate{n, counts[n], fi->place[n]});
+          counts[n] = 0;
         }
       }
       ntouched = 0;
@@ -666,6 +677,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       for (const candidate &k : c) {
         counts[k.number] = k.count;
         touched[ntouched++] = k.number;
+        touched_bits[k.number / 64] |= (uint64_t)1 << (k.number % 64);
       }
       // The running best has risen: fewer lengths can still win.
       length_window();
