@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "lib/xalloc.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/po-charset.h"
@@ -108,6 +112,32 @@ struct gram_table {
   }
 };
 
+// The byte classes of the signatures: lowercase letters and the space on
+// their own (most bytes of most messages), the rest shared.  Any grouping
+// gives a valid bound; a finer one on the common bytes gives a tighter one.
+constexpr size_t class_count = 64;
+
+constexpr unsigned char byte_class(unsigned b) {
+  return b >= 'a' && b <= 'z'   ? (unsigned char)(b - 'a')
+         : b == ' '             ? 26
+         : b >= 'A' && b <= 'Z' ? (unsigned char)(27 + (b - 'A') % 13)
+         : b >= '0' && b <= '9' ? (unsigned char)(40 + (b - '0') % 4)
+         : b < 0x80             ? (unsigned char)(44 + b % 12)
+                                : (unsigned char)(56 + (b ^ (b >> 3)) % 8);
+}
+
+struct byte_class_table {
+  unsigned char of[256];
+  constexpr byte_class_table() : of() {
+    for (unsigned b = 0; b < 256; b++) of[b] = byte_class(b);
+  }
+};
+constexpr byte_class_table byte_classes;
+
+// Signatures are exact only below this msgid length: no class count can
+// then reach the saturated 255.
+constexpr uint32_t signature_max_length = 255;
+
 struct candidate {
   uint32_t number;  // the index's own number of the message (see message_fuzzy_index)
   uint32_t count;   // windows of the query whose 4-gram the message contains
@@ -130,12 +160,16 @@ constexpr size_t head_size = 16;
 struct search_scratch {
   std::vector<uint32_t> counts;  // by message number; all zero between searches
   std::vector<uint32_t> touched;  // room for every message number
+  std::vector<uint64_t> touched_bits;  // by message number; all zero between searches
   std::vector<candidate> candidates;
   std::vector<candidate> head;
   std::vector<uint32_t> starts;
   std::vector<const std::vector<uint32_t> *> window_lists;
   std::vector<size_t> window_order;
   uint32_t query_histogram[256];
+  // The query's byte counts by class (see byte_class), 255 standing for
+  // "255 or more".
+  alignas(16) unsigned char query_classes[class_count];
   // Bit masks of the query's byte positions, per byte value, for the
   // bit-parallel common-subsequence length: WORDS words per byte value, back
   // to back, so that a short query's masks take 2 KB of cache, not 32.
@@ -172,6 +206,10 @@ struct message_fuzzy_index {
   std::vector<size_t> data_start;
   std::vector<uint16_t> histogram_entries;
   std::vector<unsigned char> data;
+  // By number: the msgid's byte counts by class, class_count bytes each (a
+  // cache line), read before the block above so that most candidates are
+  // rejected without touching it.
+  std::vector<unsigned char> signatures;
 };
 
 namespace {
@@ -203,6 +241,25 @@ size_t common_bytes(const unsigned char *h, size_t entries, const uint32_t *qhis
   return common;
 }
 
+// The bytes the query and a message of fewer than signature_max_length
+// bytes can have in common, counted by class: at least the exact count of
+// common_bytes, for a fraction of its cost.
+inline size_t common_classes(const unsigned char *sig, const unsigned char *q) {
+#ifdef __SSE2__
+  __m128i sum = _mm_setzero_si128();
+  for (size_t k = 0; k < class_count; k += 16) {
+    __m128i a = _mm_loadu_si128((const __m128i *)(sig + k));
+    __m128i b = _mm_load_si128((const __m128i *)(q + k));
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(a, b), _mm_setzero_si128()));
+  }
+  return (size_t)_mm_cvtsi128_si64(sum) + (size_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum));
+#else
+  size_t common = 0;
+  for (size_t k = 0; k < class_count; k++) common += std::min(sig[k], q[k]);
+  return common;
+#endif
+}
+
 void prepare_lcs(search_scratch &s, const char *msgid, size_t qlen) {
   s.lcs_ready = false;
   s.words = (qlen + 63) / 64;
@@ -222,43 +279,66 @@ inline size_t bit_count(uint64_t x) {
   return (size_t)((x * 0x0101010101010101ull) >> 56);
 }
 
-inline size_t zero_bits(const uint64_t *v, size_t w, size_t qlen) {
+// The zero bits among the lowest BITS bits of V: the length of a longest
+// common subsequence of the query's first BITS bytes and the text read so
+// far.
+inline size_t zero_bits(const uint64_t *v, size_t bits) {
   size_t zeros = 0;
-  for (size_t k = 0; k < w; k++) {
-    uint64_t bits = ~v[k];
-    if (k == w - 1 && qlen % 64 != 0) bits &= ((uint64_t)1 << (qlen % 64)) - 1;
-    zeros += bit_count(bits);
-  }
+  size_t k = 0;
+  for (; (k + 1) * 64 <= bits; k++) zeros += bit_count(~v[k]);
+  if (bits % 64 != 0) zeros += bit_count(~v[k] & (((uint64_t)1 << (bits % 64)) - 1));
   return zeros;
 }
 
 // Length of a longest common subsequence of the query and TEXT
 // (bit-parallel, one pass over TEXT), or an upper bound of it that already
-// shows the share to stay below BEST.
-size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len, size_t qlen,
-                  size_t total, double best) {
-  uint64_t v[lcs_max_words];
-  const size_t w = s.words;
+// shows the share to stay below BEST.  W is the number of words when known
+// at compile time (the loop over the words then unrolls), else 0.
+template <size_t W>
+size_t lcs_words(const search_scratch &s, const unsigned char *text, size_t len, size_t qlen,
+                 size_t total, double best) {
+  uint64_t v[W ? W : lcs_max_words];
+  const size_t w = W ? W : s.words;
   for (size_t k = 0; k < w; k++) v[k] = ~(uint64_t)0;
-  for (size_t i = 0; i < len; i++) {
-    const uint64_t *m = s.match_masks + text[i] * w;
-    uint64_t carry = 0;
-    for (size_t k = 0; k < w; k++) {
-      uint64_t u = v[k] & m[k];
-      uint64_t sum = v[k] + u;
-      uint64_t c1 = sum < v[k];
-      uint64_t sum2 = sum + carry;
-      uint64_t c2 = sum2 < sum;
-      carry = c1 | c2;
-      v[k] = sum2 | (v[k] - u);
+  size_t i = 0;
+  while (i < len) {
+    size_t stop = std::min(len, i + 16);
+    for (; i < stop; i++) {
+      const uint64_t *m = s.match_masks + text[i] * w;
+      bool carry = false;
+      for (size_t k = 0; k < w; k++) {
+        uint64_t old = v[k];
+        uint64_t u = old & m[k];
+        uint64_t sum;
+        bool c1 = __builtin_add_overflow(old, u, &sum);
+        bool c2 = __builtin_add_overflow(sum, (uint64_t)carry, &sum);
+        carry = c1 | c2;
+        v[k] = sum | (old - u);
+      }
     }
-    // Each further byte adds at most one to the length.
-    if ((i & 15) == 15 && i + 1 < len) {
-      size_t reachable = zero_bits(v, w, qlen) + (len - i - 1);
+    // A common subsequence matches some first K query bytes within the
+    // text read so far and the rest within the REST bytes still to come,
+    // at most one each: so it is at most LCS(query[..K], text[..i]) + REST
+    // for K = qlen - REST, the largest K at which REST does not exceed the
+    // query bytes left (a longer prefix gains at most a byte per byte).
+    if (i < len) {
+      size_t rest = len - i;
+      size_t reachable = zero_bits(v, qlen > rest ? qlen - rest : 0) + rest;
       if (share(reachable, total) < best) return reachable;
     }
   }
-  return zero_bits(v, w, qlen);
+  return zero_bits(v, qlen);
+}
+
+size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len, size_t qlen,
+                  size_t total, double best) {
+  switch (s.words) {
+    case 1: return lcs_words<1>(s, text, len, qlen, total, best);
+    case 2: return lcs_words<2>(s, text, len, qlen, total, best);
+    case 3: return lcs_words<3>(s, text, len, qlen, total, best);
+    case 4: return lcs_words<4>(s, text, len, qlen, total, best);
+    default: return lcs_words<0>(s, text, len, qlen, total, best);
+  }
 }
 
 // The fewest windows that an ASCII query of QLEN bytes shares with a message
@@ -305,6 +385,7 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->msgid_length.resize(fi->count);
   fi->data_start.resize(fi->count);
   fi->histogram_entries.resize(fi->count);
+  fi->signatures.assign(fi->count * class_count, 0);
   std::vector<uint32_t> starts;
   uint32_t local_histogram[256];
   for (size_t i = 0; i < fi->count; i++) {
@@ -324,6 +405,11 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
         fi->histogram_entries[i]++;
       }
     fi->data.insert(fi->data.end(), msgid, msgid + len);
+    unsigned char *sig = fi->signatures.data() + i * class_count;
+    for (size_t k = 0; k < len; k++) {
+      unsigned char &c = sig[byte_classes.of[(unsigned char)msgid[k]]];
+      if (c < 255) c++;
+    }
 
     character_starts(fi->char_length, msgid, starts);
     size_t nchars = starts.size() - 1;
@@ -366,6 +452,11 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   size_t qlen = strlen(msgid);
   memset(s.query_histogram, 0, sizeof s.query_histogram);
   for (size_t k = 0; k < qlen; k++) s.query_histogram[(unsigned char)msgid[k]]++;
+  memset(s.query_classes, 0, sizeof s.query_classes);
+  for (size_t k = 0; k < qlen; k++) {
+    unsigned char &c = s.query_classes[byte_classes.of[(unsigned char)msgid[k]]];
+    if (c < 255) c++;
+  }
   prepare_lcs(s, msgid, qlen);
 
   character_starts(fi->char_length, msgid, s.starts);
@@ -399,7 +490,16 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       return;
     const unsigned char *h = fi->data.data() + fi->data_start[n];
     size_t entries = fi->histogram_entries[n];
-    if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) return;
+    // The signature is nearly as tight as the exact byte counts and much
+    // cheaper: a candidate it lets pass goes straight to the subsequence.
+    if (clen < signature_max_length) {
+      if (!can_win(share(common_classes(fi->signatures.data() + (size_t)n * class_count,
+                                        s.query_classes),
+                         total)))
+        return;
+    } else if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) {
+      return;
+    }
     if (s.lcs_ready &&
         !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best - FUZZY_CONTEXT_BONUS),
                        total)))
@@ -440,6 +540,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
 
     if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
     if (s.touched.size() < fi->count) s.touched.resize(fi->count);
+    if (s.touched_bits.size() < fi->count / 64 + 1) s.touched_bits.resize(fi->count / 64 + 1, 0);
+    uint64_t *touched_bits = s.touched_bits.data();
     uint32_t *counts = s.counts.data();
     uint32_t *touched = s.touched.data();
     size_t ntouched = 0;
@@ -451,7 +553,10 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       const uint32_t *p = l->data(), *e = p + l->size();
       if (from > 0) p = std::lower_bound(p, e, from);
       for (; p < e && *p < to; p++)
-        if (counts[*p]++ == 0) touched[ntouched++] = *p;
+        if (counts[*p]++ == 0) {
+          touched[ntouched++] = *p;
+          touched_bits[*p / 64] |= (uint64_t)1 << (*p % 64);
+        }
     };
     // The numbers of the messages that pass the length bound against the
     // running best (the bound consider applies first), widened by a byte on
@@ -480,17 +585,22 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     auto collect = [&](std::vector<candidate> &c) {
       c.clear();
       c.reserve(ntouched);
-      if (ntouched * 8 > fi->count) {
-        for (size_t n = 0; n < fi->count; n++)
-          if (counts[n]) {
-            c.push_back(candidate{(uint32_t)n, counts[n], fi->place[n]});
-            counts[n] = 0;
-          }
-      } else {
-        std::sort(touched, touched + ntouched);
-        for (size_t k = 0; k < ntouched; k++) {
-          c.push_back(candidate{touched[k], counts[touched[k]], fi->place[touched[k]]});
-          counts[touched[k]] = 0;
+      if (ntouched == 0) return;
+      // A bit per number gives list order without a sort: the words from
+      // the lowest touched number to the highest.
+      uint32_t lo = UINT32_MAX, hi = 0;
+      for (size_t k = 0; k < ntouched; k++) {
+        lo = std::min(lo, touched[k]);
+        hi = std::max(hi, touched[k]);
+      }
+      for (size_t word = lo / 64; word <= hi / 64; word++) {
+        uint64_t bits = touched_bits[word];
+        touched_bits[word] = 0;
+        while (bits) {
+          uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
+          bits &= bits - 1;
+          c.push_back(candidate{n, counts[n], fi->place[n]});
+          counts[n] = 0;
         }
       }
       ntouched = 0;
@@ -567,6 +677,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       for (const candidate &k : c) {
         counts[k.number] = k.count;
         touched[ntouched++] = k.number;
+        touched_bits[k.number / 64] |= (uint64_t)1 << (k.number % 64);
       }
       // The running best has risen: fewer lengths can still win.
       length_window();
@@ -579,7 +690,10 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     for (size_t i = 0; i < c.size(); i++) {
       while (next_head < head.size() && head[next_head].number < c[i].number) next_head++;
       if (next_head < head.size() && head[next_head].number == c[i].number) continue;
-      if (i + 8 < c.size()) __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
+      if (i + 8 < c.size()) {
+        __builtin_prefetch(fi->signatures.data() + (size_t)c[i + 8].number * class_count);
+        __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
+      }
       consider(c[i].number, true, earlier, max_shared(c[i]));
     }
     return winner;

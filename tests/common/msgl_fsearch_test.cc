@@ -119,10 +119,10 @@ struct random_text {
 
 // Random catalogs and queries, the queries often close variants of a msgid
 // (so that the shortcuts for close matches are taken) and some short.
-void agree_with_plain_walk(random_text &g, int messages, int queries) {
+void agree_with_plain_walk(random_text &g, int messages, int queries, int max_words = 8) {
   owned_list l;
   for (int i = 0; i < messages; i++) {
-    std::string id = g.sentence(i % 50 == 0 ? 1 : 8);
+    std::string id = g.sentence(i % 50 == 0 ? 1 : max_words);
     std::optional<std::string> ctx;
     if (i % 17 == 0) ctx = "menu";
     l.add(id, i % 9 == 0 ? "" : "T" + id, ctx);
@@ -133,7 +133,7 @@ void agree_with_plain_walk(random_text &g, int messages, int queries) {
   int found = 0;
   for (int q = 0; q < queries; q++) {
     std::string query =
-        q % 2 ? g.mutate(l.list->items[g.rng() % messages]->msgid) : g.sentence(8);
+        q % 2 ? g.mutate(l.list->items[g.rng() % messages]->msgid) : g.sentence(max_words);
     if (q % 25 == 0) query = std::string("the").substr(0, 1 + q % 3);
     const char *ctx = q % 5 == 0 ? "menu" : nullptr;
     for (bool heuristic : {false, true})
@@ -157,6 +157,15 @@ TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
   ascii.words = {"open", "file", "the", "save", "document", "window", "print", "page",
                  "close", "error", "to", "of", "%s", "x", "the file", "is"};
   agree_with_plain_walk(ascii, 400, 300);
+}
+
+// Msgids of one to some 500 bytes: the subsequence is computed over one,
+// several and more than four words of query bits, and the longest msgids
+// have byte counts the class signatures cannot hold.
+TEST(FuzzyIndex, AgreesWithAPlainWalkOnLongMessages) {
+  random_text g;
+  g.rng.seed(23);
+  agree_with_plain_walk(g, 150, 60, 70);
 }
 
 // Many close variants of a few strings: the running best is high, and
@@ -192,6 +201,18 @@ TEST(FuzzyIndex, AgreesWithAPlainWalkAmongCloseVariants) {
     message *got = message_fuzzy_index_search(fi, nullptr, query.c_str(), 0.6, false);
     ASSERT_EQ(got, expected) << "query '" << query << "'";
   }
+  message_fuzzy_index_free(fi);
+}
+
+// More than 255 equal bytes: a bound that took saturated counts for exact
+// ones would reject the closer, longer message.
+TEST(FuzzyIndex, LongRunsOfOneByteKeepTheirCounts) {
+  owned_list l;
+  l.add(std::string(250, 'a'), "T");
+  message *closer = l.add(std::string(290, 'a'), "T");
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, std::string(300, 'a').c_str(), 0.6, false),
+            closer);
   message_fuzzy_index_free(fi);
 }
 
