@@ -99,36 +99,62 @@ static uint64_t rank(uint64_t total, uint32_t size) {
   return total >= UINT32_MAX ? UINT64_MAX : (total << 32) | size;
 }
 
+// The largest score with which SIZE still ranks below BEST, or -1 when
+// none does.
+static int64_t score_limit(uint32_t size, uint64_t best) {
+  if (best == UINT64_MAX) return (static_cast<int64_t>(UINT32_MAX) - 1 - size) / 3;
+  uint64_t best_total = best >> 32;
+  uint32_t best_size = static_cast<uint32_t>(best & 0xffffffffu);
+  // total = size + 3 x score must stay below best_total, or equal it with
+  // a smaller size.
+  int64_t room = static_cast<int64_t>(best_total) - size - (size < best_size ? 0 : 1);
+  return room < 0 ? -1 : room / 3;
+}
+
 // The total of SIZE (size + 3 x probes), or UINT64_MAX when the size is
-// unusable or cannot rank below BEST: it is given up as soon as that is
-// certain, which leaves the search's result unchanged.  TAKEN is scratch
-// space, one bit per slot.
+// unusable or cannot rank below BEST: it is given up as soon as its score
+// passes what BEST leaves, which leaves the search's result unchanged.
+// TAKEN is scratch space, one bit per slot.
 static uint64_t size_rank(const std::vector<uint32_t> &hashes, uint32_t size,
                           const std::atomic<uint64_t> &best, std::vector<uint64_t> &taken) {
+  int64_t limit = score_limit(size, best.load(std::memory_order_relaxed));
+  if (limit < 0) return UINT64_MAX;
   taken.assign((size + 63) / 64, 0);
-  auto is_taken = [&](uint32_t i) { return (taken[i >> 6] >> (i & 63)) & 1; };
+  uint64_t *bits = taken.data();
   const fast_modulus mod(size);
   const fast_modulus mod2(size > 2 ? size - 2 : 1);
-  uint64_t score = 0;
-  for (uint32_t h : hashes) {
-    uint32_t idx = mod(h);
-    if (is_taken(idx)) {
-      if (size % 2 == 0) return UINT64_MAX;
-      score += 2;
-      uint32_t incr = 1 + mod2(h);
+  const bool even = size % 2 == 0;
+  int64_t score = 0;
+  const size_t n = hashes.size();
+  const uint32_t *h = hashes.data();
+  // The best rank only falls while the search runs: it is read again now
+  // and then, not at every collision.
+  size_t next_refresh = 4096;
+  for (size_t i = 0; i < n; i++) {
+    uint32_t idx = mod(h[i]);
+    uint64_t bit = uint64_t(1) << (idx & 63);
+    if (bits[idx >> 6] & bit) {
+      if (even) return UINT64_MAX;
+      uint32_t incr = 1 + mod2(h[i]);
       uint32_t start = idx;
-      uint64_t limit = best.load(std::memory_order_relaxed);
+      score += 2;
       do {
         score++;
-        if (rank(size + 3 * score, size) >= limit) return UINT64_MAX;
         idx += incr;
         if (idx >= size) idx -= size;
         if (idx == start) return UINT64_MAX;
-      } while (is_taken(idx));
+        bit = uint64_t(1) << (idx & 63);
+      } while (bits[idx >> 6] & bit);
+      if (score > limit) return UINT64_MAX;
+      if (i >= next_refresh) {
+        next_refresh = i + 4096;
+        limit = score_limit(size, best.load(std::memory_order_relaxed));
+        if (score > limit) return UINT64_MAX;
+      }
     }
-    taken[idx >> 6] |= uint64_t(1) << (idx & 63);
+    bits[idx >> 6] |= bit;
   }
-  uint64_t r = rank(size + 3 * score, size);
+  uint64_t r = rank(size + 3 * static_cast<uint64_t>(score), size);
   if (r >= best.load(std::memory_order_relaxed)) return UINT64_MAX;
   if (score > 0 && has_full_residue_class(taken, size)) return UINT64_MAX;
   return r;
@@ -142,15 +168,30 @@ uint32_t compute_hashsize(const message_list *mlp, bool *collisionp) {
   // Every size from n to 3n is ranked; the sizes are independent, so they
   // are tried in parallel, each against the best rank found so far.  A
   // size can never total less than itself, so sizes at or above the best
-  // total are skipped.
+  // total are skipped.  The totals are lowest where the table is a little
+  // under half full, so the sizes are visited from there outwards: a good
+  // best is found at once and the other sizes are given up early.
   std::atomic<uint64_t> best(UINT64_MAX);
   const int64_t first = static_cast<int64_t>(n);
   const int64_t last = std::min<int64_t>(3 * static_cast<int64_t>(n), UINT32_MAX - 1);
+  const int64_t count = last - first + 1;
+  const int64_t centre = std::min<int64_t>(last, first + (static_cast<int64_t>(n) * 7) / 5);
 #pragma omp parallel
   {
     std::vector<uint64_t> taken;
 #pragma omp for schedule(dynamic, 16)
-    for (int64_t s = first; s <= last; s++) {
+    for (int64_t k = 0; k < count; k++) {
+      // k = 0, 1, 2, ... walk centre, centre + 1, centre - 1, centre + 2, ...
+      // while both sides remain, then the rest of the longer side.
+      const int64_t below = centre - first, above = last - centre;
+      const int64_t paired = 2 * std::min(below, above);
+      int64_t s;
+      if (k <= paired)
+        s = (k % 2 == 1) ? centre + (k + 1) / 2 : centre - k / 2;
+      else if (above > below)
+        s = centre + (k - below);
+      else
+        s = centre - (k - above);
       const uint32_t size = static_cast<uint32_t>(s);
       if (rank(size, size) >= best.load(std::memory_order_relaxed)) continue;
       uint64_t r = size_rank(hashes, size, best, taken);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -233,19 +234,35 @@ uint32_t reference_hashsize(const std::vector<uint32_t> &h, bool *collisions) {
 
 TEST(PocompileJava, TableSizeMatchesPlainSearch) {
   harness::temp_dir dir;
-  uint32_t seed = 12345;
-  for (int count : {2, 7, 40, 333, 1200}) {
-    SCOPED_TRACE(count);
+  // Random keys, and numbered keys, whose hash codes crowd together much
+  // as a real catalog's do, so that many sizes score close to the best.
+  struct {
+    int count;
+    uint32_t seed;
+    bool numbered;
+  } cases[] = {{1, 1, false},   {2, 12345, false}, {7, 12345, false},  {40, 12345, false},
+               {333, 12345, false}, {1200, 12345, false}, {95, 7, false}, {512, 99, false},
+               {2500, 2024, false}, {10, 0, true},   {300, 0, true},   {3000, 0, true}};
+  for (const auto &tc : cases) {
+    SCOPED_TRACE(std::to_string(tc.count) + (tc.numbered ? " numbered" : " random") + " seed " +
+                 std::to_string(tc.seed));
+    uint32_t seed = tc.seed;
     std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
     std::vector<uint32_t> hashes = {0};  // the header's empty key
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < tc.count; i++) {
       std::string key;
-      seed = seed * 1103515245 + 12345;
-      for (int len = 1 + (seed >> 16) % 12; len > 0; len--) {
+      if (tc.numbered) {
+        char buf[32];
+        snprintf(buf, sizeof buf, "Message number %d", i);
+        key = buf;
+      } else {
         seed = seed * 1103515245 + 12345;
-        key += char('a' + (seed >> 16) % 26);
+        for (int len = 1 + (seed >> 16) % 12; len > 0; len--) {
+          seed = seed * 1103515245 + 12345;
+          key += char('a' + (seed >> 16) % 26);
+        }
+        key += std::to_string(i);
       }
-      key += std::to_string(i);
       uint32_t h = 0;
       for (char c : key) h = 31 * h + (unsigned char)c;
       hashes.push_back(h & 0x7fffffff);
