@@ -165,13 +165,13 @@ message *message_alloc(const std::optional<std::string> &msgctxt, const std::str
 
 message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
                        std::optional<std::string> msgid_plural, std::string msgstr,
-                       const source_position &pos) {
+                       source_position pos) {
   message *mp = new message;
   mp->msgctxt = std::move(msgctxt);
   mp->msgid = std::move(msgid);
   mp->msgid_plural = std::move(msgid_plural);
   mp->msgstr = std::move(msgstr);
-  mp->pos = pos;
+  mp->pos = std::move(pos);
   return mp;
 }
 

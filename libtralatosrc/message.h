@@ -90,7 +90,7 @@ message *message_alloc(const std::optional<std::string> &msgctxt,
                        const source_position &pos);
 message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
                        std::optional<std::string> msgid_plural,
-                       std::string msgstr, const source_position &pos);
+                       std::string msgstr, source_position pos);
 void message_free(message *mp);
 message *message_copy(const message *mp);
 void message_comment_append(message *mp, const std::string &comment);

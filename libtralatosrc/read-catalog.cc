@@ -344,7 +344,7 @@ void default_catalog_reader::add_message(
     return;
   }
   mp = message_alloc(std::move(msgctxt), std::move(msgid), std::move(msgid_plural),
-                     std::move(msgstr), msgid_pos);
+                     std::move(msgstr), std::move(msgid_pos));
   mp->prev_msgctxt = std::move(prev_msgctxt);
   mp->prev_msgid = std::move(prev_msgid);
   mp->prev_msgid_plural = std::move(prev_msgid_plural);
@@ -353,7 +353,8 @@ void default_catalog_reader::add_message(
   message_list_append(mlp, mp);
   if (obsolete) obsolete_cache[mlp].emplace(reader_key(mp->msgctxt, mp->msgid), mp);
   copy_comment_state(this, mp, false);
-  frob_new_message(mp, msgid_pos, msgstr_pos);
+  // The message holds the msgid's position now.
+  frob_new_message(mp, mp->pos, msgstr_pos);
 }
 
 // ----------------------------------------------------------------------------

@@ -246,6 +246,9 @@ void lexer::read_string(token *t) {
       run++;
     }
     if (run > pos) {
+      // Room for the NUL that ends a translation, so that adding it does
+      // not copy the string again.
+      if (out.empty()) out.reserve(run - pos + 1);
       out.append(data, pos, run - pos);
       pos = run;
       continue;
