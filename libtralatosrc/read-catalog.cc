@@ -7,6 +7,7 @@
 #include <ctime>
 #include <error.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <unordered_map>
 
 #include "lib/error-progname.h"
@@ -101,20 +102,22 @@ void po_gram_error_at_line(const source_position *pos, const char *format, ...) 
 // ----------------------------------------------------------------------------
 // The "#," words.
 
-static bool parse_format_word(const std::string &w, format_flag formatp[NFORMATS]) {
+// The words are views into the comment: one such line stands before most
+// entries, and copying each word cost more than reading it.
+static bool parse_format_word(std::string_view w, format_flag formatp[NFORMATS]) {
   static const char suffix[] = "-format";
-  if (w.size() <= 7 || w.compare(w.size() - 7, 7, suffix) != 0) return false;
-  std::string kind = w.substr(0, w.size() - 7);
+  if (w.size() <= 7 || !w.ends_with(suffix)) return false;
+  std::string_view kind = w.substr(0, w.size() - 7);
   format_flag value = format_yes;
-  if (kind.compare(0, 3, "no-") == 0) {
+  if (kind.starts_with("no-")) {
     value = format_no;
-    kind = kind.substr(3);
-  } else if (kind.compare(0, 9, "possible-") == 0) {
+    kind.remove_prefix(3);
+  } else if (kind.starts_with("possible-")) {
     value = format_possible;
-    kind = kind.substr(9);
-  } else if (kind.compare(0, 11, "impossible-") == 0) {
+    kind.remove_prefix(9);
+  } else if (kind.starts_with("impossible-")) {
     value = format_impossible;
-    kind = kind.substr(11);
+    kind.remove_prefix(11);
   }
   for (int i = 0; i < NFORMATS; i++)
     if (kind == format_language[i]) {
@@ -125,16 +128,18 @@ static bool parse_format_word(const std::string &w, format_flag formatp[NFORMATS
 }
 
 // "MIN..MAX" with both numbers in range; false otherwise.
-static bool parse_range(const std::string &s, argument_range *rangep) {
+static bool parse_range(std::string_view s, argument_range *rangep) {
   size_t dots = s.find("..");
-  if (dots == std::string::npos || dots == 0 || dots + 2 >= s.size()) return false;
+  if (dots == std::string_view::npos || dots == 0 || dots + 2 >= s.size()) return false;
   long v[2];
-  std::string parts[2] = {s.substr(0, dots), s.substr(dots + 2)};
+  std::string_view parts[2] = {s.substr(0, dots), s.substr(dots + 2)};
   for (int i = 0; i < 2; i++) {
     if (parts[i].empty() || parts[i].size() > 9) return false;
-    for (char c : parts[i])
+    v[i] = 0;
+    for (char c : parts[i]) {
       if (c < '0' || c > '9') return false;
-    v[i] = strtol(parts[i].c_str(), nullptr, 10);
+      v[i] = v[i] * 10 + (c - '0');
+    }
   }
   if (v[0] > v[1]) return false;
   rangep->min = (int)v[0];
@@ -144,18 +149,17 @@ static bool parse_range(const std::string &s, argument_range *rangep) {
 
 void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[NFORMATS],
                               argument_range *rangep, wrap_flag *wrapp) {
-  std::vector<std::string> words;
-  std::string cur;
+  std::vector<std::string_view> words;
+  const char *word = s;
   for (const char *p = s;; p++) {
     if (*p == '\0' || *p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
-      if (!cur.empty()) words.push_back(cur);
-      cur.clear();
+      if (p > word) words.emplace_back(word, p - word);
+      word = p + 1;
       if (*p == '\0') break;
-    } else
-      cur += *p;
+    }
   }
   for (size_t i = 0; i < words.size(); i++) {
-    const std::string &w = words[i];
+    std::string_view w = words[i];
     if (w == "fuzzy") {
       if (fuzzyp) *fuzzyp = true;
     } else if (w == "wrap") {
@@ -170,7 +174,7 @@ void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[N
           i++;
         }
       }
-    } else if (w.compare(0, 6, "range:") == 0) {
+    } else if (w.starts_with("range:")) {
       argument_range r;
       if (parse_range(w.substr(6), &r) && rangep) *rangep = r;
     } else if (formatp)
