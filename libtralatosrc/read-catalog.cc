@@ -1,5 +1,6 @@
 #include "libtralatosrc/read-catalog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -280,8 +281,13 @@ static void copy_comment_state(default_catalog_reader *r, message *mp, bool merg
       message_comment_filepos(mp, p.file_name, p.line_number);
   }
   if (r->is_fuzzy) mp->is_fuzzy = true;
-  for (int i = 0; i < NFORMATS; i++)
-    if (r->is_format[i] != format_undecided) mp->is_format[i] = r->is_format[i];
+  if (!merging)
+    // A new message has every kind undecided: the pending flags are its
+    // flags (one copy instead of a test per kind).
+    std::copy(std::begin(r->is_format), std::end(r->is_format), std::begin(mp->is_format));
+  else
+    for (int i = 0; i < NFORMATS; i++)
+      if (r->is_format[i] != format_undecided) mp->is_format[i] = r->is_format[i];
   if (has_range_p(r->range)) mp->range = r->range;
   if (r->do_wrap != wrap_undecided) mp->do_wrap = r->do_wrap;
 }
