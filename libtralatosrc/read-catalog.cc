@@ -326,9 +326,11 @@ void default_catalog_reader::add_message(
     mlp = msgdomain_list_sublist(mdlp, domain, true);
   }
   message *mp = nullptr;
+  // Hashed once for the lookup and the append.
+  uint64_t hash = mlp->index ? message_key_hash(msgctxt, msgid) : 0;
   if (!allow_duplicates) {
     if (!obsolete) {
-      mp = message_list_search(mlp, msgctxt, msgid);
+      mp = message_list_search(mlp, msgctxt, msgid, hash);
       if (mp && mp->obsolete) mp = nullptr;
     } else {
       // Only the obsolete entries of this parse count: a reader may mark
@@ -360,7 +362,7 @@ void default_catalog_reader::add_message(
   mp->prev_msgid_plural = std::move(prev_msgid_plural);
   mp->obsolete = obsolete;
   if (force_fuzzy) mp->is_fuzzy = true;
-  message_list_append(mlp, mp);
+  message_list_append(mlp, mp, hash);
   if (obsolete) obsolete_cache[mlp].emplace(reader_key(mp->msgctxt, mp->msgid), mp);
   copy_comment_state(this, mp, false);
   // The message holds the msgid's position now.
