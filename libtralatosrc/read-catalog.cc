@@ -222,7 +222,7 @@ void default_catalog_reader::directive_domain(std::string name) {
 
 void default_catalog_reader::directive_message(
     std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
-    std::optional<std::string> msgid_plural, std::string msgstr, source_position msgstr_pos,
+    std::optional<std::string> msgid_plural, std::string msgstr, const source_position &msgstr_pos,
     std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
     std::optional<std::string> prev_msgid_plural, bool force_fuzzy, bool obsolete) {
   add_message(std::move(msgctxt), std::move(msgid), std::move(msgid_pos), std::move(msgid_plural),
@@ -318,7 +318,7 @@ static std::unordered_map<message_list *, std::unordered_map<std::string, messag
 
 void default_catalog_reader::add_message(
     std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
-    std::optional<std::string> msgid_plural, std::string msgstr, source_position msgstr_pos,
+    std::optional<std::string> msgid_plural, std::string msgstr, const source_position &msgstr_pos,
     std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
     std::optional<std::string> prev_msgid_plural, bool force_fuzzy, bool obsolete) {
   if (mlp == nullptr) {

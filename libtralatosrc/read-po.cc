@@ -495,6 +495,9 @@ struct parser {
   catalog_reader *reader;
   token cur;
   token spare;  // the comment being handed on while cur holds the next token
+  // The msgstr's position, handed to the reader by reference: its file
+  // name is copied once, not per entry.
+  source_position msgstr_pos;
 
   size_t last_line = 1;  // of the last token consumed
 
@@ -804,11 +807,11 @@ void parser::message() {
   }
   if (!ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
   source_position msgid_pos{lex.file_name, msgid_line};
-  source_position msgstr_pos{lex.file_name, msgstr_line};
+  msgstr_pos.line_number = msgstr_line;
   gram_pos.file_name = lex.file_name;
   gram_pos.line_number = msgid_line;
   reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos),
-                            std::move(plural), std::move(str), std::move(msgstr_pos),
+                            std::move(plural), std::move(str), msgstr_pos,
                             std::move(prev_ctxt), std::move(prev_id), std::move(prev_plural), false,
                             obsolete);
 }
@@ -883,6 +886,7 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   parser p;
   p.reader = reader;
   p.lex.file_name = real_filename;
+  p.msgstr_pos.file_name = real_filename;
   p.lex.pass_obsolete = po_lex_pass_obsolete_entries_value;
   struct stat st;
   if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)

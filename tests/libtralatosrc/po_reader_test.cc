@@ -267,7 +267,7 @@ TEST(PoReader, ObsoleteLinesAreSkippedUnlessPassed) {
   struct recorder : catalog_reader {
     std::vector<std::string> seen;
     void directive_message(std::optional<std::string>, std::string msgid, source_position,
-                           std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::string, const source_position &,
                            std::optional<std::string>, std::optional<std::string>,
                            std::optional<std::string>, bool, bool obsolete) override {
       seen.push_back((obsolete ? "~" : "") + msgid);
@@ -296,7 +296,7 @@ TEST(PoReader, GramPosIsTheItemBeingRead) {
     }
     void directive_domain(std::string) override { note("domain"); }
     void directive_message(std::optional<std::string>, std::string, source_position,
-                           std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::string, const source_position &,
                            std::optional<std::string>, std::optional<std::string>,
                            std::optional<std::string>, bool, bool) override {
       note("message");
