@@ -97,8 +97,9 @@ struct message_list_index {
                        : find(h, nullptr, 0, mp->msgid.data(), mp->msgid.size());
   }
   // Adds MP unless its key is present; returns the slot of the key.
-  slot *insert(message *mp, bool *inserted) {
-    uint64_t h = key_hash(mp);
+  slot *insert(message *mp, bool *inserted) { return insert(mp, key_hash(mp), inserted); }
+  // The same, H being the hash of MP's key.
+  slot *insert(message *mp, uint64_t h, bool *inserted) {
     if (slot *s = find(mp, h)) {
       *inserted = false;
       return s;
@@ -165,13 +166,13 @@ message *message_alloc(const std::optional<std::string> &msgctxt, const std::str
 
 message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
                        std::optional<std::string> msgid_plural, std::string msgstr,
-                       const source_position &pos) {
+                       source_position pos) {
   message *mp = new message;
   mp->msgctxt = std::move(msgctxt);
   mp->msgid = std::move(msgid);
   mp->msgid_plural = std::move(msgid_plural);
   mp->msgstr = std::move(msgstr);
-  mp->pos = pos;
+  mp->pos = std::move(pos);
   return mp;
 }
 
@@ -262,6 +263,20 @@ void message_list_free(message_list *mlp, int free_level) {
 void message_list_append(message_list *mlp, message *mp) {
   mlp->items.push_back(mp);
   if (mlp->index) index_add_later(mlp->index.get(), mp);
+}
+
+void message_list_append(message_list *mlp, message *mp, uint64_t hash) {
+  mlp->items.push_back(mp);
+  if (mlp->index) {
+    bool inserted;
+    message_list_index::slot *s = mlp->index->insert(mp, hash, &inserted);
+    if (!inserted && index_prefers_later(s->mp, mp)) s->mp = mp;
+  }
+}
+
+uint64_t message_key_hash(const std::optional<std::string> &msgctxt, const std::string &msgid) {
+  return msgctxt ? key_hash(msgctxt->data(), msgctxt->size(), msgid.data(), msgid.size())
+                 : key_hash(nullptr, 0, msgid.data(), msgid.size());
 }
 
 void message_list_prepend(message_list *mlp, message *mp) {
@@ -365,12 +380,17 @@ message *message_list_search(const message_list *mlp, const char *msgctxt, const
 message *message_list_search(const message_list *mlp, const std::optional<std::string> &msgctxt,
                              const std::string &msgid) {
   if (mlp == nullptr) return nullptr;
+  return message_list_search(mlp, msgctxt, msgid,
+                             mlp->index ? message_key_hash(msgctxt, msgid) : 0);
+}
+
+message *message_list_search(const message_list *mlp, const std::optional<std::string> &msgctxt,
+                             const std::string &msgid, uint64_t hash) {
+  if (mlp == nullptr) return nullptr;
   if (mlp->index) {
     const char *c = msgctxt ? msgctxt->data() : nullptr;
     size_t cl = msgctxt ? msgctxt->size() : 0;
-    message_list_index::slot *s =
-        mlp->index->find(key_hash(c, cl, msgid.data(), msgid.size()), c, cl, msgid.data(),
-                         msgid.size());
+    message_list_index::slot *s = mlp->index->find(hash, c, cl, msgid.data(), msgid.size());
     return s ? s->mp : nullptr;
   }
   message *found = nullptr;

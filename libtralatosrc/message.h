@@ -90,7 +90,7 @@ message *message_alloc(const std::optional<std::string> &msgctxt,
                        const source_position &pos);
 message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
                        std::optional<std::string> msgid_plural,
-                       std::string msgstr, const source_position &pos);
+                       std::string msgstr, source_position pos);
 void message_free(message *mp);
 message *message_copy(const message *mp);
 void message_comment_append(message *mp, const std::string &comment);
@@ -133,6 +133,13 @@ message *message_list_search(const message_list *mlp,
 message *message_list_search(const message_list *mlp,
                              const std::optional<std::string> &msgctxt,
                              const std::string &msgid);
+// The same with the key's hash given, for a caller that looks a key up and
+// then appends a message of that key: the key is hashed once.  HASH must
+// be message_key_hash of the message's own key.
+uint64_t message_key_hash(const std::optional<std::string> &msgctxt, const std::string &msgid);
+message *message_list_search(const message_list *mlp, const std::optional<std::string> &msgctxt,
+                             const std::string &msgid, uint64_t hash);
+void message_list_append(message_list *mlp, message *mp, uint64_t hash);
 // Copies the list; copy_level 0 copies the messages, 1 shares them.
 message_list *message_list_copy(const message_list *mlp, int copy_level);
 

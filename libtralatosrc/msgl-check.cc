@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/xalloc.h"
@@ -46,10 +47,24 @@ static void message_error_logger(void *data, const char *format, ...) {
   ld->count++;
 }
 
-static bool begins_with_newline(const std::string &s) { return !s.empty() && s.front() == '\n'; }
-static bool ends_with_newline(const std::string &s) { return !s.empty() && s.back() == '\n'; }
+static bool begins_with_newline(std::string_view s) { return !s.empty() && s.front() == '\n'; }
+static bool ends_with_newline(std::string_view s) { return !s.empty() && s.back() == '\n'; }
 
-static int check_newlines_of(const message *mp, const std::vector<std::string> &forms) {
+// The translation forms as views into the message: the checks only read
+// them, and copying each one cost more than the checks themselves.
+static std::vector<std::string_view> msgstr_form_views(const message *mp) {
+  std::vector<std::string_view> forms;
+  const std::string &ms = mp->msgstr;
+  for (size_t off = 0; off < ms.size();) {
+    size_t e = ms.find('\0', off);
+    if (e == std::string::npos) e = ms.size();
+    forms.emplace_back(ms.data() + off, e - off);
+    off = e + 1;
+  }
+  return forms;
+}
+
+static int check_newlines_of(const message *mp, const std::vector<std::string_view> &forms) {
   int errors = 0;
   const std::string &msgid = mp->msgid;
   if (msgid.empty()) return 0;
@@ -89,7 +104,7 @@ static int check_newlines_of(const message *mp, const std::vector<std::string> &
 
 // Accelerator marks in s: the mark character followed by something other
 // than itself (a doubled mark stands for the character).
-static unsigned int count_accelerators(const std::string &s, char mark) {
+static unsigned int count_accelerators(std::string_view s, char mark) {
   unsigned int count = 0;
   for (size_t i = 0; i < s.size(); i++) {
     if (s[i] != mark) continue;
@@ -107,7 +122,7 @@ int check_message(const message *mp, const plural_distribution *distribution,
                   int check_accelerators, char accelerator_char) {
   if (mp->is_header()) return 0;
   int errors = 0;
-  std::vector<std::string> forms = message_msgstr_forms(mp);
+  std::vector<std::string_view> forms = msgstr_form_views(mp);
   if (check_newlines) errors += check_newlines_of(mp, forms);
   if (check_compatibility) {
     if (mp->msgid_plural) {

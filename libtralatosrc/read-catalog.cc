@@ -1,5 +1,6 @@
 #include "libtralatosrc/read-catalog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -7,6 +8,7 @@
 #include <ctime>
 #include <error.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <unordered_map>
 
 #include "lib/error-progname.h"
@@ -103,20 +105,22 @@ void po_gram_error_at_line(const source_position *pos, const char *format, ...) 
 // ----------------------------------------------------------------------------
 // The "#," words.
 
-static bool parse_format_word(const std::string &w, format_flag formatp[NFORMATS]) {
+// The words are views into the comment: one such line stands before most
+// entries, and copying each word cost more than reading it.
+static bool parse_format_word(std::string_view w, format_flag formatp[NFORMATS]) {
   static const char suffix[] = "-format";
-  if (w.size() <= 7 || w.compare(w.size() - 7, 7, suffix) != 0) return false;
-  std::string kind = w.substr(0, w.size() - 7);
+  if (w.size() <= 7 || !w.ends_with(suffix)) return false;
+  std::string_view kind = w.substr(0, w.size() - 7);
   format_flag value = format_yes;
-  if (kind.compare(0, 3, "no-") == 0) {
+  if (kind.starts_with("no-")) {
     value = format_no;
-    kind = kind.substr(3);
-  } else if (kind.compare(0, 9, "possible-") == 0) {
+    kind.remove_prefix(3);
+  } else if (kind.starts_with("possible-")) {
     value = format_possible;
-    kind = kind.substr(9);
-  } else if (kind.compare(0, 11, "impossible-") == 0) {
+    kind.remove_prefix(9);
+  } else if (kind.starts_with("impossible-")) {
     value = format_impossible;
-    kind = kind.substr(11);
+    kind.remove_prefix(11);
   }
   for (int i = 0; i < NFORMATS; i++)
     if (kind == format_language[i]) {
@@ -127,16 +131,18 @@ static bool parse_format_word(const std::string &w, format_flag formatp[NFORMATS
 }
 
 // "MIN..MAX" with both numbers in range; false otherwise.
-static bool parse_range(const std::string &s, argument_range *rangep) {
+static bool parse_range(std::string_view s, argument_range *rangep) {
   size_t dots = s.find("..");
-  if (dots == std::string::npos || dots == 0 || dots + 2 >= s.size()) return false;
+  if (dots == std::string_view::npos || dots == 0 || dots + 2 >= s.size()) return false;
   long v[2];
-  std::string parts[2] = {s.substr(0, dots), s.substr(dots + 2)};
+  std::string_view parts[2] = {s.substr(0, dots), s.substr(dots + 2)};
   for (int i = 0; i < 2; i++) {
     if (parts[i].empty() || parts[i].size() > 9) return false;
-    for (char c : parts[i])
+    v[i] = 0;
+    for (char c : parts[i]) {
       if (c < '0' || c > '9') return false;
-    v[i] = strtol(parts[i].c_str(), nullptr, 10);
+      v[i] = v[i] * 10 + (c - '0');
+    }
   }
   if (v[0] > v[1]) return false;
   rangep->min = (int)v[0];
@@ -146,18 +152,17 @@ static bool parse_range(const std::string &s, argument_range *rangep) {
 
 void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[NFORMATS],
                               argument_range *rangep, wrap_flag *wrapp) {
-  std::vector<std::string> words;
-  std::string cur;
+  std::vector<std::string_view> words;
+  const char *word = s;
   for (const char *p = s;; p++) {
     if (*p == '\0' || *p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
-      if (!cur.empty()) words.push_back(cur);
-      cur.clear();
+      if (p > word) words.emplace_back(word, p - word);
+      word = p + 1;
       if (*p == '\0') break;
-    } else
-      cur += *p;
+    }
   }
   for (size_t i = 0; i < words.size(); i++) {
-    const std::string &w = words[i];
+    std::string_view w = words[i];
     if (w == "fuzzy") {
       if (fuzzyp) *fuzzyp = true;
     } else if (w == "wrap") {
@@ -172,7 +177,7 @@ void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[N
           i++;
         }
       }
-    } else if (w.compare(0, 6, "range:") == 0) {
+    } else if (w.starts_with("range:")) {
       argument_range r;
       if (parse_range(w.substr(6), &r) && rangep) *rangep = r;
     } else if (formatp)
@@ -219,7 +224,7 @@ void default_catalog_reader::directive_domain(std::string name) {
 
 void default_catalog_reader::directive_message(
     std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
-    std::optional<std::string> msgid_plural, std::string msgstr, source_position msgstr_pos,
+    std::optional<std::string> msgid_plural, std::string msgstr, const source_position &msgstr_pos,
     std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
     std::optional<std::string> prev_msgid_plural, bool force_fuzzy, bool obsolete) {
   add_message(std::move(msgctxt), std::move(msgid), std::move(msgid_pos), std::move(msgid_plural),
@@ -278,8 +283,13 @@ static void copy_comment_state(default_catalog_reader *r, message *mp, bool merg
       message_comment_filepos(mp, p.file_name, p.line_number);
   }
   if (r->is_fuzzy) mp->is_fuzzy = true;
-  for (int i = 0; i < NFORMATS; i++)
-    if (r->is_format[i] != format_undecided) mp->is_format[i] = r->is_format[i];
+  if (!merging)
+    // A new message has every kind undecided: the pending flags are its
+    // flags (one copy instead of a test per kind).
+    std::copy(std::begin(r->is_format), std::end(r->is_format), std::begin(mp->is_format));
+  else
+    for (int i = 0; i < NFORMATS; i++)
+      if (r->is_format[i] != format_undecided) mp->is_format[i] = r->is_format[i];
   if (has_range_p(r->range)) mp->range = r->range;
   if (r->do_wrap != wrap_undecided) mp->do_wrap = r->do_wrap;
 }
@@ -310,7 +320,7 @@ static std::unordered_map<message_list *, std::unordered_map<std::string, messag
 
 void default_catalog_reader::add_message(
     std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
-    std::optional<std::string> msgid_plural, std::string msgstr, source_position msgstr_pos,
+    std::optional<std::string> msgid_plural, std::string msgstr, const source_position &msgstr_pos,
     std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
     std::optional<std::string> prev_msgid_plural, bool force_fuzzy, bool obsolete) {
   if (mlp == nullptr) {
@@ -318,9 +328,11 @@ void default_catalog_reader::add_message(
     mlp = msgdomain_list_sublist(mdlp, domain, true);
   }
   message *mp = nullptr;
+  // Hashed once for the lookup and the append.
+  uint64_t hash = mlp->index ? message_key_hash(msgctxt, msgid) : 0;
   if (!allow_duplicates) {
     if (!obsolete) {
-      mp = message_list_search(mlp, msgctxt, msgid);
+      mp = message_list_search(mlp, msgctxt, msgid, hash);
       if (mp && mp->obsolete) mp = nullptr;
     } else {
       // Only the obsolete entries of this parse count: a reader may mark
@@ -346,16 +358,17 @@ void default_catalog_reader::add_message(
     return;
   }
   mp = message_alloc(std::move(msgctxt), std::move(msgid), std::move(msgid_plural),
-                     std::move(msgstr), msgid_pos);
+                     std::move(msgstr), std::move(msgid_pos));
   mp->prev_msgctxt = std::move(prev_msgctxt);
   mp->prev_msgid = std::move(prev_msgid);
   mp->prev_msgid_plural = std::move(prev_msgid_plural);
   mp->obsolete = obsolete;
   if (force_fuzzy) mp->is_fuzzy = true;
-  message_list_append(mlp, mp);
+  message_list_append(mlp, mp, hash);
   if (obsolete) obsolete_cache[mlp].emplace(reader_key(mp->msgctxt, mp->msgid), mp);
   copy_comment_state(this, mp, false);
-  frob_new_message(mp, msgid_pos, msgstr_pos);
+  // The message holds the msgid's position now.
+  frob_new_message(mp, mp->pos, msgstr_pos);
 }
 
 // ----------------------------------------------------------------------------

@@ -36,7 +36,7 @@ struct catalog_reader {
   virtual void directive_message(std::optional<std::string> msgctxt, std::string msgid,
                                  source_position msgid_pos,
                                  std::optional<std::string> msgid_plural,
-                                 std::string msgstr, source_position msgstr_pos,
+                                 std::string msgstr, const source_position &msgstr_pos,
                                  std::optional<std::string> prev_msgctxt,
                                  std::optional<std::string> prev_msgid,
                                  std::optional<std::string> prev_msgid_plural,
@@ -78,7 +78,7 @@ struct default_catalog_reader : catalog_reader {
   void directive_domain(std::string name) override;
   void directive_message(std::optional<std::string> msgctxt, std::string msgid,
                          source_position msgid_pos, std::optional<std::string> msgid_plural,
-                         std::string msgstr, source_position msgstr_pos,
+                         std::string msgstr, const source_position &msgstr_pos,
                          std::optional<std::string> prev_msgctxt,
                          std::optional<std::string> prev_msgid,
                          std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
@@ -91,7 +91,7 @@ struct default_catalog_reader : catalog_reader {
   virtual void set_domain(std::string name);
   virtual void add_message(std::optional<std::string> msgctxt, std::string msgid,
                            source_position msgid_pos, std::optional<std::string> msgid_plural,
-                           std::string msgstr, source_position msgstr_pos,
+                           std::string msgstr, const source_position &msgstr_pos,
                            std::optional<std::string> prev_msgctxt,
                            std::optional<std::string> prev_msgid,
                            std::optional<std::string> prev_msgid_plural, bool force_fuzzy,

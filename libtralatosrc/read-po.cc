@@ -1,6 +1,7 @@
 // The PO syntax: a lexer over the whole input and a parser that hands each
 // comment, domain directive and entry to the reader.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -189,7 +190,9 @@ struct lexer {
     return nl ? (const char *)nl - data.data() : len;
   }
 
-  token next();
+  // Reads the next token into T, whose text buffer is reused for a
+  // comment: one stands before nearly every keyword.
+  void next(token &t);
   void read_string(token *t);
   void read_word(token *t);
 };
@@ -246,6 +249,9 @@ void lexer::read_string(token *t) {
       run++;
     }
     if (run > pos) {
+      // Room for the NUL that ends a translation, so that adding it does
+      // not copy the string again.
+      if (out.empty()) out.reserve(run - pos + 1);
       out.append(data, pos, run - pos);
       pos = run;
       continue;
@@ -347,13 +353,16 @@ done:
 
 void lexer::read_word(token *t) {
   size_t start = pos;
-  // ASCII inline; other bytes are letters or not as the locale says.
-  auto word_byte = [](unsigned char c) {
-    if (c < 0x80)
-      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+  // ASCII by a table (a keyword costs a lookup per byte); other bytes are
+  // letters or not as the locale says.
+  static constexpr auto ascii_word = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0; c < 128; c++)
+      t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
              c == '_';
-    return isalnum(c) != 0;
-  };
+    return t;
+  }();
+  auto word_byte = [](unsigned char c) { return c < 0x80 ? ascii_word[c] : isalnum(c) != 0; };
   while (pos < len && word_byte((unsigned char)data[pos])) pos++;
   std::string_view word(data.data() + start, pos - start);
   if (word == "domain" && !in_prev)
@@ -397,14 +406,16 @@ void lexer::read_word(token *t) {
   }
 }
 
-token lexer::next() {
-  token t;
+void lexer::next(token &t) {
+  t.kind = T_EOF;
+  t.text.clear();
+  t.index = 0;
   for (;;) {
     t.line = line;
     t.obsolete = in_obsolete;
     if (pos >= len) {
       t.kind = T_EOF;
-      return t;
+      return;
     }
     unsigned char c = data[pos];
     if (c == '\n') {
@@ -441,22 +452,24 @@ token lexer::next() {
       size_t te = e;
       while (te > pos + 1 && data[te - 1] == '\r') te--;
       t.kind = T_COMMENT;
-      t.text = data.substr(pos + 1, te - pos - 1);
+      t.text.assign(data, pos + 1, te - pos - 1);
       if (memchr(t.text.data(), '\0', t.text.size()) != nullptr) {
         error_here(_("invalid NUL byte"));
         t.text.erase(std::remove(t.text.begin(), t.text.end(), '\0'), t.text.end());
       }
       if (!valid_text(t.text.data(), t.text.size())) error_here(_("invalid multibyte sequence"));
       pos = e;
-      return t;
+      return;
     }
     if (c == '"') {
+      // A string goes into the message: a buffer of its own, sized for it.
+      if (t.text.capacity() > 15) std::string().swap(t.text);
       read_string(&t);
-      return t;
+      return;
     }
     if (isalpha(c) || c == '_') {
       read_word(&t);
-      return t;
+      return;
     }
     // Anything else is out of place.
     if (c == '\0')
@@ -473,7 +486,7 @@ token lexer::next() {
       pos++;
     }
     t.kind = T_JUNK;
-    return t;
+    return;
   }
 }
 
@@ -481,12 +494,16 @@ struct parser {
   lexer lex;
   catalog_reader *reader;
   token cur;
+  token spare;  // the comment being handed on while cur holds the next token
+  // The msgstr's position, handed to the reader by reference: its file
+  // name is copied once, not per entry.
+  source_position msgstr_pos;
 
   size_t last_line = 1;  // of the last token consumed
 
   void advance() {
     last_line = cur.line;
-    cur = lex.next();
+    lex.next(cur);
   }
   bool aborted() const { return po_parse_aborted; }
 
@@ -660,9 +677,9 @@ void parser::message() {
   while (cur.kind == T_PREV_MSGCTXT || cur.kind == T_PREV_MSGID ||
          cur.kind == T_PREV_MSGID_PLURAL || (had_prev && cur.kind == T_COMMENT)) {
     if (cur.kind == T_COMMENT) {
-      token t = std::move(cur);
+      std::swap(cur, spare);
       advance();
-      comment(t);
+      comment(spare);
       continue;
     }
     had_prev = true;
@@ -790,11 +807,11 @@ void parser::message() {
   }
   if (!ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
   source_position msgid_pos{lex.file_name, msgid_line};
-  source_position msgstr_pos{lex.file_name, msgstr_line};
+  msgstr_pos.line_number = msgstr_line;
   gram_pos.file_name = lex.file_name;
   gram_pos.line_number = msgid_line;
   reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos),
-                            std::move(plural), std::move(str), std::move(msgstr_pos),
+                            std::move(plural), std::move(str), msgstr_pos,
                             std::move(prev_ctxt), std::move(prev_id), std::move(prev_plural), false,
                             obsolete);
 }
@@ -806,9 +823,9 @@ void parser::run() {
       case T_EOF:
         return;
       case T_COMMENT: {
-        token t = std::move(cur);
+        std::swap(cur, spare);
         advance();
-        comment(t);
+        comment(spare);
         break;
       }
       case T_DOMAIN:
@@ -869,6 +886,7 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   parser p;
   p.reader = reader;
   p.lex.file_name = real_filename;
+  p.msgstr_pos.file_name = real_filename;
   p.lex.pass_obsolete = po_lex_pass_obsolete_entries_value;
   struct stat st;
   if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)

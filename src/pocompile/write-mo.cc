@@ -111,6 +111,11 @@ bool is_c_family_format(const message *mp) {
 
 // The pieces of a string as absolute intervals (shifted by BASE).
 void pieces_of(const char *s, bool translated, size_t base, std::vector<sysdep_interval> *out) {
+  // A piece is a directive's 'I' flag or its "<NAME>": without either
+  // after the first '%' the string has none, and most strings are settled
+  // here without parsing their directives.
+  const char *percent = strchr(s, '%');
+  if (percent == nullptr || strpbrk(percent, "<I") == nullptr) return;
   std::vector<sysdep_interval> iv;
   get_sysdep_c_format_directives(s, translated, &iv);
   for (const sysdep_interval &i : iv) out->push_back({i.startpos + base, i.endpos + base});

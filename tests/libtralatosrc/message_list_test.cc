@@ -34,6 +34,33 @@ TEST(MessageListIndex, SearchDistinguishesContextAndFindsHeader) {
   }
 }
 
+// A reader hashes a key once for its lookup and its append: what it
+// appends that way is found by every search, through the index's growth,
+// and a live entry still wins over an obsolete one of the same key.
+TEST(MessageListIndex, AppendWithKnownHashIsFoundEverywhere) {
+  message_list *mlp = message_list_alloc(true);
+  std::vector<message *> ms;
+  for (int i = 0; i < 500; i++) {
+    std::string id = "message number " + std::to_string(i);
+    message *mp = msg(i % 3 == 0 ? "ctx" : i % 3 == 1 ? "" : nullptr, id.c_str());
+    uint64_t h = message_key_hash(mp->msgctxt, mp->msgid);
+    ASSERT_EQ(message_list_search(mlp, mp->msgctxt, mp->msgid, h), nullptr);
+    message_list_append(mlp, mp, h);
+    ms.push_back(mp);
+  }
+  for (message *mp : ms) {
+    EXPECT_EQ(message_list_search(mlp, mp->msgctxt, mp->msgid), mp) << mp->msgid;
+    EXPECT_EQ(message_list_search(mlp, mp->msgctxt ? mp->msgctxt->c_str() : nullptr,
+                                  mp->msgid.c_str()),
+              mp);
+  }
+  message *old = msg(nullptr, "twice", "", true), *live = msg(nullptr, "twice");
+  message_list_append(mlp, old, message_key_hash(old->msgctxt, old->msgid));
+  message_list_append(mlp, live, message_key_hash(live->msgctxt, live->msgid));
+  EXPECT_EQ(message_list_search(mlp, nullptr, "twice"), live);
+  message_list_free(mlp, 0);
+}
+
 TEST(MessageListIndex, StaysValidThroughEdits) {
   message_list *mlp = message_list_alloc(true);
   std::vector<message *> ms;

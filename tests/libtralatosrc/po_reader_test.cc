@@ -166,6 +166,42 @@ TEST(PoReader, MalformedInputIsDiagnosed) {
   }
 }
 
+// The boundaries of well-formed UTF-8, in the middle of a string and at
+// its end (where a sequence may be cut short).
+TEST(PoReader, Utf8TextIsCheckedAtItsBoundaries) {
+  struct {
+    const char *bytes;
+    bool valid;
+  } cases[] = {
+      {"\xc2\x80", true},          {"\xdf\xbf", true},
+      {"\xc0\x80", false},         {"\xc1\xbf", false},  // overlong two-byte forms
+      {"\xe0\xa0\x80", true},      {"\xe0\x9f\xbf", false},  // overlong three-byte form
+      {"\xed\x9f\xbf", true},      {"\xed\xa0\x80", false},  // U+D800, a surrogate
+      {"\xee\x80\x80", true},      {"\xef\xbf\xbf", true},
+      {"\xf0\x90\x80\x80", true},  {"\xf0\x8f\xbf\xbf", false},  // overlong four-byte form
+      {"\xf4\x8f\xbf\xbf", true},  {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xf5\x80\x80\x80", false}, {"\xff", false},
+      {"\x80", false},              {"\xc3", false},
+      {"\xe2\x82", false},          {"\xf0\x9f\x98", false},  // cut short
+      {"\xe2\x28\xa1", false},      // a lead byte followed by ASCII
+  };
+  const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+  for (const auto &c : cases) {
+    // Long ASCII runs around the sequence, and the sequence last.
+    for (const std::string &text :
+         {std::string("abcdefghijklmnop") + c.bytes + "qrstuvwxyz0123456789", std::string("abcdefghij") + c.bytes}) {
+      auto r = parse(header + "msgid \"" + text + "\"\nmsgstr \"\"\n");
+      if (c.valid) {
+        EXPECT_NE(r.mdlp, nullptr) << text;
+        EXPECT_TRUE(r.diags.empty()) << text;
+      } else {
+        ASSERT_FALSE(r.diags.empty()) << text;
+        EXPECT_EQ(r.diags[0], "t.po:4: invalid multibyte sequence") << text;
+      }
+    }
+  }
+}
+
 TEST(PoReader, TemplateCharsetPlaceholderIsAccepted) {
   auto r = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CHARSET\\n\"\n\n"
                  "msgid \"caf\xc3\xa9\"\nmsgstr \"\"\n");
@@ -231,7 +267,7 @@ TEST(PoReader, ObsoleteLinesAreSkippedUnlessPassed) {
   struct recorder : catalog_reader {
     std::vector<std::string> seen;
     void directive_message(std::optional<std::string>, std::string msgid, source_position,
-                           std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::string, const source_position &,
                            std::optional<std::string>, std::optional<std::string>,
                            std::optional<std::string>, bool, bool obsolete) override {
       seen.push_back((obsolete ? "~" : "") + msgid);
@@ -260,7 +296,7 @@ TEST(PoReader, GramPosIsTheItemBeingRead) {
     }
     void directive_domain(std::string) override { note("domain"); }
     void directive_message(std::optional<std::string>, std::string, source_position,
-                           std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::string, const source_position &,
                            std::optional<std::string>, std::optional<std::string>,
                            std::optional<std::string>, bool, bool) override {
       note("message");

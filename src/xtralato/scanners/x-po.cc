@@ -21,7 +21,7 @@ struct extract_catalog_reader : default_catalog_reader {
 
   void add_message(std::optional<std::string> msgctxt, std::string msgid,
                    source_position msgid_pos, std::optional<std::string> msgid_plural,
-                   std::string msgstr, source_position msgstr_pos,
+                   std::string msgstr, const source_position &msgstr_pos,
                    std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
                    std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
                    bool obsolete) override {
