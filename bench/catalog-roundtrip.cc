@@ -22,8 +22,7 @@ int main(int argc, char **argv) {
   auto t2 = std::chrono::steady_clock::now();
   msgdomain_list_free(mdlp);
   if (times)
-    printf("read %.3f s, write %.3f s\n",
-            std::chrono::duration<double>(t1 - t0).count(),
-            std::chrono::duration<double>(t2 - t1).count());
+    printf("read %.3f s, write %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),
+           std::chrono::duration<double>(t2 - t1).count());
   return 0;
 }

@@ -14,21 +14,66 @@
 namespace {
 
 const char *const words[] = {
-    "file", "open", "save", "close", "the", "a", "cannot", "read", "write", "error", "while",
-    "directory", "option", "invalid", "argument", "missing", "value", "for", "user", "name",
-    "select", "message", "catalog", "translation", "window", "button", "press", "to", "continue",
-    "network", "connection", "failed", "server", "timeout", "retry", "later", "settings",
-    "preferences", "default", "color", "font", "size", "print", "page", "document", "format",
-    "is", "not", "supported", "unknown", "command", "line", "of", "in", "with", "and", "or",
-    "new", "old", "remove", "add", "item", "list", "search", "results", "found", "no", "matches"};
-const char *const target_words[] = {
-    "Datei", "öffnen", "speichern", "schließen", "die", "eine", "kann", "nicht", "lesen",
-    "schreiben", "Fehler", "während", "Verzeichnis", "Option", "ungültig", "Argument", "fehlt",
-    "Wert", "für", "Benutzer", "Name", "wählen", "Nachricht", "Übersetzung", "Fenster",
-    "Schaltfläche", "drücken", "fortfahren", "Netzwerk", "Verbindung", "fehlgeschlagen",
-    "Zeitüberschreitung", "später", "Einstellungen", "Größe", "Seite", "Dokument", "Format",
-    "été", "créé", "fenêtre", "ошибка", "файл", "открыть", "ファイル", "開く", "保存", "错误",
-    "文件", "확인"};
+    "file",     "open",     "save",        "close",   "the",       "a",       "cannot",
+    "read",     "write",    "error",       "while",   "directory", "option",  "invalid",
+    "argument", "missing",  "value",       "for",     "user",      "name",    "select",
+    "message",  "catalog",  "translation", "window",  "button",    "press",   "to",
+    "continue", "network",  "connection",  "failed",  "server",    "timeout", "retry",
+    "later",    "settings", "preferences", "default", "color",     "font",    "size",
+    "print",    "page",     "document",    "format",  "is",        "not",     "supported",
+    "unknown",  "command",  "line",        "of",      "in",        "with",    "and",
+    "or",       "new",      "old",         "remove",  "add",       "item",    "list",
+    "search",   "results",  "found",       "no",      "matches"};
+const char *const target_words[] = {"Datei",
+                                    "öffnen",
+                                    "speichern",
+                                    "schließen",
+                                    "die",
+                                    "eine",
+                                    "kann",
+                                    "nicht",
+                                    "lesen",
+                                    "schreiben",
+                                    "Fehler",
+                                    "während",
+                                    "Verzeichnis",
+                                    "Option",
+                                    "ungültig",
+                                    "Argument",
+                                    "fehlt",
+                                    "Wert",
+                                    "für",
+                                    "Benutzer",
+                                    "Name",
+                                    "wählen",
+                                    "Nachricht",
+                                    "Übersetzung",
+                                    "Fenster",
+                                    "Schaltfläche",
+                                    "drücken",
+                                    "fortfahren",
+                                    "Netzwerk",
+                                    "Verbindung",
+                                    "fehlgeschlagen",
+                                    "Zeitüberschreitung",
+                                    "später",
+                                    "Einstellungen",
+                                    "Größe",
+                                    "Seite",
+                                    "Dokument",
+                                    "Format",
+                                    "été",
+                                    "créé",
+                                    "fenêtre",
+                                    "ошибка",
+                                    "файл",
+                                    "открыть",
+                                    "ファイル",
+                                    "開く",
+                                    "保存",
+                                    "错误",
+                                    "文件",
+                                    "확인"};
 constexpr size_t nwords = sizeof words / sizeof words[0];
 constexpr size_t ntarget = sizeof target_words / sizeof target_words[0];
 
@@ -123,12 +168,18 @@ entry make_entry(unsigned long seed, long index, const options &o, bool is_new) 
 void mutate(entry *e, unsigned long seed, long index) {
   std::mt19937_64 rng(seed * 31337ULL + (uint64_t)index);
   switch (rng() % 3) {
-    case 0: e->msgid += "!"; break;
-    case 1: e->msgid.insert(0, "The "); break;
+    case 0:
+      e->msgid += "!";
+      break;
+    case 1:
+      e->msgid.insert(0, "The ");
+      break;
     default: {
       size_t sp = e->msgid.find(' ');
-      if (sp != std::string::npos) e->msgid.insert(sp, " really");
-      else e->msgid += " now";
+      if (sp != std::string::npos)
+        e->msgid.insert(sp, " really");
+      else
+        e->msgid += " now";
     }
   }
   if (!e->plural.empty()) e->plural = e->msgid + " (plural)";
@@ -191,15 +242,24 @@ int main(int argc, char **argv) {
       if (i + 1 >= argc) usage(1);
       return argv[++i];
     };
-    if (a == "--count") o.count = strtol(value(), nullptr, 10);
-    else if (a == "--seed") o.seed = strtoul(value(), nullptr, 10);
-    else if (a == "--untranslated") o.untranslated = true;
-    else if (a == "--no-plurals") o.no_plurals = true;
-    else if (a == "--mutate-percent") o.mutate_percent = strtod(value(), nullptr);
-    else if (a == "--new-percent") o.new_percent = strtod(value(), nullptr);
-    else if (a == "-o" || a == "--output") o.output = value();
-    else if (a == "--help" || a == "-h") usage(0);
-    else usage(1);
+    if (a == "--count")
+      o.count = strtol(value(), nullptr, 10);
+    else if (a == "--seed")
+      o.seed = strtoul(value(), nullptr, 10);
+    else if (a == "--untranslated")
+      o.untranslated = true;
+    else if (a == "--no-plurals")
+      o.no_plurals = true;
+    else if (a == "--mutate-percent")
+      o.mutate_percent = strtod(value(), nullptr);
+    else if (a == "--new-percent")
+      o.new_percent = strtod(value(), nullptr);
+    else if (a == "-o" || a == "--output")
+      o.output = value();
+    else if (a == "--help" || a == "-h")
+      usage(0);
+    else
+      usage(1);
   }
   if (o.count < 0 || o.count > 100000000 || o.mutate_percent < 0 || o.mutate_percent > 100 ||
       o.new_percent < 0 || o.new_percent > 1000)
@@ -213,7 +273,8 @@ int main(int argc, char **argv) {
   fprintf(fp, "msgid \"\"\nmsgstr \"\"\n");
   fprintf(fp, "\"Project-Id-Version: bench 1.0\\n\"\n");
   fprintf(fp, "\"POT-Creation-Date: 2026-01-01 00:00+0000\\n\"\n");
-  fprintf(fp, "\"PO-Revision-Date: %s\\n\"\n", o.untranslated ? "YEAR-MO-DA HO:MI+ZONE" : "2026-01-02 00:00+0000");
+  fprintf(fp, "\"PO-Revision-Date: %s\\n\"\n",
+          o.untranslated ? "YEAR-MO-DA HO:MI+ZONE" : "2026-01-02 00:00+0000");
   fprintf(fp, "\"Language: %s\\n\"\n", o.untranslated ? "" : "de");
   fprintf(fp, "\"MIME-Version: 1.0\\n\"\n");
   fprintf(fp, "\"Content-Type: text/plain; charset=%s\\n\"\n", o.untranslated ? "UTF-8" : "UTF-8");
@@ -228,7 +289,8 @@ int main(int argc, char **argv) {
     print_entry(fp, e, o.untranslated);
   }
   long extra = (long)(o.count * o.new_percent / 100);
-  for (long i = 0; i < extra; i++) print_entry(fp, make_entry(o.seed, o.count + i, o, true), o.untranslated);
+  for (long i = 0; i < extra; i++)
+    print_entry(fp, make_entry(o.seed, o.count + i, o, true), o.untranslated);
   if (ferror(fp) || (o.output && fclose(fp) != 0)) {
     perror(o.output ? o.output : "stdout");
     return 1;

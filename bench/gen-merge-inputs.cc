@@ -21,10 +21,10 @@ struct generator {
   std::vector<std::string> vocabulary;
 
   explicit generator(unsigned long seed) : rng(seed) {
-    static const char *const syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo",
-                                            "ber", "con", "dis", "fil", "gra", "ion", "ment",
-                                            "pre", "que", "sel", "tra", "ung", "the", "and",
-                                            "ing", "ver", "ter", "ble", "ous", "tion"};
+    static const char *const syllables[] = {"ka",   "lo",  "mi",  "ne",  "ru",  "sa",  "ti",
+                                            "vo",   "ber", "con", "dis", "fil", "gra", "ion",
+                                            "ment", "pre", "que", "sel", "tra", "ung", "the",
+                                            "and",  "ing", "ver", "ter", "ble", "ous", "tion"};
     const size_t nsyl = sizeof syllables / sizeof syllables[0];
     std::unordered_set<std::string> seen;
     while (vocabulary.size() < 6000) {
@@ -66,8 +66,12 @@ struct generator {
         start = i + 1;
       }
     switch (rng() % 4) {
-      case 0: words[rng() % words.size()] = word(); break;
-      case 1: words.insert(words.begin() + (rng() % (words.size() + 1)), word()); break;
+      case 0:
+        words[rng() % words.size()] = word();
+        break;
+      case 1:
+        words.insert(words.begin() + (rng() % (words.size() + 1)), word());
+        break;
       case 2:
         if (words.size() > 2) {
           words.erase(words.begin() + (rng() % words.size()));
@@ -105,8 +109,7 @@ void write_header(FILE *fp, bool translated) {
 void write_entry(FILE *fp, size_t n, const std::string &msgid, const std::string *msgstr) {
   fprintf(fp, "#: src/file%zu.c:%zu\n", n / 50, 10 + n % 50 * 7);
   if (msgid.find("%s") != std::string::npos) fputs("#, c-format\n", fp);
-  fprintf(fp, "msgid \"%s\"\nmsgstr \"%s\"\n\n", msgid.c_str(),
-          msgstr ? msgstr->c_str() : "");
+  fprintf(fp, "msgid \"%s\"\nmsgstr \"%s\"\n\n", msgid.c_str(), msgstr ? msgstr->c_str() : "");
 }
 
 }  // namespace
@@ -124,11 +127,16 @@ int main(int argc, char **argv) {
       return nullptr;
     };
     const char *v;
-    if ((v = value("--count"))) count = strtoul(v, nullptr, 10);
-    else if ((v = value("--seed"))) seed = strtoul(v, nullptr, 10);
-    else if ((v = value("--mutate-percent"))) mutate_percent = atof(v);
-    else if ((v = value("--new-percent"))) new_percent = atof(v);
-    else if ((v = value("--out-dir"))) out_dir = v;
+    if ((v = value("--count")))
+      count = strtoul(v, nullptr, 10);
+    else if ((v = value("--seed")))
+      seed = strtoul(v, nullptr, 10);
+    else if ((v = value("--mutate-percent")))
+      mutate_percent = atof(v);
+    else if ((v = value("--new-percent")))
+      new_percent = atof(v);
+    else if ((v = value("--out-dir")))
+      out_dir = v;
     else {
       fprintf(stderr,
               "usage: %s [--count N] [--seed S] [--mutate-percent P] [--new-percent P] "

@@ -64,8 +64,8 @@ int main(int argc, char **argv) {
     }
     s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (pass == 1)
-      printf("bare probe: %zu keys, %zu found, %.3f s (%.0f ns per probe)\n", keys.size(), found,
-             s, keys.empty() ? 0.0 : s * 1e9 / keys.size());
+      printf("bare probe: %zu keys, %zu found, %.3f s (%.0f ns per probe)\n", keys.size(), found, s,
+             keys.empty() ? 0.0 : s * 1e9 / keys.size());
     if (probe_best == 0 || s < probe_best) probe_best = s;
   }
   if (probe_best > 0)

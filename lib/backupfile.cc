@@ -20,10 +20,14 @@ struct type_name {
   backup_type type;
 };
 const type_name type_names[] = {
-    {"none", no_backups},       {"off", no_backups},
-    {"simple", simple_backups}, {"never", simple_backups},
-    {"existing", numbered_existing_backups}, {"nil", numbered_existing_backups},
-    {"numbered", numbered_backups}, {"t", numbered_backups},
+    {"none", no_backups},
+    {"off", no_backups},
+    {"simple", simple_backups},
+    {"never", simple_backups},
+    {"existing", numbered_existing_backups},
+    {"nil", numbered_existing_backups},
+    {"numbered", numbered_backups},
+    {"t", numbered_backups},
 };
 }  // namespace
 
@@ -75,8 +79,7 @@ static const char *effective_suffix() {
 // without leading zeros, or "" when ENTRY is not such a name.
 static std::string backup_version(const char *entry, const std::string &file_base) {
   size_t blen = file_base.size();
-  if (strncmp(entry, file_base.c_str(), blen) != 0 || entry[blen] != '.' ||
-      entry[blen + 1] != '~')
+  if (strncmp(entry, file_base.c_str(), blen) != 0 || entry[blen] != '.' || entry[blen + 1] != '~')
     return "";
   const char *p = entry + blen + 2;
   const char *digits = p;

@@ -3,10 +3,10 @@
 #define TRALATOLIB_BACKUPFILE_H
 
 enum backup_type {
-  no_backups = 0,            // none, off
-  simple_backups,            // simple, never: FILE + suffix
-  numbered_existing_backups, // existing, nil: numbered if numbered ones exist
-  numbered_backups           // numbered, t: FILE.~N~
+  no_backups = 0,             // none, off
+  simple_backups,             // simple, never: FILE + suffix
+  numbered_existing_backups,  // existing, nil: numbered if numbered ones exist
+  numbered_backups            // numbered, t: FILE.~N~
 };
 
 // The suffix of simple backups, "~" unless a program sets it.  A suffix

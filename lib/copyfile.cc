@@ -51,8 +51,10 @@ void copy_file_preserving(const char *src_filename, const char *dest_filename) {
   // The owner may not be ours to give; then at least the group, and drop
   // the set-id bits rather than grant them to someone else.
   if (fchown(dest_fd, st.st_uid, st.st_gid) < 0) {
-    if (fchown(dest_fd, -1, st.st_gid) < 0) mode &= ~(mode_t)(S_ISUID | S_ISGID);
-    else mode &= ~(mode_t)S_ISUID;
+    if (fchown(dest_fd, -1, st.st_gid) < 0)
+      mode &= ~(mode_t)(S_ISUID | S_ISGID);
+    else
+      mode &= ~(mode_t)S_ISUID;
   }
   if (fchmod(dest_fd, mode) < 0) fail(_("preserving permissions for %s"), dest_filename);
   if (fsync(dest_fd) < 0 && errno != EINVAL) fail(_("error writing \"%s\""), dest_filename);

@@ -37,7 +37,8 @@ bool compile_csharp_class(const char *const *sources, unsigned int sources_count
   std::vector<std::string> opts;
   opts.push_back(library ? "-target:library" : "-target:exe");
   opts.push_back(std::string("-out:") + output_file);
-  for (unsigned int i = 0; i < libdirs_count; i++) opts.push_back(std::string("-lib:") + libdirs[i]);
+  for (unsigned int i = 0; i < libdirs_count; i++)
+    opts.push_back(std::string("-lib:") + libdirs[i]);
   for (unsigned int i = 0; i < libraries_count; i++)
     opts.push_back(std::string("-reference:") + libraries[i] + ".dll");
   if (optimize) opts.push_back("-optimize+");
@@ -47,7 +48,7 @@ bool compile_csharp_class(const char *const *sources, unsigned int sources_count
   for (unsigned int i = 0; i < sources_count; i++) argv.push_back(sources[i]);
   argv.push_back(nullptr);
   if (verbose) print_quoted_command(argv.data());
-  int status = execute(compiler, path.c_str(), argv.data(), false, false, false, false, true, true,
-                       nullptr);
+  int status =
+      execute(compiler, path.c_str(), argv.data(), false, false, false, false, true, true, nullptr);
   return status != 0;
 }

@@ -13,6 +13,6 @@ int execute(const char *progname, const char *prog_path, const char *const *prog
   pid_t child = spawn_child(progname, prog_path, prog_argv, in, out, null_stderr, slave_process,
                             exit_on_error);
   if (child < 0) return 127;
-  return wait_subprocess(child, progname, ignore_sigpipe, null_stderr, slave_process,
-                         exit_on_error, termsigp);
+  return wait_subprocess(child, progname, ignore_sigpipe, null_stderr, slave_process, exit_on_error,
+                         termsigp);
 }

@@ -26,7 +26,7 @@ static int do_fwriteerror(FILE *fp, bool no_ebadf) {
   if (fclose(fp) != 0) goto close_failed;
   return 0;
 
-close_preserving_errno: {
+close_preserving_errno : {
   int saved = errno;
   fclose(fp);
   errno = saved;

@@ -11,7 +11,7 @@ struct hash_entry {
   const void *key;
   size_t keylen;
   void *data;
-  hash_entry *next;    // insertion order ring
+  hash_entry *next;  // insertion order ring
 };
 
 static bool is_prime(unsigned long candidate) {
@@ -73,8 +73,7 @@ int hash_destroy(hash_table *htab) {
 // The bucket index for KEY: its own bucket when present, else the free
 // bucket where it belongs.  Open addressing with double hashing; buckets
 // are numbered 1..size.
-static size_t lookup(const hash_table *htab, const void *key, size_t keylen,
-                     unsigned long hval) {
+static size_t lookup(const hash_table *htab, const void *key, size_t keylen, unsigned long hval) {
   unsigned long hash = 1 + hval % htab->size;
   hash_entry *table = htab->table;
   if (table[hash].used == 0) return hash;

@@ -14,10 +14,10 @@
 struct hash_entry;
 
 struct hash_table {
-  unsigned long size;    // number of buckets (a prime)
-  unsigned long filled;  // number of entries
-  hash_entry *first;     // the most recently inserted entry; its next is the oldest
-  hash_entry *table;     // bucket array; null until hash_init
+  unsigned long size;       // number of buckets (a prime)
+  unsigned long filled;     // number of entries
+  hash_entry *first;        // the most recently inserted entry; its next is the oldest
+  hash_entry *table;        // bucket array; null until hash_init
   struct obstack mem_pool;  // the table's copies of the keys
 };
 
@@ -35,8 +35,7 @@ int hash_set_value(hash_table *htab, const void *key, size_t keylen, void *data)
 int hash_find_entry(const hash_table *htab, const void *key, size_t keylen, void **result);
 // Walks the entries: *PTR starts null; 0 per entry with its key, length and
 // value, -1 after the last.
-int hash_iterate(const hash_table *htab, void **ptr, const void **key, size_t *keylen,
-                 void **data);
+int hash_iterate(const hash_table *htab, void **ptr, const void **key, size_t *keylen, void **data);
 // The same, giving the address of each entry's value so that the caller
 // can replace it.
 int hash_iterate_modify(hash_table *htab, void **ptr, const void **key, size_t *keylen,

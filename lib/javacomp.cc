@@ -20,10 +20,9 @@
 
 // Language and class-file levels in ascending order, as the compilers name
 // them on their command line.
-static const char *const java_levels[] = {"1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "7",  "8",
-                                          "9",   "10",  "11",  "12",  "13",  "14",  "15", "16",
-                                          "17",  "18",  "19",  "20",  "21",  "22",  "23", "24",
-                                          "25"};
+static const char *const java_levels[] = {
+    "1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "7",  "8",  "9",  "10", "11", "12", "13",
+    "14",  "15",  "16",  "17",  "18",  "19",  "20", "21", "22", "23", "24", "25"};
 static const size_t java_levels_count = sizeof java_levels / sizeof java_levels[0];
 
 static size_t level_index(const char *level) {
@@ -36,8 +35,8 @@ static size_t level_index(const char *level) {
 // DIAGNOSTICS (a file).  True when the compiler accepted the level.
 static bool level_accepted(const char *javac, const char *javac_path, const char *dir,
                            const char *source, const char *level, const char *diagnostics) {
-  const char *argv[] = {javac, "-Xlint:-options", "-source", level, "-target", level,
-                        "-d",  dir,               source,    nullptr};
+  const char *argv[] = {
+      javac, "-Xlint:-options", "-source", level, "-target", level, "-d", dir, source, nullptr};
   // The child's standard error goes to the file: the hint of a compiler
   // that refuses a level ("Use 8 or later") saves trying each one.
   fflush(stderr);
@@ -153,8 +152,8 @@ bool compile_java_class(const char *const *java_sources, unsigned int java_sourc
   for (unsigned int i = 0; i < java_sources_count; i++) argv.push_back(java_sources[i]);
   argv.push_back(nullptr);
   if (verbose) print_quoted_command(argv.data());
-  int status = execute(javac, javac_path, argv.data(), false, false, false, false, true, true,
-                       nullptr);
+  int status =
+      execute(javac, javac_path, argv.data(), false, false, false, false, true, true, nullptr);
   free(cp);
   if (javac_path != javac) free(const_cast<char *>(javac_path));
   return status != 0;

@@ -36,8 +36,7 @@ bool execute_java_class(const char *class_name, const char *const *classpaths,
   const char *java_path = find_in_path(java);
   if (strchr(java_path, '/') == nullptr) {
     if (java_path != java) free(const_cast<char *>(java_path));
-    if (!quiet)
-      error(0, 0, "%s", _("Java virtual machine not found, try setting $JAVA"));
+    if (!quiet) error(0, 0, "%s", _("Java virtual machine not found, try setting $JAVA"));
     return true;
   }
   char *cp = new_classpath(classpaths, classpaths_count, use_minimal_classpath);

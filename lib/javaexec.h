@@ -4,8 +4,8 @@
 
 // Starts the child the caller's way (e.g. with a pipe) and returns true on
 // failure; PROG_ARGV is null-terminated.
-typedef bool execute_fn(const char *progname, const char *prog_path,
-                        const char *const *prog_argv, void *private_data);
+typedef bool execute_fn(const char *progname, const char *prog_path, const char *const *prog_argv,
+                        void *private_data);
 
 // Finds a Java virtual machine ($JAVA, a program name or path run without a
 // shell; else "java" in PATH) and calls EXECUTER with the argument vector

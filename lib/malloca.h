@@ -33,13 +33,13 @@ inline void *malloca_stack_block(void *raw) {
 }
 
 // These expand in the calling function, whose frame holds the stack block.
-#define malloca(N)                                                                   \
-  ((N) < MALLOCA_STACK_LIMIT                                                         \
-       ? malloca_stack_block(alloca((((size_t)(N)) + 16 + 15) & ~(size_t)15))        \
+#define malloca(N)                                                            \
+  ((N) < MALLOCA_STACK_LIMIT                                                  \
+       ? malloca_stack_block(alloca((((size_t)(N)) + 16 + 15) & ~(size_t)15)) \
        : mmalloca(N))
-#define xmalloca(N)                                                                  \
-  ((N) < MALLOCA_STACK_LIMIT                                                         \
-       ? malloca_stack_block(alloca((((size_t)(N)) + 16 + 15) & ~(size_t)15))        \
+#define xmalloca(N)                                                           \
+  ((N) < MALLOCA_STACK_LIMIT                                                  \
+       ? malloca_stack_block(alloca((((size_t)(N)) + 16 + 15) & ~(size_t)15)) \
        : xmmalloca(N))
 
 #endif

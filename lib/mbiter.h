@@ -12,7 +12,7 @@
 #include "lib/mbchar.h"
 
 struct mbiter {
-  const char *end;   // one past the last byte
+  const char *end;  // one past the last byte
   bool shifted;
   mbstate_t state;
   bool decoded;

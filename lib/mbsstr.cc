@@ -32,8 +32,7 @@ static void kmp_fill_table(const Unit *needle, size_t m, size_t *table, Equal eq
   }
 }
 
-bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m,
-                        const char **resultp) {
+bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m, const char **resultp) {
   // At least two entries: the table is written at index 1 even for m = 1.
   size_t entries = m < 2 ? 2 : m;
   if (entries > SIZE_MAX / sizeof(size_t)) return false;
@@ -65,8 +64,7 @@ bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m,
   return true;
 }
 
-bool knuth_morris_pratt_multibyte(const char *haystack, const char *needle,
-                                  const char **resultp) {
+bool knuth_morris_pratt_multibyte(const char *haystack, const char *needle, const char **resultp) {
   size_t m = mbslen(needle);
   size_t entries = m < 2 ? 2 : m;
   if (entries > SIZE_MAX / (sizeof(mbchar) + sizeof(size_t))) return false;
@@ -180,8 +178,7 @@ static const char *mbsstr_bytes(const char *haystack, const char *needle) {
       }
       if (needle_last_ccount == nullptr) {
         const char *result;
-        if (knuth_morris_pratt(haystack, needle - 1, strlen(needle - 1), &result))
-          return result;
+        if (knuth_morris_pratt(haystack, needle - 1, strlen(needle - 1), &result)) return result;
         try_kmp = false;
       }
     }

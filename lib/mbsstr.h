@@ -13,8 +13,6 @@ inline char *mbsstr(char *haystack, const char *needle) {
 // Knuth-Morris-Pratt on bytes with a needle of M bytes, and on characters;
 // false when the table cannot be obtained (*RESULTP unset), else true with
 // *RESULTP the first occurrence or null.
-bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m,
-                        const char **resultp);
-bool knuth_morris_pratt_multibyte(const char *haystack, const char *needle,
-                                  const char **resultp);
+bool knuth_morris_pratt(const char *haystack, const char *needle, size_t m, const char **resultp);
+bool knuth_morris_pratt_multibyte(const char *haystack, const char *needle, const char **resultp);
 #endif

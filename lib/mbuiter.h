@@ -13,9 +13,9 @@
 #include "lib/mbchar.h"
 
 struct mbuiter {
-  bool shifted;      // the state may differ from the initial one
+  bool shifted;  // the state may differ from the initial one
   mbstate_t state;
-  bool decoded;      // cur describes the character at the current position
+  bool decoded;  // cur describes the character at the current position
   mbchar cur;
 };
 

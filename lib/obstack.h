@@ -9,7 +9,7 @@
 // same address, as every object base is itself aligned.
 #if defined __PTR_ALIGN && defined __BPTR_ALIGN
 #undef __PTR_ALIGN
-#define __PTR_ALIGN(B, P, A) __BPTR_ALIGN (B, P, A)
+#define __PTR_ALIGN(B, P, A) __BPTR_ALIGN(B, P, A)
 #endif
 #include "lib/xalloc.h"
 #ifndef obstack_chunk_alloc

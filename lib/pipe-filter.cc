@@ -27,8 +27,8 @@ int pipe_filter_ii_execute(const char *progname, const char *prog_path,
   sigaction(SIGPIPE, &ignore, &saved);
 
   int fd[2];
-  pid_t child = create_pipe_bidi(progname, prog_path, prog_argv, null_stderr, true,
-                                 exit_on_error, fd);
+  pid_t child =
+      create_pipe_bidi(progname, prog_path, prog_argv, null_stderr, true, exit_on_error, fd);
   if (child < 0) {
     sigaction(SIGPIPE, &saved, nullptr);
     return -1;

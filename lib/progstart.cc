@@ -43,6 +43,4 @@ void usage_hint(int status) {
   exit(status);
 }
 
-void print_bug_report_line() {
-  printf(_("Report bugs to <%s>.\n"), PACKAGE_BUGREPORT);
-}
+void print_bug_report_line() { printf(_("Report bugs to <%s>.\n"), PACKAGE_BUGREPORT); }

@@ -95,8 +95,7 @@ const char *proper_name_utf8(const char *name_ascii, const char *name_utf8) {
                      : name_converted_alt != nullptr ? name_converted_alt
                                                      : name_ascii;
   if (strcmp(translation, name_ascii) == 0) {
-    if (alloc_name_converted != nullptr && alloc_name_converted != name)
-      free(alloc_name_converted);
+    if (alloc_name_converted != nullptr && alloc_name_converted != name) free(alloc_name_converted);
     return name;
   }
   if (mbsstr_trimmed_wordbounded(translation, name_ascii) ||

@@ -19,7 +19,7 @@ struct replace_file {
   std::string temp_name;  // the temporary file, while open
   FILE *fp = nullptr;
   bool binary = false;
-  bool direct = false;    // written in place: no temporary file
+  bool direct = false;      // written in place: no temporary file
   bool had_target = false;  // the target existed: its mode and owner stay
   struct stat old_stat {};
   bool write_failed = false;  // after a failed commit: the data did not get out

@@ -14,8 +14,8 @@ static size_t reset_and_flush(iconv_t cd, char **outp, size_t *outleft) {
 
 // One conversion of the whole input, either counting (OUT null: through a
 // scratch buffer) or into OUT of OUTSIZE bytes.  The bytes produced, or -1.
-static int convert_pass(const char *src, size_t srclen, iconv_t cd, char *out,
-                         size_t outsize, size_t *countp) {
+static int convert_pass(const char *src, size_t srclen, iconv_t cd, char *out, size_t outsize,
+                        size_t *countp) {
   char scratch[4096];
   size_t count = 0;
   // Start every pass from the initial state, whatever the caller left.

@@ -89,8 +89,7 @@ temp_dir *create_temp_dir(const char *prefix, const char *parentdir, bool cleanu
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) {
-    error(0, errno, _("cannot create a temporary directory using template \"%s\""),
-          tmpl.c_str());
+    error(0, errno, _("cannot create a temporary directory using template \"%s\""), tmpl.c_str());
     return nullptr;
   }
   auto *r = new temp_dir_record{{xstrdup(buf.data()), cleanup_verbose}, {}, {}};

@@ -13,9 +13,8 @@ char *trim2(const char *s, int how) {
   if (MB_CUR_MAX > 1) {
     if (how != TRIM_TRAILING) {
       mbiter it;
-      for (mbiter_init(it, d, d + strlen(d));
-           mbiter_avail(it) && mb_isspace(mbiter_cur(it)); mbiter_advance(it)) {
-      }
+      for (mbiter_init(it, d, d + strlen(d)); mbiter_avail(it) && mb_isspace(mbiter_cur(it));
+           mbiter_advance(it)) {}
       memmove(d, mbiter_cur_ptr(it), strlen(mbiter_cur_ptr(it)) + 1);
     }
     if (how != TRIM_LEADING) {

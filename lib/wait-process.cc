@@ -35,8 +35,8 @@ int wait_subprocess(pid_t child, const char *progname, bool ignore_sigpipe, bool
     if (termsigp != nullptr) *termsigp = sig;
     if (sig == SIGPIPE && ignore_sigpipe) return 0;
     if (exit_on_error || !null_stderr)
-      error(exit_on_error ? EXIT_FAILURE : 0, 0, _("%s subprocess got fatal signal %d"),
-            progname, sig);
+      error(exit_on_error ? EXIT_FAILURE : 0, 0, _("%s subprocess got fatal signal %d"), progname,
+            sig);
     return 127;
   }
   return WEXITSTATUS(status);

@@ -32,6 +32,9 @@ std::string xstringprintf(const char *format, ...) __attribute__((format(printf,
 // already ends in '/'.
 char *xconcatenated_filename(const char *directory, const char *filename, const char *suffix);
 // Adds two sizes, giving SIZE_MAX on overflow.
-inline size_t xsum(size_t a, size_t b) { size_t s = a + b; return s >= a ? s : SIZE_MAX; }
+inline size_t xsum(size_t a, size_t b) {
+  size_t s = a + b;
+  return s >= a ? s : SIZE_MAX;
+}
 
 #endif

@@ -29,8 +29,7 @@ static void terminate_on_exception() {
       std::rethrow_exception(e);
     } catch (const std::bad_alloc &) {
       xalloc_die();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   if (previous_terminate != nullptr) previous_terminate();
   abort();

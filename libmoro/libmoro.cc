@@ -113,8 +113,8 @@ void locale_variants(const std::string &name, std::vector<std::string> *out) {
   std::string territory, codeset, modifier;
   size_t at = name.find('@');
   if (at != std::string::npos) modifier = name.substr(at);  // with '@'
-  std::string rest = name.substr(language.size(), (at == std::string::npos ? name.size() : at) -
-                                                      language.size());
+  std::string rest =
+      name.substr(language.size(), (at == std::string::npos ? name.size() : at) - language.size());
   size_t dot = rest.find('.');
   if (dot != std::string::npos) {
     codeset = rest.substr(dot);  // with '.'
@@ -148,9 +148,8 @@ void locale_variants(const std::string &name, std::vector<std::string> *out) {
   }
 }
 
-std::vector<loaded_file *> &search_list(state &s, const std::string &dir,
-                                        const std::string &domain, const char *locale,
-                                        const char *language) {
+std::vector<loaded_file *> &search_list(state &s, const std::string &dir, const std::string &domain,
+                                        const char *locale, const char *language) {
   // Reused between calls (under the mutex) so that a lookup allocates
   // nothing once its context is known.
   std::string &key = s.scratch_key;
@@ -330,7 +329,7 @@ struct thread_cache {
   std::string codeset;
   bool has_domain = false;  // a domain was named (else the current one)
   std::string domain;
-  bool none = false;  // this context translates nothing
+  bool none = false;   // this context translates nothing
   std::string target;  // the charset translations are returned in
   struct file {
     loaded_file *f;

@@ -16,7 +16,6 @@ namespace moro {
 
 namespace {
 
-
 uint32_t bswap32(uint32_t w) {
   return (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
 }
@@ -51,8 +50,8 @@ const char *string_at(const mo_catalog *cat, uint64_t entry_off, size_t *len) {
 // false when the descriptor is corrupt; *known becomes false when it uses a
 // segment this platform does not know (the string is then skipped).
 bool expand_sysdep(const mo_catalog *cat, uint64_t desc_off,
-                   const std::vector<const char *> &segment_values, std::string *out,
-                   bool *known, uint64_t *budget) {
+                   const std::vector<const char *> &segment_values, std::string *out, bool *known,
+                   uint64_t *budget) {
   if (!in_file(cat, desc_off, 4)) return false;
   uint64_t static_off = word_at(cat, desc_off);
   uint64_t consumed = 0;
@@ -107,8 +106,8 @@ bool load_sysdep(mo_catalog *cat) {
   for (uint32_t i = 0; i < n_strings; i++) {
     mo_catalog::sysdep_entry e;
     bool known = true;
-    if (!expand_sysdep(cat, word_at(cat, orig_tab + 4 * uint64_t(i)), values, &e.original,
-                       &known, &budget))
+    if (!expand_sysdep(cat, word_at(cat, orig_tab + 4 * uint64_t(i)), values, &e.original, &known,
+                       &budget))
       return false;
     if (!expand_sysdep(cat, word_at(cat, trans_tab + 4 * uint64_t(i)), values, &e.translation,
                        &known, &budget))
@@ -262,8 +261,8 @@ bool mo_catalog_find(const mo_catalog *cat, const char *key, const char **transl
       uint32_t slot = word_at(cat, cat->hash_tab_offset + 4 * uint64_t(idx));
       if (slot == 0) break;
       uint32_t i = slot - 1;
-      if (i < n && strcmp(string_at(cat, cat->orig_tab_offset + 8 * uint64_t(i), nullptr),
-                          key) == 0) {
+      if (i < n &&
+          strcmp(string_at(cat, cat->orig_tab_offset + 8 * uint64_t(i), nullptr), key) == 0) {
         found = i;
         break;
       }
@@ -320,17 +319,22 @@ struct segment_value {
   const char *name;
   const char *value;
 };
-#define MORO_PRI_SIZES(c)                                                                   \
-  {"PRI" #c "8", PRI##c##8}, {"PRI" #c "16", PRI##c##16}, {"PRI" #c "32", PRI##c##32},     \
-      {"PRI" #c "64", PRI##c##64}, {"PRI" #c "LEAST8", PRI##c##LEAST8},                    \
-      {"PRI" #c "LEAST16", PRI##c##LEAST16}, {"PRI" #c "LEAST32", PRI##c##LEAST32},        \
-      {"PRI" #c "LEAST64", PRI##c##LEAST64}, {"PRI" #c "FAST8", PRI##c##FAST8},            \
-      {"PRI" #c "FAST16", PRI##c##FAST16}, {"PRI" #c "FAST32", PRI##c##FAST32},            \
-      {"PRI" #c "FAST64", PRI##c##FAST64}, {"PRI" #c "MAX", PRI##c##MAX},                  \
-      {"PRI" #c "PTR", PRI##c##PTR}
+#define MORO_PRI_SIZES(c)                                                              \
+  {"PRI" #c "8", PRI##c##8}, {"PRI" #c "16", PRI##c##16}, {"PRI" #c "32", PRI##c##32}, \
+      {"PRI" #c "64", PRI##c##64}, {"PRI" #c "LEAST8", PRI##c##LEAST8},                \
+      {"PRI" #c "LEAST16", PRI##c##LEAST16}, {"PRI" #c "LEAST32", PRI##c##LEAST32},    \
+      {"PRI" #c "LEAST64", PRI##c##LEAST64}, {"PRI" #c "FAST8", PRI##c##FAST8},        \
+      {"PRI" #c "FAST16", PRI##c##FAST16}, {"PRI" #c "FAST32", PRI##c##FAST32},        \
+      {"PRI" #c "FAST64", PRI##c##FAST64}, {"PRI" #c "MAX", PRI##c##MAX}, {            \
+    "PRI" #c "PTR", PRI##c##PTR                                                        \
+  }
 const segment_value segment_values[] = {
-    MORO_PRI_SIZES(d), MORO_PRI_SIZES(i), MORO_PRI_SIZES(o),
-    MORO_PRI_SIZES(u), MORO_PRI_SIZES(x), MORO_PRI_SIZES(X),
+    MORO_PRI_SIZES(d),
+    MORO_PRI_SIZES(i),
+    MORO_PRI_SIZES(o),
+    MORO_PRI_SIZES(u),
+    MORO_PRI_SIZES(x),
+    MORO_PRI_SIZES(X),
     // The flag for the locale's alternative digits.
     {"I", "I"},
 };

@@ -43,8 +43,7 @@ struct mo_catalog {
   std::string charset;  // empty when unknown
   const plural_expression *plural = nullptr;
   unsigned long nplurals = 2;
-  std::unique_ptr<plural_expression, void (*)(plural_expression *)> plural_owned{nullptr,
-                                                                                  nullptr};
+  std::unique_ptr<plural_expression, void (*)(plural_expression *)> plural_owned{nullptr, nullptr};
 
   mo_catalog() = default;
   mo_catalog(const mo_catalog &) = delete;

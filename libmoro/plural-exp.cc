@@ -37,8 +37,7 @@ struct parser {
     size_t len = strlen(tok);
     if (strncmp(p, tok, len) != 0) return false;
     // "<" must not take the first byte of "<=", "=" of "==", etc.
-    if (len == 1 && (tok[0] == '<' || tok[0] == '>' || tok[0] == '!') && p[1] == '=')
-      return false;
+    if (len == 1 && (tok[0] == '<' || tok[0] == '>' || tok[0] == '!') && p[1] == '=') return false;
     if (len == 1 && (tok[0] == '&' || tok[0] == '|')) return false;
     p += len;
     return true;
@@ -167,33 +166,39 @@ struct parser {
   plural_expression *mul(int depth) {
     static const char *const ops[] = {"*", "/", "%"};
     static const plural_operation codes[] = {plural_mult, plural_divide, plural_module};
-    return binary(depth, [this](int d) { return unary(d); }, ops, codes, 3);
+    return binary(
+        depth, [this](int d) { return unary(d); }, ops, codes, 3);
   }
   plural_expression *add(int depth) {
     static const char *const ops[] = {"+", "-"};
     static const plural_operation codes[] = {plural_plus, plural_minus};
-    return binary(depth, [this](int d) { return mul(d); }, ops, codes, 2);
+    return binary(
+        depth, [this](int d) { return mul(d); }, ops, codes, 2);
   }
   plural_expression *rel(int depth) {
     static const char *const ops[] = {"<=", ">=", "<", ">"};
     static const plural_operation codes[] = {plural_less_or_equal, plural_greater_or_equal,
                                              plural_less_than, plural_greater_than};
-    return binary(depth, [this](int d) { return add(d); }, ops, codes, 4);
+    return binary(
+        depth, [this](int d) { return add(d); }, ops, codes, 4);
   }
   plural_expression *eq(int depth) {
     static const char *const ops[] = {"==", "!="};
     static const plural_operation codes[] = {plural_equal, plural_not_equal};
-    return binary(depth, [this](int d) { return rel(d); }, ops, codes, 2);
+    return binary(
+        depth, [this](int d) { return rel(d); }, ops, codes, 2);
   }
   plural_expression *land(int depth) {
     static const char *const ops[] = {"&&"};
     static const plural_operation codes[] = {plural_land};
-    return binary(depth, [this](int d) { return eq(d); }, ops, codes, 1);
+    return binary(
+        depth, [this](int d) { return eq(d); }, ops, codes, 1);
   }
   plural_expression *lor(int depth) {
     static const char *const ops[] = {"||"};
     static const plural_operation codes[] = {plural_lor};
-    return binary(depth, [this](int d) { return land(d); }, ops, codes, 1);
+    return binary(
+        depth, [this](int d) { return land(d); }, ops, codes, 1);
   }
 };
 
@@ -337,29 +342,33 @@ unsigned long plural_eval(const plural_expression *e, unsigned long n, bool *err
   // Depth is bounded by the parser; trees built by hand are cut off at the
   // same limit rather than overflowing the stack.
   struct frame {
-    static unsigned long eval(const plural_expression *e, unsigned long n, bool *error,
-                              int depth) {
+    static unsigned long eval(const plural_expression *e, unsigned long n, bool *error, int depth) {
       if (e == nullptr || depth > max_tree_depth) {
         if (error) *error = true;
         return 0;
       }
       switch (e->operation) {
-        case plural_var: return n;
-        case plural_num: return e->num;
-        case plural_lnot: return !eval(e->args[0], n, error, depth + 1);
+        case plural_var:
+          return n;
+        case plural_num:
+          return e->num;
+        case plural_lnot:
+          return !eval(e->args[0], n, error, depth + 1);
         case plural_qmop:
           return eval(e->args[0], n, error, depth + 1) ? eval(e->args[1], n, error, depth + 1)
-                                                        : eval(e->args[2], n, error, depth + 1);
+                                                       : eval(e->args[2], n, error, depth + 1);
         case plural_land:
           return eval(e->args[0], n, error, depth + 1) && eval(e->args[1], n, error, depth + 1);
         case plural_lor:
           return eval(e->args[0], n, error, depth + 1) || eval(e->args[1], n, error, depth + 1);
-        default: break;
+        default:
+          break;
       }
       unsigned long a = eval(e->args[0], n, error, depth + 1);
       unsigned long b = eval(e->args[1], n, error, depth + 1);
       switch (e->operation) {
-        case plural_mult: return a * b;
+        case plural_mult:
+          return a * b;
         case plural_divide:
           if (b == 0) {
             if (error) *error = true;
@@ -372,14 +381,22 @@ unsigned long plural_eval(const plural_expression *e, unsigned long n, bool *err
             return 0;
           }
           return a % b;
-        case plural_plus: return a + b;
-        case plural_minus: return a - b;
-        case plural_less_than: return a < b;
-        case plural_greater_than: return a > b;
-        case plural_less_or_equal: return a <= b;
-        case plural_greater_or_equal: return a >= b;
-        case plural_equal: return a == b;
-        case plural_not_equal: return a != b;
+        case plural_plus:
+          return a + b;
+        case plural_minus:
+          return a - b;
+        case plural_less_than:
+          return a < b;
+        case plural_greater_than:
+          return a > b;
+        case plural_less_or_equal:
+          return a <= b;
+        case plural_greater_or_equal:
+          return a >= b;
+        case plural_equal:
+          return a == b;
+        case plural_not_equal:
+          return a != b;
         default:
           if (error) *error = true;
           return 0;

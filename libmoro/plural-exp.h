@@ -7,20 +7,29 @@
 #include <cstddef>
 
 enum plural_operation {
-  plural_var = 0,      // n
-  plural_num = 1,      // a number
-  plural_lnot = 2,     // !
-  plural_mult = 3, plural_divide = 4, plural_module = 5, plural_plus = 6, plural_minus = 7,
-  plural_less_than = 8, plural_greater_than = 9, plural_less_or_equal = 10,
-  plural_greater_or_equal = 11, plural_equal = 12, plural_not_equal = 13,
-  plural_land = 14, plural_lor = 15,
-  plural_qmop = 16     // ?:
+  plural_var = 0,   // n
+  plural_num = 1,   // a number
+  plural_lnot = 2,  // !
+  plural_mult = 3,
+  plural_divide = 4,
+  plural_module = 5,
+  plural_plus = 6,
+  plural_minus = 7,
+  plural_less_than = 8,
+  plural_greater_than = 9,
+  plural_less_or_equal = 10,
+  plural_greater_or_equal = 11,
+  plural_equal = 12,
+  plural_not_equal = 13,
+  plural_land = 14,
+  plural_lor = 15,
+  plural_qmop = 16  // ?:
 };
 
 struct plural_expression {
-  int nargs = 0;                  // 0..3
+  int nargs = 0;  // 0..3
   plural_operation operation = plural_num;
-  unsigned long num = 0;          // for plural_num
+  unsigned long num = 0;  // for plural_num
   plural_expression *args[3] = {nullptr, nullptr, nullptr};
 };
 

@@ -157,7 +157,8 @@ const char *kwsprep(kwset *kws) {
       n->max_shift = std::min(n->max_shift, n->parent->max_shift);
       n->shift = std::min(n->shift, n->max_shift);
     }
-    for (int c = 0; c < 256; c++) kws->root_next[c] = find_edge(kws->root, kws->fold((unsigned char)c));
+    for (int c = 0; c < 256; c++)
+      kws->root_next[c] = find_edge(kws->root, kws->fold((unsigned char)c));
   }
   for (int c = 0; c < 256; c++) kws->delta[c] = local_delta[kws->fold((unsigned char)c)];
   return nullptr;

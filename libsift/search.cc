@@ -128,9 +128,9 @@ static void *compile(const char *pattern_text, size_t size, bool ignore_case, bo
 }
 
 static void *Gcompile(const char *p, size_t n, bool ic, bool ww, bool wl, char le) {
-  return compile(p, n, ic, ww, wl, le,
-                 RE_BK_PLUS_QM | RE_CHAR_CLASSES | RE_HAT_LISTS_NOT_NEWLINE | RE_INTERVALS |
-                     RE_NEWLINE_ALT);
+  return compile(
+      p, n, ic, ww, wl, le,
+      RE_BK_PLUS_QM | RE_CHAR_CLASSES | RE_HAT_LISTS_NOT_NEWLINE | RE_INTERVALS | RE_NEWLINE_ALT);
 }
 
 static void *Ecompile(const char *p, size_t n, bool ic, bool ww, bool wl, char le) {
@@ -141,8 +141,7 @@ static void *Ecompile(const char *p, size_t n, bool ic, bool ww, bool wl, char l
 }
 
 static void *AWKcompile(const char *p, size_t n, bool ic, bool ww, bool wl, char le) {
-  return compile(p, n, ic, ww, wl, le,
-                 RE_SYNTAX_AWK);
+  return compile(p, n, ic, ww, wl, le, RE_SYNTAX_AWK);
 }
 
 static size_t EGexecute(void *compiled, const char *buffer, size_t size, size_t *match_length,
@@ -275,8 +274,8 @@ static size_t Fexecute(void *compiled, const char *buffer, size_t size, size_t *
       start = beg + 1;
       continue;
     }
-    const char *e = (const char *)memchr(buffer + beg + m.length, cf->line_end,
-                                         size - beg - m.length);
+    const char *e =
+        (const char *)memchr(buffer + beg + m.length, cf->line_end, size - beg - m.length);
     size_t line_end = e ? (size_t)(e - buffer) + 1 : size;
     size_t line_start = beg;
     while (line_start > 0 && buffer[line_start - 1] != cf->line_end) line_start--;

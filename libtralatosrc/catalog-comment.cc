@@ -38,10 +38,20 @@ size_t utf8_decode(const unsigned char *s, size_t n, uint32_t *uc) {
   }
   size_t len;
   uint32_t v, min;
-  if (c >= 0xC2 && c <= 0xDF) { len = 2; v = c & 0x1F; min = 0x80; }
-  else if (c >= 0xE0 && c <= 0xEF) { len = 3; v = c & 0x0F; min = 0x800; }
-  else if (c >= 0xF0 && c <= 0xF4) { len = 4; v = c & 0x07; min = 0x10000; }
-  else return 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    v = c & 0x1F;
+    min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    v = c & 0x0F;
+    min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    v = c & 0x07;
+    min = 0x10000;
+  } else
+    return 0;
   if (n < len) return 0;
   for (size_t i = 1; i < len; i++) {
     if ((s[i] & 0xC0) != 0x80) return 0;
@@ -100,10 +110,12 @@ static void dispatch_references(catalog_reader *reader, const std::string &refs)
     }
     size_t line = NO_LINE;
     if (!line_part.empty()) {
-      bool digits = line_part.size() <= 18 &&
-                    line_part.find_first_not_of("0123456789") == std::string::npos;
-      if (digits) line = (size_t)strtoull(line_part.c_str(), nullptr, 10);
-      else if (!isolated) file += ":" + line_part;
+      bool digits =
+          line_part.size() <= 18 && line_part.find_first_not_of("0123456789") == std::string::npos;
+      if (digits)
+        line = (size_t)strtoull(line_part.c_str(), nullptr, 10);
+      else if (!isolated)
+        file += ":" + line_part;
     }
     reader->comment_filepos(file.c_str(), line);
   }
@@ -137,8 +149,7 @@ bool catalog_comment_dispatch(catalog_reader *reader, const std::string &text,
   return true;
 }
 
-static void split_lines(const std::string &s, std::vector<std::string> &out,
-                        const char *prefix) {
+static void split_lines(const std::string &s, std::vector<std::string> &out, const char *prefix) {
   size_t start = 0;
   for (;;) {
     size_t nl = s.find('\n', start);

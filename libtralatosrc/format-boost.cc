@@ -87,8 +87,7 @@ static void *boost_parse(const char *string, bool, char *fdi, std::string *inval
       p++;
       while (c_isdigit(*p)) p++;
     }
-    while (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'q' || *p == 'j' || *p == 'z' ||
-           *p == 't')
+    while (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'q' || *p == 'j' || *p == 'z' || *p == 't')
       p++;
     if (*p == '\0') return fail(p, reason_unterminated_directive());
     if (strchr("diouxXeEfFgGaAcCsSpn", *p) != nullptr)
@@ -128,8 +127,8 @@ static bool boost_check(void *msgid_descr, void *msgstr_descr, bool equality,
                         const char *pretty_msgstr) {
   const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
   const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
-  bool err = check_numbered_args(a->numbered, b->numbered, equality, logger, data,
-                                 pretty_msgid, pretty_msgstr);
+  bool err = check_numbered_args(a->numbered, b->numbered, equality, logger, data, pretty_msgid,
+                                 pretty_msgstr);
   if (!equality && !err && !a->numbered.empty()) {
     unsigned int highest = a->numbered.back().number;
     if (b->numbered.empty() || b->numbered.back().number != highest) {
@@ -144,5 +143,4 @@ static bool boost_check(void *msgid_descr, void *msgstr_descr, bool equality,
 }
 
 formatstring_parser formatstring_boost = {boost_parse, generic_free,
-                                          generic_get_number_of_directives, nullptr,
-                                          boost_check};
+                                          generic_get_number_of_directives, nullptr, boost_check};

@@ -108,8 +108,8 @@ static void *csharp_parse(const char *string, bool, char *fdi, std::string *inva
 }
 
 static bool csharp_check(void *msgid_descr, void *msgstr_descr, bool equality,
-                         formatstring_error_logger_t logger, void *data,
-                         const char *pretty_msgid, const char *pretty_msgstr) {
+                         formatstring_error_logger_t logger, void *data, const char *pretty_msgid,
+                         const char *pretty_msgstr) {
   const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
   const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
   // Reported with the 0-based index the language uses.
@@ -120,8 +120,7 @@ static bool csharp_check(void *msgid_descr, void *msgstr_descr, bool equality,
 }
 
 formatstring_parser formatstring_csharp = {csharp_parse, generic_free,
-                                           generic_get_number_of_directives, nullptr,
-                                           csharp_check};
+                                           generic_get_number_of_directives, nullptr, csharp_check};
 
 static void *perl_brace_parse(const char *string, bool, char *fdi, std::string *) {
   generic_descr *spec = new generic_descr;
@@ -150,7 +149,6 @@ static void *perl_brace_parse(const char *string, bool, char *fdi, std::string *
   return spec;
 }
 
-formatstring_parser formatstring_perl_brace = {perl_brace_parse, generic_free,
-                                               generic_get_number_of_directives,
-                                               generic_is_unlikely_intentional,
-                                               generic_named_check};
+formatstring_parser formatstring_perl_brace = {
+    perl_brace_parse, generic_free, generic_get_number_of_directives,
+    generic_is_unlikely_intentional, generic_named_check};

@@ -50,8 +50,9 @@ struct arg_numbering {
       seen_numbered = true;
     if (seen_numbered && seen_unnumbered && !d.mixing_allowed) {
       if (invalid_reason)
-        *invalid_reason = _("The string refers to arguments both through absolute argument "
-                            "numbers and through unnumbered argument specifications.");
+        *invalid_reason =
+            _("The string refers to arguments both through absolute argument "
+              "numbers and through unnumbered argument specifications.");
       return false;
     }
     args->push_back({number, type});
@@ -250,20 +251,25 @@ bool printf_like_check(void *msgid_descr, void *msgstr_descr, bool equality,
                        const char *pretty_msgid, const char *pretty_msgstr) {
   const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
   const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
-  return check_numbered_args(a->numbered, b->numbered, equality, error_logger,
-                             error_logger_data, pretty_msgid, pretty_msgstr);
+  return check_numbered_args(a->numbered, b->numbered, equality, error_logger, error_logger_data,
+                             pretty_msgid, pretty_msgstr);
 }
 
 // ----------------------------------------------------------------------------
 // C and Objective C.
 
 // Type classes; a type is class * 64 + size.
-enum {
-  C_INT = 1, C_DOUBLE, C_CHAR, C_WCHAR, C_STRING, C_WSTRING, C_POINTER, C_COUNT, C_OBJECT
-};
+enum { C_INT = 1, C_DOUBLE, C_CHAR, C_WCHAR, C_STRING, C_WSTRING, C_POINTER, C_COUNT, C_OBJECT };
 // Sizes.
 enum {
-  SZ_NONE = 0, SZ_CHAR, SZ_SHORT, SZ_LONG, SZ_LONGLONG, SZ_INTMAX, SZ_SIZE, SZ_PTRDIFF,
+  SZ_NONE = 0,
+  SZ_CHAR,
+  SZ_SHORT,
+  SZ_LONG,
+  SZ_LONGLONG,
+  SZ_INTMAX,
+  SZ_SIZE,
+  SZ_PTRDIFF,
   SZ_LONGDOUBLE,
   // The <inttypes.h> macros: their sizes are only known on the target.
   SZ_MACRO_BASE = 16
@@ -273,29 +279,62 @@ static unsigned int c_type(unsigned int cls, unsigned int size) { return cls * 6
 static size_t c_parse_size(const char *p, unsigned int *size) {
   switch (p[0]) {
     case 'h':
-      if (p[1] == 'h') { *size = SZ_CHAR; return 2; }
-      *size = SZ_SHORT; return 1;
+      if (p[1] == 'h') {
+        *size = SZ_CHAR;
+        return 2;
+      }
+      *size = SZ_SHORT;
+      return 1;
     case 'l':
-      if (p[1] == 'l') { *size = SZ_LONGLONG; return 2; }
-      *size = SZ_LONG; return 1;
-    case 'q': *size = SZ_LONGLONG; return 1;
-    case 'L': *size = SZ_LONGDOUBLE; return 1;
-    case 'j': *size = SZ_INTMAX; return 1;
-    case 'z': case 'Z': *size = SZ_SIZE; return 1;
-    case 't': *size = SZ_PTRDIFF; return 1;
-    default: *size = SZ_NONE; return 0;
+      if (p[1] == 'l') {
+        *size = SZ_LONGLONG;
+        return 2;
+      }
+      *size = SZ_LONG;
+      return 1;
+    case 'q':
+      *size = SZ_LONGLONG;
+      return 1;
+    case 'L':
+      *size = SZ_LONGDOUBLE;
+      return 1;
+    case 'j':
+      *size = SZ_INTMAX;
+      return 1;
+    case 'z':
+    case 'Z':
+      *size = SZ_SIZE;
+      return 1;
+    case 't':
+      *size = SZ_PTRDIFF;
+      return 1;
+    default:
+      *size = SZ_NONE;
+      return 0;
   }
 }
 
 static int c_conversion_common(char c, unsigned int size) {
   switch (c) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
       if (size == SZ_LONGDOUBLE) {
         // "L" on an integer conversion is glibc's spelling of "ll".
         size = SZ_LONGLONG;
       }
       return (int)c_type(C_INT, size);
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       if (size == SZ_LONGDOUBLE) return (int)c_type(C_DOUBLE, SZ_LONGDOUBLE);
       if (size == SZ_NONE || size == SZ_LONG) return (int)c_type(C_DOUBLE, SZ_NONE);
       return -3;
@@ -339,12 +378,26 @@ static bool c_flags_fit(const char *flags, char c, char *bad) {
   for (const char *f = flags; *f != '\0'; f++) {
     bool ok;
     switch (*f) {
-      case '-': ok = true; break;
-      case '+': case ' ': ok = integer_signed || floating; break;
-      case '#': ok = c == 'o' || c == 'x' || c == 'X' || floating; break;
-      case '0': ok = integer_signed || integer_unsigned || floating; break;
-      case '\'': case 'I': ok = integer_signed || c == 'u' || strchr("fFgG", c) != nullptr; break;
-      default: ok = true; break;
+      case '-':
+        ok = true;
+        break;
+      case '+':
+      case ' ':
+        ok = integer_signed || floating;
+        break;
+      case '#':
+        ok = c == 'o' || c == 'x' || c == 'X' || floating;
+        break;
+      case '0':
+        ok = integer_signed || integer_unsigned || floating;
+        break;
+      case '\'':
+      case 'I':
+        ok = integer_signed || c == 'u' || strchr("fFgG", c) != nullptr;
+        break;
+      default:
+        ok = true;
+        break;
     }
     if (!ok) {
       *bad = *f;
@@ -383,11 +436,10 @@ static long c_special(const char *p, unsigned int n, unsigned int size, unsigned
   }
   if (size != SZ_NONE) return bad();
   std::string macro(name, close);
-  if (macro.size() < 4 || macro.compare(0, 3, "PRI") != 0 ||
-      strchr("diouxX", macro[3]) == nullptr)
+  if (macro.size() < 4 || macro.compare(0, 3, "PRI") != 0 || strchr("diouxX", macro[3]) == nullptr)
     return bad();
-  static const char *const sizes[] = {"8",      "16",      "32",      "64",     "LEAST8",
-                                      "LEAST16", "LEAST32", "LEAST64", "FAST8",  "FAST16",
+  static const char *const sizes[] = {"8",       "16",      "32",      "64",    "LEAST8",
+                                      "LEAST16", "LEAST32", "LEAST64", "FAST8", "FAST16",
                                       "FAST32",  "FAST64",  "MAX",     "PTR"};
   std::string rest = macro.substr(4);
   for (unsigned int k = 0; k < sizeof sizes / sizeof sizes[0]; k++)
@@ -398,12 +450,40 @@ static long c_special(const char *p, unsigned int n, unsigned int size, unsigned
   return bad();
 }
 
-static const printf_dialect c_dialect = {
-    "-+ #0'I", true, true, false, true, true, true, 0, false, false,
-    c_parse_size, c_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0, true};
-static const printf_dialect objc_dialect = {
-    "-+ #0'I", true, true, false, true, true, true, 0, false, false,
-    c_parse_size, objc_conversion, c_special, c_flags_fit, c_type(C_INT, SZ_NONE), 0, true};
+static const printf_dialect c_dialect = {"-+ #0'I",
+                                         true,
+                                         true,
+                                         false,
+                                         true,
+                                         true,
+                                         true,
+                                         0,
+                                         false,
+                                         false,
+                                         c_parse_size,
+                                         c_conversion,
+                                         c_special,
+                                         c_flags_fit,
+                                         c_type(C_INT, SZ_NONE),
+                                         0,
+                                         true};
+static const printf_dialect objc_dialect = {"-+ #0'I",
+                                            true,
+                                            true,
+                                            false,
+                                            true,
+                                            true,
+                                            true,
+                                            0,
+                                            false,
+                                            false,
+                                            c_parse_size,
+                                            objc_conversion,
+                                            c_special,
+                                            c_flags_fit,
+                                            c_type(C_INT, SZ_NONE),
+                                            0,
+                                            true};
 
 static void *c_parse(const char *string, bool, char *fdi, std::string *invalid_reason) {
   return printf_like_parse(c_dialect, string, fdi, invalid_reason);
@@ -414,9 +494,8 @@ static void *objc_parse(const char *string, bool, char *fdi, std::string *invali
 
 formatstring_parser formatstring_c = {c_parse, generic_free, generic_get_number_of_directives,
                                       nullptr, printf_like_check};
-formatstring_parser formatstring_objc = {objc_parse, generic_free,
-                                         generic_get_number_of_directives, nullptr,
-                                         printf_like_check};
+formatstring_parser formatstring_objc = {objc_parse, generic_free, generic_get_number_of_directives,
+                                         nullptr, printf_like_check};
 
 void get_sysdep_c_format_directives(const char *string, bool translated,
                                     std::vector<sysdep_interval> *intervals) {

@@ -248,10 +248,9 @@ static void *java_parse(const char *string, bool, char *fdi, std::string *invali
     ok = java_pattern(st, text.c_str(), nullptr, &pending);
   }
   if (ok)
-    ok = normalize_numbered_args(spec->numbered, false, invalid_reason,
-                                 [](unsigned int a, unsigned int b) {
-                                   return a == b || a == T_NONE || b == T_NONE;
-                                 });
+    ok = normalize_numbered_args(
+        spec->numbered, false, invalid_reason,
+        [](unsigned int a, unsigned int b) { return a == b || a == T_NONE || b == T_NONE; });
   if (!ok) {
     delete spec;
     return nullptr;
@@ -272,5 +271,5 @@ static bool java_check(void *msgid_descr, void *msgstr_descr, bool equality,
                              java_compatible);
 }
 
-formatstring_parser formatstring_java = {java_parse, generic_free,
-                                         generic_get_number_of_directives, nullptr, java_check};
+formatstring_parser formatstring_java = {java_parse, generic_free, generic_get_number_of_directives,
+                                         nullptr, java_check};

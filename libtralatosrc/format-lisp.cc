@@ -41,18 +41,30 @@ namespace {
 
 enum token : int {
   // Arguments consumed.
-  A_OBJECT = 1, A_CHAR, A_INTEGER, A_REAL, A_LIST, A_STRING, A_INT_OR_NIL, A_BOOLEAN, A_NUMBER,
+  A_OBJECT = 1,
+  A_CHAR,
+  A_INTEGER,
+  A_REAL,
+  A_LIST,
+  A_STRING,
+  A_INT_OR_NIL,
+  A_BOOLEAN,
+  A_NUMBER,
   A_COMPLEX,
   A_LAST = A_COMPLEX,
   // Structure.
-  S_COND_OPEN = 100,      // + 0 plain, 1 ':', 2 '@', 3 with a constant index
-  S_CLAUSE = 110, S_DEFAULT_CLAUSE, S_COND_CLOSE,
-  S_ITER_OPEN = 120,      // + 0 list, 1 ':', 2 '@', 3 ':@'
-  S_ITER_CLOSE = 125, S_ITER_CLOSE_COLON,
-  S_JUMP = 130,           // + 0 forward, 1 back, 2 absolute; then S_JUMP_ARG + count
-  S_ESCAPE = 140, S_ESCAPE_COLON,
+  S_COND_OPEN = 100,  // + 0 plain, 1 ':', 2 '@', 3 with a constant index
+  S_CLAUSE = 110,
+  S_DEFAULT_CLAUSE,
+  S_COND_CLOSE,
+  S_ITER_OPEN = 120,  // + 0 list, 1 ':', 2 '@', 3 ':@'
+  S_ITER_CLOSE = 125,
+  S_ITER_CLOSE_COLON,
+  S_JUMP = 130,  // + 0 forward, 1 back, 2 absolute; then S_JUMP_ARG + count
+  S_ESCAPE = 140,
+  S_ESCAPE_COLON,
   S_INDIRECT_REST = 151,
-  S_JUMP_ARG = 1000       // + count (a 'v' or '#' count is S_JUMP_ARG - 1)
+  S_JUMP_ARG = 1000  // + count (a 'v' or '#' count is S_JUMP_ARG - 1)
 };
 
 struct lisp_descr {
@@ -127,8 +139,10 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
     }
     bool colon = false, at = false;
     while (*p == ':' || *p == '@') {
-      if (*p == ':') colon = true;
-      else at = true;
+      if (*p == ':')
+        colon = true;
+      else
+        at = true;
       p++;
     }
     if (*p == '\0') return fail(p, reason_unterminated_directive());
@@ -141,10 +155,26 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
     };
     bool known = true;
     switch (c) {
-      case 'A': case 'S': arg(A_OBJECT); break;
-      case 'C': arg(A_CHAR); break;
-      case 'D': case 'B': case 'O': case 'X': case 'R': arg(A_INTEGER); break;
-      case 'F': case 'E': case 'G': case '$': arg(A_REAL); break;
+      case 'A':
+      case 'S':
+        arg(A_OBJECT);
+        break;
+      case 'C':
+        arg(A_CHAR);
+        break;
+      case 'D':
+      case 'B':
+      case 'O':
+      case 'X':
+      case 'R':
+        arg(A_INTEGER);
+        break;
+      case 'F':
+      case 'E':
+      case 'G':
+      case '$':
+        arg(A_REAL);
+        break;
       case 'P':
         // ~:P and ~:@P print after the previous argument again: nothing is
         // consumed, but there must be one.
@@ -156,7 +186,13 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
         } else
           arg(A_OBJECT);
         break;
-      case '%': case '&': case '|': case '~': case 'T': case '\n': case '_':
+      case '%':
+      case '&':
+      case '|':
+      case '~':
+      case 'T':
+      case '\n':
+      case '_':
         break;
       case '*': {
         arg(S_JUMP + (at ? 2 : colon ? 1 : 0));
@@ -174,7 +210,9 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
           arg(A_LIST);
         }
         break;
-      case '(': open.push_back(')'); break;
+      case '(':
+        open.push_back(')');
+        break;
       case ')':
         if (open.empty() || open.back() != ')')
           return fail(dir, format_reason(_("In the directive number %u, '~)' does not match "
@@ -223,16 +261,28 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
         open.pop_back();
         arg(colon ? S_ITER_CLOSE_COLON : S_ITER_CLOSE);
         break;
-      case '^': arg(colon ? S_ESCAPE_COLON : S_ESCAPE); break;
-      default: known = false; break;
+      case '^':
+        arg(colon ? S_ESCAPE_COLON : S_ESCAPE);
+        break;
+      default:
+        known = false;
+        break;
     }
     if (!known) {
       // The directives of one dialect only.
       if (dia == dialect::lisp) {
         switch (c) {
-          case 'W': arg(A_OBJECT); known = true; break;
-          case 'I': known = true; break;
-          case '<': open.push_back('>'); known = true; break;
+          case 'W':
+            arg(A_OBJECT);
+            known = true;
+            break;
+          case 'I':
+            known = true;
+            break;
+          case '<':
+            open.push_back('>');
+            known = true;
+            break;
           case '>':
             if (open.empty() || open.back() != '>')
               return fail(dir, format_reason(_("In the directive number %u, '~>' does not "
@@ -251,13 +301,23 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
             known = true;
             break;
           }
-          default: break;
+          default:
+            break;
         }
       } else {
         switch (c) {
-          case 'Y': arg(A_OBJECT); known = true; break;
-          case 'I': arg(A_COMPLEX); known = true; break;
-          case 'H': arg(A_NUMBER); known = true; break;
+          case 'Y':
+            arg(A_OBJECT);
+            known = true;
+            break;
+          case 'I':
+            arg(A_COMPLEX);
+            known = true;
+            break;
+          case 'H':
+            arg(A_NUMBER);
+            known = true;
+            break;
           case 'K':
             if (at) {
               arg(A_STRING);
@@ -268,8 +328,12 @@ static bool lisp_parse_into(const char *string, char *fdi, std::string *invalid_
             }
             known = true;
             break;
-          case '!': case 'Q': known = true; break;
-          default: break;
+          case '!':
+          case 'Q':
+            known = true;
+            break;
+          default:
+            break;
         }
       }
     }
@@ -342,8 +406,8 @@ static bool lisp_check(void *msgid_descr, void *msgstr_descr, bool equality,
                       argno + 1, pretty_msgid, pretty_msgstr);
     else if (i == a.size())
       report_mismatch(logger, data,
-                      _("a format specification for argument %u doesn't exist in '%s'"),
-                      argno + 1, pretty_msgid);
+                      _("a format specification for argument %u doesn't exist in '%s'"), argno + 1,
+                      pretty_msgid);
     else
       report_mismatch(logger, data,
                       _("format specifications in '%s' and '%s' for argument %u are not the "
@@ -359,5 +423,5 @@ static bool lisp_check(void *msgid_descr, void *msgstr_descr, bool equality,
 
 formatstring_parser formatstring_lisp = {lisp_parse, lisp_free, lisp_get_number_of_directives,
                                          nullptr, lisp_check};
-formatstring_parser formatstring_scheme = {scheme_parse, lisp_free,
-                                           lisp_get_number_of_directives, nullptr, lisp_check};
+formatstring_parser formatstring_scheme = {scheme_parse, lisp_free, lisp_get_number_of_directives,
+                                           nullptr, lisp_check};

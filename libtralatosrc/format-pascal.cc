@@ -76,12 +76,28 @@ static void *pascal_parse(const char *string, bool, char *fdi, std::string *inva
     }
     unsigned int type;
     switch (c_tolower(*p)) {
-      case '\0': return fail(p, reason_unterminated_directive());
-      case 'd': case 'u': case 'x': type = T_INT; break;
-      case 'e': case 'f': case 'g': case 'n': case 'm': type = T_FLOAT; break;
-      case 's': type = T_STRING; break;
-      case 'p': type = T_POINTER; break;
-      default: return fail(p, reason_invalid_specifier(n, *p));
+      case '\0':
+        return fail(p, reason_unterminated_directive());
+      case 'd':
+      case 'u':
+      case 'x':
+        type = T_INT;
+        break;
+      case 'e':
+      case 'f':
+      case 'g':
+      case 'n':
+      case 'm':
+        type = T_FLOAT;
+        break;
+      case 's':
+        type = T_STRING;
+        break;
+      case 'p':
+        type = T_POINTER;
+        break;
+      default:
+        return fail(p, reason_invalid_specifier(n, *p));
     }
     if (next > FORMAT_ARG_NUMBER_MAX)
       return fail(p, format_reason(_("In the directive number %u, the argument number is too "
@@ -98,6 +114,5 @@ static void *pascal_parse(const char *string, bool, char *fdi, std::string *inva
   return spec;
 }
 
-formatstring_parser formatstring_pascal = {pascal_parse, generic_free,
-                                           generic_get_number_of_directives, nullptr,
-                                           printf_like_check};
+formatstring_parser formatstring_pascal = {
+    pascal_parse, generic_free, generic_get_number_of_directives, nullptr, printf_like_check};

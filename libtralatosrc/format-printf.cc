@@ -19,23 +19,38 @@ enum { T_INT = 1, T_FLOAT, T_CHAR, T_STRING, T_POINTER, T_COUNT, T_ANY, T_OBJECT
 //   unnumbered directives do not mix, and numbers may not be skipped.
 static int awk_conversion(char c, unsigned int) {
   switch (c) {
-    case 'c': return T_CHAR;
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': return T_INT;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+    case 'c':
+      return T_CHAR;
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      return T_INT;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       return T_FLOAT;
-    case 's': return T_STRING;
-    default: return -1;
+    case 's':
+      return T_STRING;
+    default:
+      return -1;
   }
 }
-static const printf_dialect awk_dialect = {"-+ #0'", true, true, false, true, true, true, 0,
-                                           false, false, nullptr, awk_conversion, nullptr, nullptr,
-                                           T_INT, 0};
+static const printf_dialect awk_dialect = {"-+ #0'", true,    true,  false, true,    true,
+                                           true,     0,       false, false, nullptr, awk_conversion,
+                                           nullptr,  nullptr, T_INT, 0};
 static void *awk_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(awk_dialect, s, fdi, r);
 }
-formatstring_parser formatstring_awk = {awk_parse, generic_free,
-                                        generic_get_number_of_directives, nullptr,
-                                        printf_like_check};
+formatstring_parser formatstring_awk = {awk_parse, generic_free, generic_get_number_of_directives,
+                                        nullptr, printf_like_check};
 
 // ----------------------------------------------------------------------------
 // Tcl (the format command):
@@ -55,23 +70,39 @@ static size_t tcl_parse_size(const char *p, unsigned int *size) {
 }
 static int tcl_conversion(char c, unsigned int) {
   switch (c) {
-    case 'd': case 'u': case 'i': case 'o': case 'x': case 'X': case 'b': case 'c':
+    case 'd':
+    case 'u':
+    case 'i':
+    case 'o':
+    case 'x':
+    case 'X':
+    case 'b':
+    case 'c':
       return T_INT;
-    case 's': return T_STRING;
-    case 'f': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return T_FLOAT;
-    case 'p': return T_POINTER;
-    default: return -1;
+    case 's':
+      return T_STRING;
+    case 'f':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      return T_FLOAT;
+    case 'p':
+      return T_POINTER;
+    default:
+      return -1;
   }
 }
-static const printf_dialect tcl_dialect = {"-+ 0#", true, true, false, true, true, true, 0,
-                                           false, false, tcl_parse_size, tcl_conversion,
-                                           nullptr, nullptr, T_INT, 0};
+static const printf_dialect tcl_dialect = {
+    "-+ 0#", true,  true,           false,          true,    true,    true,  0,
+    false,   false, tcl_parse_size, tcl_conversion, nullptr, nullptr, T_INT, 0};
 static void *tcl_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(tcl_dialect, s, fdi, r);
 }
-formatstring_parser formatstring_tcl = {tcl_parse, generic_free,
-                                        generic_get_number_of_directives, nullptr,
-                                        printf_like_check};
+formatstring_parser formatstring_tcl = {tcl_parse, generic_free, generic_get_number_of_directives,
+                                        nullptr, printf_like_check};
 
 // ----------------------------------------------------------------------------
 // Perl (printf and sprintf):
@@ -93,26 +124,46 @@ static size_t perl_parse_size(const char *p, unsigned int *size) {
 }
 static int perl_conversion(char c, unsigned int) {
   switch (c) {
-    case 'c': case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'b': case 'B':
-    case 'D': case 'U': case 'O':
+    case 'c':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+    case 'b':
+    case 'B':
+    case 'D':
+    case 'U':
+    case 'O':
       return T_INT;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       return T_FLOAT;
-    case 's': return T_STRING;
-    case 'p': return T_POINTER;
-    case 'n': return T_COUNT;
-    default: return -1;
+    case 's':
+      return T_STRING;
+    case 'p':
+      return T_POINTER;
+    case 'n':
+      return T_COUNT;
+    default:
+      return -1;
   }
 }
-static const printf_dialect perl_dialect = {"-+ 0#", true, true, true, false, true, true, 0,
-                                            false, true, perl_parse_size, perl_conversion,
-                                            nullptr, nullptr, T_INT, T_STRING};
+static const printf_dialect perl_dialect = {
+    "-+ 0#",         true,    true,    true,  false,   true, true, 0, false, true, perl_parse_size,
+    perl_conversion, nullptr, nullptr, T_INT, T_STRING};
 static void *perl_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(perl_dialect, s, fdi, r);
 }
-formatstring_parser formatstring_perl = {perl_parse, generic_free,
-                                         generic_get_number_of_directives, nullptr,
-                                         printf_like_check};
+formatstring_parser formatstring_perl = {perl_parse, generic_free, generic_get_number_of_directives,
+                                         nullptr, printf_like_check};
 
 // ----------------------------------------------------------------------------
 // PHP (sprintf, printf):
@@ -122,22 +173,37 @@ formatstring_parser formatstring_perl = {perl_parse, generic_free,
 //   h H (floating), s (string), %%.  Positions and the running counter mix.
 static int php_conversion(char c, unsigned int) {
   switch (c) {
-    case 'b': case 'c': case 'd': case 'o': case 'u': case 'x': case 'X': return T_INT;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'h': case 'H':
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      return T_INT;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'h':
+    case 'H':
       return T_FLOAT;
-    case 's': return T_STRING;
-    default: return -1;
+    case 's':
+      return T_STRING;
+    default:
+      return -1;
   }
 }
-static const printf_dialect php_dialect = {"-+ 0", true, false, true, false, true, true, 0,
-                                           true, false, nullptr, php_conversion, nullptr, nullptr,
-                                           T_INT, 0};
+static const printf_dialect php_dialect = {"-+ 0",  true,    false, true,  false,   true,
+                                           true,    0,       true,  false, nullptr, php_conversion,
+                                           nullptr, nullptr, T_INT, 0};
 static void *php_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(php_dialect, s, fdi, r);
 }
-formatstring_parser formatstring_php = {php_parse, generic_free,
-                                        generic_get_number_of_directives, nullptr,
-                                        printf_like_check};
+formatstring_parser formatstring_php = {php_parse, generic_free, generic_get_number_of_directives,
+                                        nullptr, printf_like_check};
 
 // ----------------------------------------------------------------------------
 // Lua (string.format):
@@ -147,23 +213,39 @@ formatstring_parser formatstring_php = {php_parse, generic_free,
 //   f F g G (floating), s (string), q (any value, quoted), %%.
 static int lua_conversion(char c, unsigned int) {
   switch (c) {
-    case 'c': case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': return T_INT;
-    case 'a': case 'A': case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+    case 'c':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      return T_INT;
+    case 'a':
+    case 'A':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
       return T_FLOAT;
-    case 's': return T_STRING;
-    case 'q': return T_ANY;
-    default: return -1;
+    case 's':
+      return T_STRING;
+    case 'q':
+      return T_ANY;
+    default:
+      return -1;
   }
 }
-static const printf_dialect lua_dialect = {"-+ #0", false, false, false, false, true, true, 2,
-                                           false, false, nullptr, lua_conversion, nullptr, nullptr,
-                                           T_INT, 0};
+static const printf_dialect lua_dialect = {"-+ #0", false,   false, false, false,   true,
+                                           true,    2,       false, false, nullptr, lua_conversion,
+                                           nullptr, nullptr, T_INT, 0};
 static void *lua_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(lua_dialect, s, fdi, r);
 }
-formatstring_parser formatstring_lua = {lua_parse, generic_free,
-                                        generic_get_number_of_directives, nullptr,
-                                        printf_like_check};
+formatstring_parser formatstring_lua = {lua_parse, generic_free, generic_get_number_of_directives,
+                                        nullptr, printf_like_check};
 
 // ----------------------------------------------------------------------------
 // JavaScript (the printf-style formatters of the runtimes: util.format,
@@ -175,21 +257,33 @@ formatstring_parser formatstring_lua = {lua_parse, generic_free,
 //   unnumbered directives do not mix.
 static int js_conversion(char c, unsigned int) {
   switch (c) {
-    case 's': return T_STRING;
-    case 'd': case 'i': case 'f': case 'x': case 'X': case 'o': case 'b': case 'e': case 'g':
+    case 's':
+      return T_STRING;
+    case 'd':
+    case 'i':
+    case 'f':
+    case 'x':
+    case 'X':
+    case 'o':
+    case 'b':
+    case 'e':
+    case 'g':
     case 'u':
       return T_INT;
-    case 'j': case 'O': return T_OBJECT;
-    case 'c': return T_CSS;
-    default: return -1;
+    case 'j':
+    case 'O':
+      return T_OBJECT;
+    case 'c':
+      return T_CSS;
+    default:
+      return -1;
   }
 }
-static const printf_dialect js_dialect = {"-+ 0", true, false, false, false, true, true, 0,
-                                          false, false, nullptr, js_conversion, nullptr, nullptr, T_INT,
-                                          0};
+static const printf_dialect js_dialect = {"-+ 0",  true,    false, false, false,   true,
+                                          true,    0,       false, false, nullptr, js_conversion,
+                                          nullptr, nullptr, T_INT, 0};
 static void *js_parse(const char *s, bool, char *fdi, std::string *r) {
   return printf_like_parse(js_dialect, s, fdi, r);
 }
-formatstring_parser formatstring_javascript = {js_parse, generic_free,
-                                               generic_get_number_of_directives, nullptr,
-                                               printf_like_check};
+formatstring_parser formatstring_javascript = {
+    js_parse, generic_free, generic_get_number_of_directives, nullptr, printf_like_check};

@@ -48,8 +48,7 @@ bool generic_named_check(void *msgid_descr, void *msgstr_descr, bool equality,
 // is refused: "incompatible ways"), and, when check_gaps, refuses a number
 // that is skipped.  Returns false with *invalid_reason set.
 bool normalize_numbered_args(std::vector<numbered_arg> &args, bool check_gaps,
-                             std::string *invalid_reason,
-                             type_compatible_fn same = types_equal);
+                             std::string *invalid_reason, type_compatible_fn same = types_equal);
 // Sorts by name and merges repeated uses.
 bool normalize_named_args(std::vector<named_arg> &args, std::string *invalid_reason,
                           type_compatible_fn same = types_equal);
@@ -97,16 +96,16 @@ inline void fdi_fail(char *fdi, const char *string, const char *where, std::stri
 
 // The printf family: one engine, with the dialects below.
 struct printf_dialect {
-  const char *flags;             // flag characters
-  bool positional;               // "%N$"
-  bool star;                     // '*' width and precision
-  bool mixing_allowed;           // numbered and unnumbered in one string
-  bool check_gaps;               // argument numbers must not be skipped
-  bool percent_bare_only;        // "%%" must have nothing between
-  bool percent_counts;           // "%%" counts as a directive
-  unsigned int max_width_digits; // 0: no limit
-  bool quote_pad;                // php: "'c" sets the padding character
-  bool perl_vector;              // perl: "v", "*v", "*N$v"
+  const char *flags;              // flag characters
+  bool positional;                // "%N$"
+  bool star;                      // '*' width and precision
+  bool mixing_allowed;            // numbered and unnumbered in one string
+  bool check_gaps;                // argument numbers must not be skipped
+  bool percent_bare_only;         // "%%" must have nothing between
+  bool percent_counts;            // "%%" counts as a directive
+  unsigned int max_width_digits;  // 0: no limit
+  bool quote_pad;                 // php: "'c" sets the padding character
+  bool perl_vector;               // perl: "v", "*v", "*N$v"
   // Reads length modifiers at p; returns the bytes read and sets *size.
   size_t (*parse_size)(const char *p, unsigned int *size);
   // The argument type of conversion c with that size: >= 0 a type, -1 an
@@ -120,8 +119,8 @@ struct printf_dialect {
   // Optional: whether the flags given suit conversion c; *bad receives the
   // first flag that does not.
   bool (*flags_fit)(const char *flags, char c, char *bad);
-  unsigned int star_type;        // type of a '*' argument
-  unsigned int vector_type;      // perl: type of the joining string argument
+  unsigned int star_type;    // type of a '*' argument
+  unsigned int vector_type;  // perl: type of the joining string argument
   // A conversion that takes no argument may still carry "N$" (C's "%7$m",
   // which the C library accepts among numbered directives).
   bool numbered_no_argument = false;
@@ -143,7 +142,7 @@ bool printf_like_check(void *msgid_descr, void *msgstr_descr, bool equality,
                        const char *pretty_msgid, const char *pretty_msgstr);
 
 // Calls the logger when there is one.
-void report_mismatch(formatstring_error_logger_t error_logger, void *data, const char *format,
-                     ...) __attribute__((format(printf, 3, 4)));
+void report_mismatch(formatstring_error_logger_t error_logger, void *data, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 #endif

@@ -96,13 +96,37 @@ static bool python_parse_into(const char *string, char *fdi, std::string *invali
     if (*p == 'h' || *p == 'l' || *p == 'L') p++;
     unsigned int type;
     switch (*p) {
-      case '\0': return fail(p, reason_unterminated_directive());
-      case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': type = T_INT; break;
-      case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': type = T_FLOAT; break;
-      case 'c': type = T_CHAR; break;
-      case 'r': case 's': case 'a': type = T_ANY; break;
-      case '%': type = 0; break;
-      default: return fail(p, reason_invalid_specifier(n, *p));
+      case '\0':
+        return fail(p, reason_unterminated_directive());
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        type = T_INT;
+        break;
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+        type = T_FLOAT;
+        break;
+      case 'c':
+        type = T_CHAR;
+        break;
+      case 'r':
+      case 's':
+      case 'a':
+        type = T_ANY;
+        break;
+      case '%':
+        type = 0;
+        break;
+      default:
+        return fail(p, reason_invalid_specifier(n, *p));
     }
     if (named) {
       if (!star_args.empty())
@@ -121,9 +145,8 @@ static bool python_parse_into(const char *string, char *fdi, std::string *invali
     p++;
   }
   // The same key used with two conversions is fine when one is any object.
-  if (!normalize_named_args(spec->named, invalid_reason, [](unsigned int a, unsigned int b) {
-        return a == b;
-      }))
+  if (!normalize_named_args(spec->named, invalid_reason,
+                            [](unsigned int a, unsigned int b) { return a == b; }))
     return false;
   return true;
 }
@@ -157,8 +180,8 @@ static bool python_check(void *msgid_descr, void *msgstr_descr, bool equality,
     return true;
   }
   if (!a->named.empty() || !b->named.empty())
-    return check_named_args(a->named, b->named, equality, logger, data, pretty_msgid,
-                            pretty_msgstr, python_compatible);
+    return check_named_args(a->named, b->named, equality, logger, data, pretty_msgid, pretty_msgstr,
+                            python_compatible);
   // Unnamed arguments come from a tuple: a translation that uses fewer than
   // the original raises "not all arguments converted", so all must be used.
   return check_numbered_args(a->numbered, b->numbered, true, logger, data, pretty_msgid,
@@ -166,8 +189,7 @@ static bool python_check(void *msgid_descr, void *msgstr_descr, bool equality,
 }
 
 formatstring_parser formatstring_python = {python_parse, generic_free,
-                                           generic_get_number_of_directives, nullptr,
-                                           python_check};
+                                           generic_get_number_of_directives, nullptr, python_check};
 
 unsigned int get_python_format_unnamed_arg_count(const char *string) {
   generic_descr spec;
@@ -214,16 +236,18 @@ static bool brace_field(brace_state &st, const char **pp, int depth) {
   std::string name(name_start, p);
   if (name.empty()) {
     if (st.seen_manual)
-      return brace_fail(st, p, _("The string mixes automatic field numbering and manual "
-                                 "field specification."));
+      return brace_fail(st, p,
+                        _("The string mixes automatic field numbering and manual "
+                          "field specification."));
     st.seen_auto = true;
     name = std::to_string(st.auto_index++);
   } else {
     st.all_bare = false;
     if (c_isdigit(name[0])) {
       if (st.seen_auto)
-        return brace_fail(st, p, _("The string mixes automatic field numbering and manual "
-                                   "field specification."));
+        return brace_fail(st, p,
+                          _("The string mixes automatic field numbering and manual "
+                            "field specification."));
       st.seen_manual = true;
       // "{01}" is the same argument as "{1}".
       size_t k = 0;
@@ -238,9 +262,10 @@ static bool brace_field(brace_state &st, const char **pp, int depth) {
       while (c_isalnum(*p) || *p == '_' || (unsigned char)*p >= 0x80) p++;
       if (p == q) {
         if (*p == '\0') return brace_fail(st, p, reason_unterminated_directive());
-        return brace_fail(st, p, format_reason(_("In the directive number %u, '.' is not "
-                                                 "followed by an attribute name."),
-                                               n));
+        return brace_fail(st, p,
+                          format_reason(_("In the directive number %u, '.' is not "
+                                          "followed by an attribute name."),
+                                        n));
       }
       st.all_bare = false;
     } else if (*p == '[') {
@@ -248,9 +273,10 @@ static bool brace_field(brace_state &st, const char **pp, int depth) {
       while (*p != '\0' && *p != ']' && *p != '{' && *p != '}') p++;
       if (*p != ']' || p == q) {
         if (*p == '\0') return brace_fail(st, p, reason_unterminated_directive());
-        return brace_fail(st, p, format_reason(_("In the directive number %u, '[' is not "
-                                                 "followed by an index and ']'."),
-                                               n));
+        return brace_fail(st, p,
+                          format_reason(_("In the directive number %u, '[' is not "
+                                          "followed by an index and ']'."),
+                                        n));
       }
       p++;
       st.all_bare = false;
@@ -261,9 +287,10 @@ static bool brace_field(brace_state &st, const char **pp, int depth) {
     p++;
     if (*p != 'r' && *p != 's' && *p != 'a') {
       if (*p == '\0') return brace_fail(st, p, reason_unterminated_directive());
-      return brace_fail(st, p, format_reason(_("In the directive number %u, '!' is not "
-                                               "followed by 'r', 's' or 'a'."),
-                                             n));
+      return brace_fail(st, p,
+                        format_reason(_("In the directive number %u, '!' is not "
+                                        "followed by 'r', 's' or 'a'."),
+                                      n));
     }
     p++;
     st.all_bare = false;
@@ -276,9 +303,10 @@ static bool brace_field(brace_state &st, const char **pp, int depth) {
       if (*p == '}') break;
       if (*p == '{') {
         if (depth >= 2)
-          return brace_fail(st, p, format_reason(_("In the directive number %u, the format "
-                                                   "specification nests fields too deeply."),
-                                                 n));
+          return brace_fail(st, p,
+                            format_reason(_("In the directive number %u, the format "
+                                            "specification nests fields too deeply."),
+                                          n));
         if (!brace_field(st, &p, depth + 1)) return false;
         continue;
       }
@@ -287,9 +315,10 @@ static bool brace_field(brace_state &st, const char **pp, int depth) {
   }
   if (*p != '}') {
     if (*p == '\0') return brace_fail(st, p, reason_unterminated_directive());
-    return brace_fail(st, p, format_reason(_("In the directive number %u, the field name is "
-                                             "not followed by '!', ':' or '}'."),
-                                           n));
+    return brace_fail(st, p,
+                      format_reason(_("In the directive number %u, the field name is "
+                                      "not followed by '!', ':' or '}'."),
+                                    n));
   }
   st.spec->named.push_back({name, 0});
   st.spec->directives++;
@@ -299,8 +328,7 @@ static bool brace_field(brace_state &st, const char **pp, int depth) {
   return true;
 }
 
-static void *python_brace_parse(const char *string, bool, char *fdi,
-                                std::string *invalid_reason) {
+static void *python_brace_parse(const char *string, bool, char *fdi, std::string *invalid_reason) {
   generic_descr *spec = new generic_descr;
   brace_state st{string, fdi, invalid_reason, spec};
   const char *p = string;
@@ -317,9 +345,10 @@ static void *python_brace_parse(const char *string, bool, char *fdi,
         p += 2;
         continue;
       }
-      ok = brace_fail(st, p, format_reason(_("The string contains a lone '}' after directive "
-                                             "number %u."),
-                                           st.n));
+      ok = brace_fail(st, p,
+                      format_reason(_("The string contains a lone '}' after directive "
+                                      "number %u."),
+                                    st.n));
     } else
       p++;
   }
@@ -332,7 +361,6 @@ static void *python_brace_parse(const char *string, bool, char *fdi,
   return spec;
 }
 
-formatstring_parser formatstring_python_brace = {python_brace_parse, generic_free,
-                                                 generic_get_number_of_directives,
-                                                 generic_is_unlikely_intentional,
-                                                 generic_named_check};
+formatstring_parser formatstring_python_brace = {
+    python_brace_parse, generic_free, generic_get_number_of_directives,
+    generic_is_unlikely_intentional, generic_named_check};

@@ -92,9 +92,8 @@ static bool check_count_marker(const generic_descr *a, const generic_descr *b, b
     return true;
   }
   if (!a->extra && b->extra) {
-    report_mismatch(logger, data,
-                    _("'%s' contains the count marker %%n, but '%s' does not"), pretty_msgstr,
-                    pretty_msgid);
+    report_mismatch(logger, data, _("'%s' contains the count marker %%n, but '%s' does not"),
+                    pretty_msgstr, pretty_msgid);
     return true;
   }
   return false;
@@ -108,9 +107,8 @@ static bool qt_plural_check(void *msgid_descr, void *msgstr_descr, bool equality
                             pretty_msgid, pretty_msgstr);
 }
 
-formatstring_parser formatstring_qt_plural = {qt_plural_parse, generic_free,
-                                              generic_get_number_of_directives, nullptr,
-                                              qt_plural_check};
+formatstring_parser formatstring_qt_plural = {
+    qt_plural_parse, generic_free, generic_get_number_of_directives, nullptr, qt_plural_check};
 
 static void *kde_parse(const char *string, bool translated, char *fdi,
                        std::string *invalid_reason) {
@@ -135,9 +133,9 @@ static void *kde_parse(const char *string, bool translated, char *fdi,
     if (number == 0) continue;
     if (number > FORMAT_ARG_NUMBER_MAX) {
       if (invalid_reason)
-        *invalid_reason = format_reason(
-            _("In the directive number %u, the argument number is too large."),
-            spec->directives + 1);
+        *invalid_reason =
+            format_reason(_("In the directive number %u, the argument number is too large."),
+                          spec->directives + 1);
       fdi_set(fdi, string, start, FMTDIR_ERROR);
       delete spec;
       return nullptr;
@@ -161,12 +159,11 @@ static bool kde_check(void *msgid_descr, void *msgstr_descr, bool equality,
                       const char *pretty_msgstr) {
   const generic_descr *a = static_cast<generic_descr *>(msgid_descr);
   const generic_descr *b = static_cast<generic_descr *>(msgstr_descr);
-  bool err = check_numbered_args(a->numbered, b->numbered, equality, logger, data,
-                                 pretty_msgid, pretty_msgstr);
-  if (check_count_marker(a, b, equality, logger, data, pretty_msgid, pretty_msgstr))
-    err = true;
+  bool err = check_numbered_args(a->numbered, b->numbered, equality, logger, data, pretty_msgid,
+                                 pretty_msgstr);
+  if (check_count_marker(a, b, equality, logger, data, pretty_msgid, pretty_msgstr)) err = true;
   return err;
 }
 
-formatstring_parser formatstring_kde = {kde_parse, generic_free,
-                                        generic_get_number_of_directives, nullptr, kde_check};
+formatstring_parser formatstring_kde = {kde_parse, generic_free, generic_get_number_of_directives,
+                                        nullptr, kde_check};

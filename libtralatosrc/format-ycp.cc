@@ -81,14 +81,11 @@ static void *numbered_parse(const char *string, char *fdi, std::string *invalid_
 static void *ycp_parse(const char *string, bool, char *fdi, std::string *invalid_reason) {
   return numbered_parse(string, fdi, invalid_reason, false);
 }
-static void *smalltalk_parse(const char *string, bool, char *fdi,
-                             std::string *invalid_reason) {
+static void *smalltalk_parse(const char *string, bool, char *fdi, std::string *invalid_reason) {
   return numbered_parse(string, fdi, invalid_reason, true);
 }
 
-formatstring_parser formatstring_ycp = {ycp_parse, generic_free,
-                                        generic_get_number_of_directives, nullptr,
-                                        printf_like_check};
-formatstring_parser formatstring_smalltalk = {smalltalk_parse, generic_free,
-                                              generic_get_number_of_directives, nullptr,
-                                              printf_like_check};
+formatstring_parser formatstring_ycp = {ycp_parse, generic_free, generic_get_number_of_directives,
+                                        nullptr, printf_like_check};
+formatstring_parser formatstring_smalltalk = {
+    smalltalk_parse, generic_free, generic_get_number_of_directives, nullptr, printf_like_check};

@@ -95,8 +95,9 @@ const char *read_format_number(const char *p, unsigned int *value) {
 
 bool normalize_numbered_args(std::vector<numbered_arg> &args, bool check_gaps,
                              std::string *invalid_reason, type_compatible_fn same) {
-  std::stable_sort(args.begin(), args.end(),
-                   [](const numbered_arg &a, const numbered_arg &b) { return a.number < b.number; });
+  std::stable_sort(args.begin(), args.end(), [](const numbered_arg &a, const numbered_arg &b) {
+    return a.number < b.number;
+  });
   std::vector<numbered_arg> out;
   out.reserve(args.size());
   for (const numbered_arg &a : args) {
@@ -138,9 +139,9 @@ bool normalize_named_args(std::vector<named_arg> &args, std::string *invalid_rea
     if (!out.empty() && out.back().name == a.name) {
       if (!same(out.back().type, a.type)) {
         if (invalid_reason)
-          *invalid_reason = format_reason(
-              _("The string refers to the argument named '%s' in incompatible ways."),
-              a.name.c_str());
+          *invalid_reason =
+              format_reason(_("The string refers to the argument named '%s' in incompatible ways."),
+                            a.name.c_str());
         return false;
       }
       continue;
@@ -246,14 +247,13 @@ static bool form_needs_all_args(const plural_distribution *distribution, argumen
 int check_msgid_msgstr_format_i(const char *msgid, const char *msgid_plural, const char *msgstr,
                                 size_t msgstr_len, size_t i, argument_range range,
                                 const plural_distribution *distribution,
-                                formatstring_error_logger_t error_logger,
-                                void *error_logger_data) {
+                                formatstring_error_logger_t error_logger, void *error_logger_data) {
   if (i >= (size_t)NFORMATS) return 0;
   formatstring_parser *parser = formatstring_parsers[i];
   std::string reason;
   // An original that is not a valid format string cannot be checked against.
-  void *msgid_descr = parser->parse(msgid_plural != nullptr ? msgid_plural : msgid, false,
-                                    nullptr, &reason);
+  void *msgid_descr =
+      parser->parse(msgid_plural != nullptr ? msgid_plural : msgid, false, nullptr, &reason);
   if (msgid_descr == nullptr) return 0;
 
   int seen_errors = 0;
@@ -294,13 +294,11 @@ int check_msgid_msgstr_format_i(const char *msgid, const char *msgid_plural, con
 int check_msgid_msgstr_format(const char *msgid, const char *msgid_plural, const char *msgstr,
                               size_t msgstr_len, const format_flag is_format[NFORMATS],
                               argument_range range, const plural_distribution *distribution,
-                              formatstring_error_logger_t error_logger,
-                              void *error_logger_data) {
+                              formatstring_error_logger_t error_logger, void *error_logger_data) {
   int seen_errors = 0;
   for (size_t i = 0; i < (size_t)NFORMATS; i++)
     if (possible_format_p(is_format[i]))
-      seen_errors += check_msgid_msgstr_format_i(msgid, msgid_plural, msgstr, msgstr_len, i,
-                                                 range, distribution, error_logger,
-                                                 error_logger_data);
+      seen_errors += check_msgid_msgstr_format_i(msgid, msgid_plural, msgstr, msgstr_len, i, range,
+                                                 distribution, error_logger, error_logger_data);
   return seen_errors;
 }

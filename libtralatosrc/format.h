@@ -68,30 +68,25 @@ struct plural_distribution {
 
 // Checks one format kind between msgid/msgid_plural and every form of
 // msgstr.  Returns the number of problems, each reported through the logger.
-int check_msgid_msgstr_format_i(const char *msgid, const char *msgid_plural,
-                                const char *msgstr, size_t msgstr_len, size_t i,
-                                argument_range range, const plural_distribution *distribution,
-                                formatstring_error_logger_t error_logger,
-                                void *error_logger_data);
+int check_msgid_msgstr_format_i(const char *msgid, const char *msgid_plural, const char *msgstr,
+                                size_t msgstr_len, size_t i, argument_range range,
+                                const plural_distribution *distribution,
+                                formatstring_error_logger_t error_logger, void *error_logger_data);
 // All format kinds the message's is_format marks as possible.
-int check_msgid_msgstr_format(const char *msgid, const char *msgid_plural,
-                              const char *msgstr, size_t msgstr_len,
-                              const format_flag is_format[NFORMATS], argument_range range,
-                              const plural_distribution *distribution,
-                              formatstring_error_logger_t error_logger,
-                              void *error_logger_data);
+int check_msgid_msgstr_format(const char *msgid, const char *msgid_plural, const char *msgstr,
+                              size_t msgstr_len, const format_flag is_format[NFORMATS],
+                              argument_range range, const plural_distribution *distribution,
+                              formatstring_error_logger_t error_logger, void *error_logger_data);
 
 // Checks a whole domain's list, reporting at each message's position.
 // Returns the number of fatal errors.
 int check_message_list(message_list *mlp, int ignore_untranslated_messages,
-                       int ignore_fuzzy_messages, int check_newlines,
-                       int check_format_strings, int check_header,
-                       int check_compatibility, int check_accelerators,
+                       int ignore_fuzzy_messages, int check_newlines, int check_format_strings,
+                       int check_header, int check_compatibility, int check_accelerators,
                        char accelerator_char);
 
 // A logger that reports nothing.
-void silent_error_logger(void *data, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+void silent_error_logger(void *data, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Similarity of a message's (msgctxt, msgid) to the given ones, 0..1, plus
 // FUZZY_CONTEXT_BONUS for the same context or none.  Exact

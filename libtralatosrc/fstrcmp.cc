@@ -104,8 +104,8 @@ static double fstrcmp_bounded(const char *s1, const char *s2, double lower_bound
   // The shorter middle part goes into the bit vectors.
   const char *m1 = s1 + prefix, *m2 = s2 + prefix;
   size_t n1 = l1 - prefix - suffix, n2 = l2 - prefix - suffix;
-  size_t lcs = prefix + suffix + (n1 <= n2 ? lcs_length(m1, n1, m2, n2)
-                                           : lcs_length(m2, n2, m1, n1));
+  size_t lcs =
+      prefix + suffix + (n1 <= n2 ? lcs_length(m1, n1, m2, n2) : lcs_length(m2, n2, m1, n1));
   return 2.0 * (double)lcs / (double)total;
 }
 
@@ -114,8 +114,7 @@ static double fstrcmp_bounded(const char *s1, const char *s2, double lower_bound
 // penalty, it lets a same-context candidate right at the threshold pass.
 double fuzzy_search_goal_function(const message *mp, const char *msgctxt, const char *msgid,
                                   double lower_bound) {
-  bool same_context = !mp->msgctxt.has_value() ||
-                      (msgctxt != nullptr && *mp->msgctxt == msgctxt);
+  bool same_context = !mp->msgctxt.has_value() || (msgctxt != nullptr && *mp->msgctxt == msgctxt);
   double bonus = same_context ? FUZZY_CONTEXT_BONUS : 0.0;
   return fstrcmp_bounded(msgid, mp->msgid.c_str(), lower_bound - bonus) + bonus;
 }

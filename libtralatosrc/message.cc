@@ -486,8 +486,7 @@ void msgdomain_list_append_list(msgdomain_list *mdlp, msgdomain_list *other) {
   other->items.clear();
 }
 
-message_list *msgdomain_list_sublist(msgdomain_list *mdlp, const std::string &domain,
-                                     bool create) {
+message_list *msgdomain_list_sublist(msgdomain_list *mdlp, const std::string &domain, bool create) {
   for (msgdomain *mdp : mdlp->items)
     if (mdp->domain_name == domain) return mdp->messages;
   if (!create) return nullptr;
@@ -587,10 +586,12 @@ std::string header_remove_field(const std::string &header, const char *field) {
 // The usual order of header fields; a missing field is inserted after the
 // nearest field that precedes it in this order, so that e.g. "Language"
 // lands after "Language-Team" rather than at the end.
-static const char *const known_fields[] = {
-    "Project-Id-Version", "Report-Msgid-Bugs-To", "POT-Creation-Date", "PO-Revision-Date",
-    "Last-Translator",    "Language-Team",        "Language",          "MIME-Version",
-    "Content-Type",       "Content-Transfer-Encoding", "Plural-Forms"};
+static const char *const known_fields[] = {"Project-Id-Version", "Report-Msgid-Bugs-To",
+                                           "POT-Creation-Date",  "PO-Revision-Date",
+                                           "Last-Translator",    "Language-Team",
+                                           "Language",           "MIME-Version",
+                                           "Content-Type",       "Content-Transfer-Encoding",
+                                           "Plural-Forms"};
 
 static std::string header_put_field_ordered(const std::string &header, const std::string &name,
                                             const char *value) {
@@ -681,8 +682,7 @@ static bool message_equal(const message *a, const message *b, bool ignore_potcda
   return a->obsolete == b->obsolete;
 }
 
-bool msgdomain_list_equal(const msgdomain_list *a, const msgdomain_list *b,
-                          bool ignore_potcdate) {
+bool msgdomain_list_equal(const msgdomain_list *a, const msgdomain_list *b, bool ignore_potcdate) {
   if (a->items.size() != b->items.size()) return false;
   for (size_t i = 0; i < a->items.size(); i++) {
     const msgdomain *da = a->items[i], *db = b->items[i];

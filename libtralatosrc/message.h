@@ -83,14 +83,12 @@ struct message {
 };
 
 // msgstr holds msgstr_len bytes (NULs included); the message owns copies.
-message *message_alloc(const std::optional<std::string> &msgctxt,
-                       const std::string &msgid,
-                       const std::optional<std::string> &msgid_plural,
-                       const char *msgstr, size_t msgstr_len,
-                       const source_position &pos);
+message *message_alloc(const std::optional<std::string> &msgctxt, const std::string &msgid,
+                       const std::optional<std::string> &msgid_plural, const char *msgstr,
+                       size_t msgstr_len, const source_position &pos);
 message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
-                       std::optional<std::string> msgid_plural,
-                       std::string msgstr, source_position pos);
+                       std::optional<std::string> msgid_plural, std::string msgstr,
+                       source_position pos);
 void message_free(message *mp);
 message *message_copy(const message *mp);
 void message_comment_append(message *mp, const std::string &comment);
@@ -127,11 +125,9 @@ void message_list_remove_if_not(message_list *mlp,
                                 const std::function<bool(const message *)> &predicate);
 // Rebuilds the index after the strings of the messages were changed.
 bool message_list_msgids_changed(message_list *mlp);
-message *message_list_search(const message_list *mlp,
-                             const char *msgctxt /* or nullptr */,
+message *message_list_search(const message_list *mlp, const char *msgctxt /* or nullptr */,
                              const char *msgid);
-message *message_list_search(const message_list *mlp,
-                             const std::optional<std::string> &msgctxt,
+message *message_list_search(const message_list *mlp, const std::optional<std::string> &msgctxt,
                              const std::string &msgid);
 // The same with the key's hash given, for a caller that looks a key up and
 // then appends a message of that key: the key is hashed once.  HASH must
@@ -178,8 +174,7 @@ message_list *msgdomain_list_sublist(msgdomain_list *mdlp, const std::string &do
 msgdomain_list *msgdomain_list_copy(const msgdomain_list *mdlp, int copy_level);
 
 // Positional equality, optionally ignoring the POT-Creation-Date header line.
-bool msgdomain_list_equal(const msgdomain_list *a, const msgdomain_list *b,
-                          bool ignore_potcdate);
+bool msgdomain_list_equal(const msgdomain_list *a, const msgdomain_list *b, bool ignore_potcdate);
 // Fills every untranslated message with its original (msgid / msgid_plural).
 msgdomain_list *msgdomain_list_english(msgdomain_list *mdlp);
 

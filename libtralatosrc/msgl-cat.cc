@@ -105,8 +105,10 @@ const char *unify_charsets(std::vector<input_info> &inputs, catalog_input_format
   for (size_t i = 0; i < inputs.size(); i++) {
     declared[i] = declared_charset(inputs[i].mdlp);
     if (declared[i] == nullptr || is_ascii_msgdomain_list(inputs[i].mdlp)) continue;
-    if (target == nullptr) target = declared[i];
-    else if (target != declared[i]) disagree = true;
+    if (target == nullptr)
+      target = declared[i];
+    else if (target != declared[i])
+      disagree = true;
   }
   if (disagree) target = po_charset_utf8;
   if (target == nullptr) {  // all ASCII: nothing to convert
@@ -115,7 +117,8 @@ const char *unify_charsets(std::vector<input_info> &inputs, catalog_input_format
     return nullptr;
   }
   for (size_t i = 0; i < inputs.size(); i++)
-    if (declared[i] != target) iconv_msgdomain_list(inputs[i].mdlp, target, true, inputs[i].name.c_str());
+    if (declared[i] != target)
+      iconv_msgdomain_list(inputs[i].mdlp, target, true, inputs[i].name.c_str());
   return target;
 }
 
@@ -133,9 +136,9 @@ std::string trimmed(const std::string &s) {
 }
 
 // The translations of disagreeing definitions, one block per definition.
-std::string disagreement_blocks(const std::vector<const definition *> &tdefs,
-                                const std::vector<input_info> &inputs,
-                                const std::vector<std::unordered_map<std::string, std::string>> &projects) {
+std::string disagreement_blocks(
+    const std::vector<const definition *> &tdefs, const std::vector<input_info> &inputs,
+    const std::vector<std::unordered_map<std::string, std::string>> &projects) {
   std::vector<std::vector<std::string>> forms;
   size_t nforms = 0;
   for (const definition *d : tdefs) {
@@ -176,8 +179,8 @@ message *merge_slot(const slot &s, const std::vector<input_info> &inputs,
       chosen = d;
       break;
     }
-  message *result = message_alloc(first->msgctxt, first->msgid, first->msgid_plural, std::string(),
-                                  first->pos);
+  message *result =
+      message_alloc(first->msgctxt, first->msgid, first->msgid_plural, std::string(), first->pos);
   result->obsolete = obsolete;
 
   bool from_one = use_first || poshared_mode;
@@ -187,7 +190,8 @@ message *merge_slot(const slot &s, const std::vector<input_info> &inputs,
   } else {
     std::vector<const definition *> tdefs;
     for (const definition *d : pool)
-      if (has_translation(d->mp) && d->mp->msgid_plural.has_value() == first->msgid_plural.has_value())
+      if (has_translation(d->mp) &&
+          d->mp->msgid_plural.has_value() == first->msgid_plural.has_value())
         tdefs.push_back(d);
     if (tdefs.empty()) {
       result->msgstr = first->msgstr;
@@ -210,10 +214,14 @@ message *merge_slot(const slot &s, const std::vector<input_info> &inputs,
 
   // Comments and positions, without duplicates.
   std::vector<const definition *> comment_defs, pos_defs;
-  if (from_one) comment_defs.push_back(chosen);
-  else comment_defs = pool;
-  if (use_first) pos_defs.push_back(chosen);
-  else pos_defs = pool;
+  if (from_one)
+    comment_defs.push_back(chosen);
+  else
+    comment_defs = pool;
+  if (use_first)
+    pos_defs.push_back(chosen);
+  else
+    pos_defs = pool;
   for (const definition *d : comment_defs) {
     for (const std::string &c : d->mp->comment.items)
       string_list_append_unique(&result->comment, c);
@@ -247,8 +255,7 @@ message *merge_slot(const slot &s, const std::vector<input_info> &inputs,
 }  // namespace
 
 msgdomain_list *catenate_msgdomain_list(string_list *file_list,
-                                        catalog_input_format_ty input_syntax,
-                                        const char *to_code) {
+                                        catalog_input_format_ty input_syntax, const char *to_code) {
   if (!catenate_selection_possible(more_than, less_than))
     error(EXIT_FAILURE, 0, _("impossible selection criteria specified (%d < n < %d)"), more_than,
           less_than);

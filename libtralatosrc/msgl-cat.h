@@ -10,8 +10,8 @@
 // A message defined n times over all inputs (same domain, msgctxt and
 // msgid) is kept when more_than < n < less_than; the header entry is kept
 // whatever its count.
-extern int more_than;       // default 0
-extern int less_than;       // default INT_MAX
+extern int more_than;  // default 0
+extern int less_than;  // default INT_MAX
 // Translations, comments, extracted comments and file positions come from
 // the first definition that has a translation (or the first definition when
 // none has) instead of from all definitions.
@@ -45,7 +45,6 @@ bool catenate_selection_possible(int more_than, int less_than);
 // definitions count but give no block.  An entry is obsolete only when all
 // its definitions are; otherwise the obsolete ones only count.
 msgdomain_list *catenate_msgdomain_list(string_list *file_list,
-                                        catalog_input_format_ty input_syntax,
-                                        const char *to_code);
+                                        catalog_input_format_ty input_syntax, const char *to_code);
 
 #endif

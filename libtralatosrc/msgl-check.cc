@@ -24,8 +24,8 @@ static void report_at(const message *mp, int severity, const std::string &text) 
 // diagnostic per line.
 static void report_header_problem(const message *header, int severity, const std::string &text) {
   std::string line = text + "\n";
-  po_xerror(severity, header, header->pos.file_name.c_str(), header->pos.line_number,
-            (size_t)(-1), true, line.c_str());
+  po_xerror(severity, header, header->pos.file_name.c_str(), header->pos.line_number, (size_t)(-1),
+            true, line.c_str());
 }
 
 namespace {
@@ -117,9 +117,9 @@ static unsigned int count_accelerators(std::string_view s, char mark) {
   return count;
 }
 
-int check_message(const message *mp, const plural_distribution *distribution,
-                  int check_newlines, int check_format_strings, int check_compatibility,
-                  int check_accelerators, char accelerator_char) {
+int check_message(const message *mp, const plural_distribution *distribution, int check_newlines,
+                  int check_format_strings, int check_compatibility, int check_accelerators,
+                  char accelerator_char) {
   if (mp->is_header()) return 0;
   int errors = 0;
   std::vector<std::string_view> forms = msgstr_form_views(mp);
@@ -148,9 +148,9 @@ int check_message(const message *mp, const plural_distribution *distribution,
       if (forms[j].empty()) continue;
       unsigned int n = count_accelerators(forms[j], accelerator_char);
       if (n == 0) {
-        report_at(mp, PO_SEVERITY_ERROR,
-                  xstringprintf(_("msgstr lacks the keyboard accelerator mark '%c'"),
-                                accelerator_char));
+        report_at(
+            mp, PO_SEVERITY_ERROR,
+            xstringprintf(_("msgstr lacks the keyboard accelerator mark '%c'"), accelerator_char));
         errors++;
       } else if (n > 1) {
         report_at(mp, PO_SEVERITY_ERROR,
@@ -185,7 +185,7 @@ int check_header_entry(const message *header) {
     std::optional<std::string> value = message_header_field(header, r.field);
     if (!value) {
       report_header_problem(header, PO_SEVERITY_ERROR,
-                xstringprintf(_("header field '%s' missing in header"), r.field));
+                            xstringprintf(_("header field '%s' missing in header"), r.field));
       errors++;
       continue;
     }
@@ -201,9 +201,9 @@ int check_header_entry(const message *header) {
     if (strcmp(r.field, "Content-Type") == 0 && v.find("charset=CHARSET") != std::string::npos)
       initial = true;
     if (initial) {
-      report_header_problem(header, PO_SEVERITY_ERROR,
-                xstringprintf(_("header field '%s' still has the initial default value"),
-                              r.field));
+      report_header_problem(
+          header, PO_SEVERITY_ERROR,
+          xstringprintf(_("header field '%s' still has the initial default value"), r.field));
       errors++;
     }
   }
@@ -212,16 +212,14 @@ int check_header_entry(const message *header) {
   std::optional<std::string> language = message_header_field(header, "Language");
   if (!language)
     report_header_problem(header, PO_SEVERITY_WARNING,
-              xstringprintf(_("header field '%s' missing in header"), "Language"));
+                          xstringprintf(_("header field '%s' missing in header"), "Language"));
   return errors;
 }
 
-static void silent_xerror(int, const message *, const char *, size_t, size_t, int,
-                          const char *) {}
+static void silent_xerror(int, const message *, const char *, size_t, size_t, int, const char *) {}
 
 // Plural forms of every plural message against the header's nplurals.
-static int check_plural_forms(const message *header,
-                              const std::vector<const message *> &checked) {
+static int check_plural_forms(const message *header, const std::vector<const message *> &checked) {
   const message *first_plural = nullptr;
   for (const message *mp : checked)
     if (mp->msgid_plural) {

@@ -8,9 +8,9 @@
 // Checks one message (not the header entry) as check_message_list does;
 // distribution may be null.  Returns the number of problems reported at the
 // message's position.
-int check_message(const message *mp, const plural_distribution *distribution,
-                  int check_newlines, int check_format_strings, int check_compatibility,
-                  int check_accelerators, char accelerator_char);
+int check_message(const message *mp, const plural_distribution *distribution, int check_newlines,
+                  int check_format_strings, int check_compatibility, int check_accelerators,
+                  char accelerator_char);
 
 // The Language-Team value of a template that nobody has filled in: the one
 // xtralato writes, and the one that templates made by other extractors

@@ -21,8 +21,7 @@ static constexpr long histogram_span = 2000;
 static constexpr int plural_few_values = 2;
 
 // Whether form j is chosen for more than a few values of n in [min, max].
-static bool plural_histogram(const plural_distribution *self, int min, int max,
-                             unsigned long j) {
+static bool plural_histogram(const plural_distribution *self, int min, int max, unsigned long j) {
   if (self->expr == nullptr || min < 0 || max < min) return true;
   long last = (long)max;
   if (last - (long)min > histogram_span) last = (long)min + histogram_span;
@@ -41,8 +40,7 @@ static void report(const message *header, const std::string &text) {
     po_xerror(PO_SEVERITY_ERROR, header, header->pos.file_name.c_str(), header->pos.line_number,
               (size_t)(-1), false, text.c_str());
   else
-    po_xerror(PO_SEVERITY_ERROR, nullptr, nullptr, (size_t)(-1), (size_t)(-1), false,
-              text.c_str());
+    po_xerror(PO_SEVERITY_ERROR, nullptr, nullptr, (size_t)(-1), (size_t)(-1), false, text.c_str());
 }
 
 int check_plural_eval(const plural_expression *e, unsigned long nplurals, const message *header,
@@ -74,7 +72,8 @@ int check_plural_eval(const plural_expression *e, unsigned long nplurals, const 
   if (distribution != nullptr) {
     distribution->expr = e;
     distribution->often.assign(nplurals, 0);
-    for (unsigned long j = 0; j < nplurals; j++) distribution->often[j] = uses[j] > plural_few_values;
+    for (unsigned long j = 0; j < nplurals; j++)
+      distribution->often[j] = uses[j] > plural_few_values;
     distribution->histogram = plural_histogram;
   }
   return 0;

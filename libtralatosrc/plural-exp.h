@@ -18,8 +18,8 @@ void extract_plural_expression(const char *header_msgstr, const plural_expressio
 // Checks a Plural-Forms expression against nplurals for small n: every value
 // must lie below nplurals.  Returns the number of problems reported (at the
 // header's position); fills distribution when given.
-int check_plural_eval(const plural_expression *e, unsigned long nplurals,
-                      const message *header, plural_distribution *distribution);
+int check_plural_eval(const plural_expression *e, unsigned long nplurals, const message *header,
+                      plural_distribution *distribution);
 
 // Common languages' plural rules.
 struct plural_table_entry {

@@ -3,7 +3,7 @@
 
 #define GERMANIC "nplurals=2; plural=(n != 1);"
 #define NONE "nplurals=1; plural=0;"
-#define EAST_SLAVIC                                                                      \
+#define EAST_SLAVIC                                                                    \
   "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || " \
   "n%100>=20) ? 1 : 2);"
 

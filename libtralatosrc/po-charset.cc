@@ -312,10 +312,9 @@ static std::string replace_header_charset(const std::string &msgstr, const char 
 
 static void conversion_failed(const message *mp, const char *from_filename, const char *from,
                               const char *to) {
-  const char *file = !mp->pos.file_name.empty() ? mp->pos.file_name.c_str()
-                                                  : (from_filename ? from_filename : "");
-  std::string text =
-      xstringprintf(_("cannot convert this message from %s to %s"), from, to);
+  const char *file =
+      !mp->pos.file_name.empty() ? mp->pos.file_name.c_str() : (from_filename ? from_filename : "");
+  std::string text = xstringprintf(_("cannot convert this message from %s to %s"), from, to);
   po_xerror(PO_SEVERITY_FATAL_ERROR, mp, file, mp->pos.line_number, (size_t)(-1), false,
             text.c_str());
   // A handler that returns leaves the message as it was.
@@ -331,17 +330,19 @@ static const char *list_charset(message_list *mlp, const char *from_filename) {
     const char *c = po_charset_canonicalize(cs.c_str());
     if (c == nullptr) {
       if (strcasecmp(cs.c_str(), "CHARSET") == 0) continue;
-      std::string text = xstringprintf(_("present charset \"%s\" is not a portable encoding name"),
-                                       cs.c_str());
-      po_xerror(PO_SEVERITY_FATAL_ERROR, mp, from_filename ? from_filename : mp->pos.file_name.c_str(),
-                (size_t)(-1), (size_t)(-1), false, text.c_str());
+      std::string text =
+          xstringprintf(_("present charset \"%s\" is not a portable encoding name"), cs.c_str());
+      po_xerror(PO_SEVERITY_FATAL_ERROR, mp,
+                from_filename ? from_filename : mp->pos.file_name.c_str(), (size_t)(-1),
+                (size_t)(-1), false, text.c_str());
       continue;
     }
     if (canon != nullptr && canon != c) {
-      std::string text = xstringprintf(_("two different charsets \"%s\" and \"%s\" in input file"),
-                                       canon, c);
-      po_xerror(PO_SEVERITY_FATAL_ERROR, mp, from_filename ? from_filename : mp->pos.file_name.c_str(),
-                (size_t)(-1), (size_t)(-1), false, text.c_str());
+      std::string text =
+          xstringprintf(_("two different charsets \"%s\" and \"%s\" in input file"), canon, c);
+      po_xerror(PO_SEVERITY_FATAL_ERROR, mp,
+                from_filename ? from_filename : mp->pos.file_name.c_str(), (size_t)(-1),
+                (size_t)(-1), false, text.c_str());
     }
     canon = c;
   }
@@ -360,8 +361,7 @@ static bool convert_list(message_list *mlp, const char *canon_from_code, const c
   bool changed = false;
   if (update_header && !dry_run)
     for (message *mp : mlp->items)
-      if (mp->is_header() && !mp->obsolete &&
-          mp->msgstr.find("charset=") != std::string::npos) {
+      if (mp->is_header() && !mp->obsolete && mp->msgstr.find("charset=") != std::string::npos) {
         std::string updated = replace_header_charset(mp->msgstr, canon_to_code);
         if (updated != mp->msgstr) {
           mp->msgstr = std::move(updated);
@@ -381,9 +381,9 @@ static bool convert_list(message_list *mlp, const char *canon_from_code, const c
   converter conv(canon_from_code, canon_to_code);
   if (!conv.ok()) {
     if (dry_run) return false;
-    std::string text = xstringprintf(
-        _("Cannot convert from \"%s\" to \"%s\": the system's converter does not support this conversion."),
-        canon_from_code, canon_to_code);
+    std::string text = xstringprintf(_("Cannot convert from \"%s\" to \"%s\": the system's "
+                                       "converter does not support this conversion."),
+                                     canon_from_code, canon_to_code);
     po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, from_filename, (size_t)(-1), (size_t)(-1), false,
               text.c_str());
     return changed;
@@ -479,14 +479,14 @@ bool is_ascii_string(const char *s) {
   return true;
 }
 
-
 static bool is_ascii_opt(const std::optional<std::string> &s) { return !s || is_ascii_bytes(*s); }
 
 bool is_ascii_message_list(const message_list *mlp) {
   for (const message *mp : mlp->items) {
-    if (!is_ascii_opt(mp->msgctxt) || !is_ascii_bytes(mp->msgid) || !is_ascii_opt(mp->msgid_plural) ||
-        !is_ascii_bytes(mp->msgstr) || !is_ascii_opt(mp->prev_msgctxt) ||
-        !is_ascii_opt(mp->prev_msgid) || !is_ascii_opt(mp->prev_msgid_plural))
+    if (!is_ascii_opt(mp->msgctxt) || !is_ascii_bytes(mp->msgid) ||
+        !is_ascii_opt(mp->msgid_plural) || !is_ascii_bytes(mp->msgstr) ||
+        !is_ascii_opt(mp->prev_msgctxt) || !is_ascii_opt(mp->prev_msgid) ||
+        !is_ascii_opt(mp->prev_msgid_plural))
       return false;
     for (const std::string &c : mp->comment.items)
       if (!is_ascii_bytes(c)) return false;
@@ -517,12 +517,13 @@ void compare_po_locale_charsets(const msgdomain_list *mdlp) {
       if (is_ascii_msgdomain_list(mdlp)) continue;
       const char *name = program_name ? strrchr(program_name, '/') : nullptr;
       name = name ? name + 1 : (program_name ? program_name : "");
-      multiline_warning(xasprintf("%s", _("warning: ")),
-                        xasprintf(_("Locale charset \"%s\" is different from\n"
-                                    "input file charset \"%s\".\n"
-                                    "Output of '%s' might be incorrect.\n"
-                                    "A workaround is to set LC_ALL to a locale with encoding %s.\n"),
-                                  locale_code, canon, name, canon));
+      multiline_warning(
+          xasprintf("%s", _("warning: ")),
+          xasprintf(_("Locale charset \"%s\" is different from\n"
+                      "input file charset \"%s\".\n"
+                      "Output of '%s' might be incorrect.\n"
+                      "A workaround is to set LC_ALL to a locale with encoding %s.\n"),
+                    locale_code, canon, name, canon));
       return;
     }
 }

@@ -28,13 +28,13 @@ std::string header_charset(const std::string &header_msgstr);
 // charset is rewritten and the index kept valid.  An unconvertible string is
 // fatal, naming the file and the entry's position.  Returns whether something
 // changed.
-bool iconv_message_list(message_list *mlp, const char *canon_from_code,
-                        const char *canon_to_code, const char *from_filename);
+bool iconv_message_list(message_list *mlp, const char *canon_from_code, const char *canon_to_code,
+                        const char *from_filename);
 // Fatal when a catalog cannot be written in the charset (the wide
 // encodings, whose bytes do not keep ASCII).
 void po_charset_check_target(const char *canon_to_code);
-msgdomain_list *iconv_msgdomain_list(msgdomain_list *mdlp, const char *to_code,
-                                     bool update_header, const char *from_filename);
+msgdomain_list *iconv_msgdomain_list(msgdomain_list *mdlp, const char *to_code, bool update_header,
+                                     const char *from_filename);
 bool is_message_list_iconvable(message_list *mlp, const char *canon_from_code,
                                const char *canon_to_code);
 bool is_ascii_string(const char *s);

@@ -64,9 +64,9 @@ static void textmode_xerror(int severity, const message *mp, const char *filenam
 
 static void textmode_xerror2(int severity, const message *mp1, const char *filename1,
                              size_t lineno1, size_t column1, int multiline_p1,
-                             const char *message_text1, const message *mp2,
-                             const char *filename2, size_t lineno2, size_t column2,
-                             int multiline_p2, const char *message_text2) {
+                             const char *message_text1, const message *mp2, const char *filename2,
+                             size_t lineno2, size_t column2, int multiline_p2,
+                             const char *message_text2) {
   int first = severity == PO_SEVERITY_FATAL_ERROR ? PO_SEVERITY_ERROR : severity;
   textmode_xerror(first, mp1, filename1, lineno1, column1, multiline_p1, message_text1);
   textmode_xerror(severity, mp2, filename2, lineno2, column2, multiline_p2, message_text2);
@@ -385,8 +385,8 @@ void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_fil
   reader->parse_debrief();
   if (error_count > errors_before) {
     unsigned int n = error_count - errors_before;
-    std::string text = xstringprintf(
-        libmoro_ntralato("found %d fatal error", "found %d fatal errors", n), (int)n);
+    std::string text =
+        xstringprintf(libmoro_ntralato("found %d fatal error", "found %d fatal errors", n), (int)n);
     po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, nullptr, (size_t)(-1), (size_t)(-1), false,
               text.c_str());
   }
@@ -398,8 +398,7 @@ void po_lex_pass_obsolete_entries(bool pass) { po_lex_pass_obsolete_entries_valu
 
 msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
                                     const char *logical_filename,
-                                    catalog_input_format_ty input_syntax,
-                                    bool allow_duplicates) {
+                                    catalog_input_format_ty input_syntax, bool allow_duplicates) {
   default_catalog_reader reader;
   reader.handle_comments = true;
   reader.allow_domain_directives = true;
@@ -558,8 +557,8 @@ string_list *read_names_from_file(const char *file_name) {
   ssize_t len;
   while ((len = getline(&line, &size, fp)) >= 0) {
     std::string s(line, len);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' ||
-                          s.back() == '\t'))
+    while (!s.empty() &&
+           (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
       s.pop_back();
     if (s.empty() || s[0] == '#') continue;
     string_list_append(result, s);
@@ -577,7 +576,6 @@ std::string po_strftime(const time_t *tp) {
   long offset = local.tm_gmtoff / 60;  // minutes east of UTC
   char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;
-  return xstringprintf("%d-%02d-%02d %02d:%02d%c%02ld%02ld", local.tm_year + 1900,
-                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, sign,
-                       offset / 60, offset % 60);
+  return xstringprintf("%d-%02d-%02d %02d:%02d%c%02ld%02ld", local.tm_year + 1900, local.tm_mon + 1,
+                       local.tm_mday, local.tm_hour, local.tm_min, sign, offset / 60, offset % 60);
 }

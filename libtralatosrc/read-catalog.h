@@ -34,13 +34,12 @@ struct catalog_reader {
   virtual void parse_debrief() {}
   virtual void directive_domain(std::string name) {}
   virtual void directive_message(std::optional<std::string> msgctxt, std::string msgid,
-                                 source_position msgid_pos,
-                                 std::optional<std::string> msgid_plural,
+                                 source_position msgid_pos, std::optional<std::string> msgid_plural,
                                  std::string msgstr, const source_position &msgstr_pos,
                                  std::optional<std::string> prev_msgctxt,
                                  std::optional<std::string> prev_msgid,
-                                 std::optional<std::string> prev_msgid_plural,
-                                 bool force_fuzzy, bool obsolete) {}
+                                 std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
+                                 bool obsolete) {}
   virtual void comment(const char *s) {}
   virtual void comment_dot(const char *s) {}
   virtual void comment_filepos(const char *file_name, size_t line_number) {}
@@ -51,10 +50,10 @@ struct catalog_reader {
 // domain, add message, and a hook run on each newly stored message.
 struct default_catalog_reader : catalog_reader {
   // Settings.
-  bool handle_comments = false;            // collect comments ("collect_comments")
+  bool handle_comments = false;  // collect comments ("collect_comments")
   bool handle_filepos_comments = true;
-  bool allow_domain_directives = true;     // "accept_domain_directives"
-  bool allow_duplicates = false;           // "accept_duplicates"
+  bool allow_domain_directives = true;           // "accept_domain_directives"
+  bool allow_duplicates = false;                 // "accept_duplicates"
   bool allow_duplicates_if_same_msgstr = false;  // "accept_duplicates_same_msgstr"
   std::string file_name;
   msgdomain_list *mdlp = nullptr;
@@ -143,13 +142,11 @@ void po_gram_error_begin_parse();
 
 // The replaceable diagnostic handler.  severity: 0 warning, 1 error, 2 fatal.
 enum { PO_SEVERITY_WARNING = 0, PO_SEVERITY_ERROR = 1, PO_SEVERITY_FATAL_ERROR = 2 };
-extern void (*po_xerror)(int severity, const message *mp, const char *filename,
-                         size_t lineno, size_t column, int multiline_p,
-                         const char *message_text);
-extern void (*po_xerror2)(int severity, const message *mp1, const char *filename1,
-                          size_t lineno1, size_t column1, int multiline_p1,
-                          const char *message_text1, const message *mp2,
-                          const char *filename2, size_t lineno2, size_t column2,
+extern void (*po_xerror)(int severity, const message *mp, const char *filename, size_t lineno,
+                         size_t column, int multiline_p, const char *message_text);
+extern void (*po_xerror2)(int severity, const message *mp1, const char *filename1, size_t lineno1,
+                          size_t column1, int multiline_p1, const char *message_text1,
+                          const message *mp2, const char *filename2, size_t lineno2, size_t column2,
                           int multiline_p2, const char *message_text2);
 
 // The words of a "#," line: fuzzy, [no-|possible-|impossible-]KIND-format,

@@ -55,8 +55,7 @@ static bool desktop_parse_line(desktop_reader_class *reader, const std::string &
   if (i == line.size() || line[i] != '=') return false;
   i++;
   while (i < line.size() && is_blank(line[i])) i++;
-  reader->handle_pair(&pos, key.c_str(), has_locale ? locale.c_str() : nullptr,
-                      line.c_str() + i);
+  reader->handle_pair(&pos, key.c_str(), has_locale ? locale.c_str() : nullptr, line.c_str() + i);
   return true;
 }
 
@@ -93,13 +92,13 @@ void desktop_parse(desktop_reader_class *reader, FILE *fp, const char *real_file
       if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     }
     if (!desktop_parse_line(reader, line, pos)) {
-      po_gram_error_at_line(&pos, "%s", _("invalid line: not a group header, key=value pair or comment"));
+      po_gram_error_at_line(&pos, "%s",
+                            _("invalid line: not a group header, key=value pair or comment"));
       reader->handle_text(line.c_str());
     }
     if (c == EOF) break;
   }
-  if (ferror(fp))
-    error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
+  if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
 }
 
 void desktop_add_keyword(hash_table *table, const char *keyword, bool is_list) {
@@ -122,14 +121,26 @@ std::string desktop_unescape_string(const char *s, bool is_list) {
       continue;
     }
     switch (s[1]) {
-      case 's': out.push_back(' '); break;
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'r': out.push_back('\r'); break;
-      case '\\': out.push_back('\\'); break;
+      case 's':
+        out.push_back(' ');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
       case ';':
-        if (is_list) out.append("\\;");
-        else out.push_back(';');
+        if (is_list)
+          out.append("\\;");
+        else
+          out.push_back(';');
         break;
       default:
         out.push_back('\\');
@@ -147,12 +158,20 @@ std::string desktop_escape_string(const char *s, bool is_list) {
   for (const char *p = s; *p != '\0'; p++) {
     switch (*p) {
       case ' ':
-        if (p == s) out.append("\\s");
-        else out.push_back(' ');
+        if (p == s)
+          out.append("\\s");
+        else
+          out.push_back(' ');
         break;
-      case '\n': out.append("\\n"); break;
-      case '\t': out.append("\\t"); break;
-      case '\r': out.append("\\r"); break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
       case '\\':
         if (is_list && p[1] == ';') {
           out.append("\\;");
@@ -161,7 +180,9 @@ std::string desktop_escape_string(const char *s, bool is_list) {
           out.append("\\\\");
         }
         break;
-      default: out.push_back(*p); break;
+      default:
+        out.push_back(*p);
+        break;
     }
   }
   return out;

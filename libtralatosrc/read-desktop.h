@@ -28,8 +28,8 @@ struct desktop_reader_class {
   desktop_reader_class &operator=(const desktop_reader_class &) = delete;
 
   virtual void handle_group(const char *group) {}
-  virtual void handle_pair(const source_position *key_pos, const char *key,
-                           const char *locale, const char *value) {}
+  virtual void handle_pair(const source_position *key_pos, const char *key, const char *locale,
+                           const char *value) {}
   virtual void handle_comment(const char *s) {}
   virtual void handle_text(const char *s) {}
 };

@@ -80,12 +80,22 @@ struct token {
 
 const char *keyword_name(tok_kind k) {
   switch (k) {
-    case T_DOMAIN: return "domain";
-    case T_MSGCTXT: case T_PREV_MSGCTXT: return "msgctxt";
-    case T_MSGID: case T_PREV_MSGID: return "msgid";
-    case T_MSGID_PLURAL: case T_PREV_MSGID_PLURAL: return "msgid_plural";
-    case T_MSGSTR: case T_MSGSTR_IDX: return "msgstr";
-    default: return "";
+    case T_DOMAIN:
+      return "domain";
+    case T_MSGCTXT:
+    case T_PREV_MSGCTXT:
+      return "msgctxt";
+    case T_MSGID:
+    case T_PREV_MSGID:
+      return "msgid";
+    case T_MSGID_PLURAL:
+    case T_PREV_MSGID_PLURAL:
+      return "msgid_plural";
+    case T_MSGSTR:
+    case T_MSGSTR_IDX:
+      return "msgstr";
+    default:
+      return "";
   }
 }
 
@@ -173,7 +183,8 @@ struct lexer {
     size_t at = text.find("charset=");
     if (at == std::string_view::npos) return;
     size_t b = at + 8, e = b;
-    while (e < text.size() && (isalnum((unsigned char)text[e]) || strchr("-_.:", text[e]) != nullptr))
+    while (e < text.size() &&
+           (isalnum((unsigned char)text[e]) || strchr("-_.:", text[e]) != nullptr))
       e++;
     std::string name = text.substr(b, e - b);
     const char *canon = po_charset_canonicalize(name.c_str());
@@ -219,8 +230,9 @@ void lexer::read_string(token *t) {
                     newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
       while (run + 16 <= len) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data.data() + run));
-        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, zero)));
+        __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, zero)));
         int stop = _mm_movemask_epi8(stops);
         int hi = _mm_movemask_epi8(v);
         if (step_chars) stop |= hi;
@@ -278,14 +290,41 @@ void lexer::read_string(token *t) {
       }
       unsigned char e = data[pos];
       switch (e) {
-        case 'n': out += '\n'; pos++; continue;
-        case 't': out += '\t'; pos++; continue;
-        case 'r': out += '\r'; pos++; continue;
-        case 'a': out += '\a'; pos++; continue;
-        case 'b': out += '\b'; pos++; continue;
-        case 'f': out += '\f'; pos++; continue;
-        case 'v': out += '\v'; pos++; continue;
-        case '\\': case '"': case '\'': case '?': out += (char)e; pos++; continue;
+        case 'n':
+          out += '\n';
+          pos++;
+          continue;
+        case 't':
+          out += '\t';
+          pos++;
+          continue;
+        case 'r':
+          out += '\r';
+          pos++;
+          continue;
+        case 'a':
+          out += '\a';
+          pos++;
+          continue;
+        case 'b':
+          out += '\b';
+          pos++;
+          continue;
+        case 'f':
+          out += '\f';
+          pos++;
+          continue;
+        case 'v':
+          out += '\v';
+          pos++;
+          continue;
+        case '\\':
+        case '"':
+        case '\'':
+        case '?':
+          out += (char)e;
+          pos++;
+          continue;
         case 'x': {
           pos++;
           unsigned int v = 0;
@@ -342,12 +381,11 @@ void lexer::read_string(token *t) {
     out += (char)c;
     pos++;
   }
-done:
-  {
-    size_t raw_end = pos;
-    if (raw_end > raw_start && data[raw_end - 1] == '"') raw_end--;
-    if (high && !valid_text(data.data() + raw_start, raw_end - raw_start)) bad_text = true;
-  }
+done : {
+  size_t raw_end = pos;
+  if (raw_end > raw_start && data[raw_end - 1] == '"') raw_end--;
+  if (high && !valid_text(data.data() + raw_start, raw_end - raw_start)) bad_text = true;
+}
   if (bad_text) error_here(_("invalid multibyte sequence"));
 }
 
@@ -358,8 +396,7 @@ void lexer::read_word(token *t) {
   static constexpr auto ascii_word = [] {
     std::array<bool, 128> t{};
     for (int c = 0; c < 128; c++)
-      t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-             c == '_';
+      t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     return t;
   }();
   auto word_byte = [](unsigned char c) { return c < 0x80 ? ascii_word[c] : isalnum(c) != 0; };
@@ -656,7 +693,8 @@ struct parser {
     lex.set_charset(canon);
     // The header itself was read before its charset was known, and so was
     // the comment after it, read ahead.
-    if (!lex.valid_text(msgstr.data(), msgstr.size())) error_at(line, _("invalid multibyte sequence"));
+    if (!lex.valid_text(msgstr.data(), msgstr.size()))
+      error_at(line, _("invalid multibyte sequence"));
     if (cur.kind == T_COMMENT && !lex.valid_text(cur.text.data(), cur.text.size()))
       error_at(cur.line, _("invalid multibyte sequence"));
   }
@@ -693,8 +731,9 @@ void parser::message() {
       skip_to_item();
       return;
     }
-    std::optional<std::string> &slot =
-        k == T_PREV_MSGCTXT ? prev_ctxt : k == T_PREV_MSGID ? prev_id : prev_plural;
+    std::optional<std::string> &slot = k == T_PREV_MSGCTXT ? prev_ctxt
+                                       : k == T_PREV_MSGID ? prev_id
+                                                           : prev_plural;
     if (slot) {
       error_at(line, _("syntax error"));
       bad = true;
@@ -810,10 +849,9 @@ void parser::message() {
   msgstr_pos.line_number = msgstr_line;
   gram_pos.file_name = lex.file_name;
   gram_pos.line_number = msgid_line;
-  reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos),
-                            std::move(plural), std::move(str), msgstr_pos,
-                            std::move(prev_ctxt), std::move(prev_id), std::move(prev_plural), false,
-                            obsolete);
+  reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos), std::move(plural),
+                            std::move(str), msgstr_pos, std::move(prev_ctxt), std::move(prev_id),
+                            std::move(prev_plural), false, obsolete);
 }
 
 void parser::run() {
@@ -877,8 +915,7 @@ static const char *wide_encoding(const std::string &d) {
 // Whether the input starts with the magic number of a compiled MO file, in
 // either byte order.
 static bool looks_compiled(const std::string &d) {
-  return d.compare(0, 4, "\xde\x12\x04\x95", 4) == 0 ||
-         d.compare(0, 4, "\x95\x04\x12\xde", 4) == 0;
+  return d.compare(0, 4, "\xde\x12\x04\x95", 4) == 0 || d.compare(0, 4, "\x95\x04\x12\xde", 4) == 0;
 }
 
 void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
@@ -894,8 +931,7 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   char buf[65536];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, fp)) > 0) p.lex.data.append(buf, n);
-  if (ferror(fp))
-    error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
+  if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
   p.lex.len = p.lex.data.size();
   // A file of the wrong kind gets one diagnostic that says what it is,
   // instead of a run of errors about its bytes.

@@ -32,7 +32,7 @@ struct properties_parser {
   catalog_reader *reader;
   std::string text;  // the whole file in UTF-8
   size_t pos = 0;
-  size_t line = 0;  // number of the physical line last read
+  size_t line = 0;        // number of the physical line last read
   std::string file_name;  // for positions: the real name, as the PO reader does
   std::optional<std::string> prev_msgid;
 
@@ -86,7 +86,8 @@ size_t decode_u(const std::string &s, size_t i, std::string &out) {
   if (v < 0) return 0;
   size_t next = i + 5;
   if (v >= 0xD800 && v < 0xDC00) {
-    long low = (next + 1 < s.size() && s[next] == '\\' && s[next + 1] == 'u') ? hex4(s, next + 2) : -1;
+    long low =
+        (next + 1 < s.size() && s[next] == '\\' && s[next + 1] == 'u') ? hex4(s, next + 2) : -1;
     if (low < 0xDC00 || low >= 0xE000) return 0;
     utf8_append(out, 0x10000 + (((uint32_t)v - 0xD800) << 10) + ((uint32_t)low - 0xDC00));
     return next + 6;
@@ -115,16 +116,30 @@ std::string properties_parser::decode(const std::string &s, size_t &i, bool key,
     }
     char e = s[i + 1];
     switch (e) {
-      case 't': out.push_back('\t'); i += 2; break;
-      case 'n': out.push_back('\n'); i += 2; break;
-      case 'r': out.push_back('\r'); i += 2; break;
-      case 'f': out.push_back('\f'); i += 2; break;
+      case 't':
+        out.push_back('\t');
+        i += 2;
+        break;
+      case 'n':
+        out.push_back('\n');
+        i += 2;
+        break;
+      case 'r':
+        out.push_back('\r');
+        i += 2;
+        break;
+      case 'f':
+        out.push_back('\f');
+        i += 2;
+        break;
       case 'u': {
         size_t next = decode_u(s, i + 1, out);
         if (next == 0) {
           source_position p = at(line_number);
           gram_pos = p;
-          po_gram_error_at_line(&p, "%s", _("invalid Unicode escape sequence: \\u must be followed by four hexadecimal digits, surrogates in pairs, no NUL"));
+          po_gram_error_at_line(&p, "%s",
+                                _("invalid Unicode escape sequence: \\u must be followed by four "
+                                  "hexadecimal digits, surrogates in pairs, no NUL"));
           i += 2;
         } else {
           i = next;
@@ -140,8 +155,7 @@ std::string properties_parser::decode(const std::string &s, size_t &i, bool key,
   return out;
 }
 
-void properties_parser::parse_entry(const std::string &logical, size_t line_number,
-                                    bool obsolete) {
+void properties_parser::parse_entry(const std::string &logical, size_t line_number, bool obsolete) {
   size_t i = 0;
   while (i < logical.size() && is_ws(logical[i])) i++;
   std::string key = decode(logical, i, true, line_number);
@@ -196,8 +210,7 @@ void properties_parser::parse() {
       source_position p = at(line_number);
       gram_pos = p;
       std::string text = decode_comment(rest);
-      if (!catalog_comment_dispatch(reader, text, file_name.c_str()))
-        reader->comment(text.c_str());
+      if (!catalog_comment_dispatch(reader, text, file_name.c_str())) reader->comment(text.c_str());
       continue;
     }
     // A logical line: a physical line ending in an odd number of

@@ -66,8 +66,8 @@ struct stringtable_parser {
 };
 
 bool is_word_char(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
 }
 
 int hex_value(int c) {
@@ -110,15 +110,38 @@ stringtable_parser::read_result stringtable_parser::read_string(std::string &out
     }
     c = get();
     switch (c) {
-      case -1: error_at(start_line, _("unterminated string")); return bad_string;
-      case 'a': out.push_back('\a'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'v': out.push_back('\v'); break;
-      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+      case -1:
+        error_at(start_line, _("unterminated string"));
+        return bad_string;
+      case 'a':
+        out.push_back('\a');
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'v':
+        out.push_back('\v');
+        break;
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7': {
         uint32_t v = c - '0';
         for (int k = 0; k < 2 && peek() >= '0' && peek() <= '7'; k++) v = v * 8 + (get() - '0');
         if (v == 0) {
@@ -129,7 +152,8 @@ stringtable_parser::read_result stringtable_parser::read_string(std::string &out
         }
         break;
       }
-      case 'U': case 'u': {
+      case 'U':
+      case 'u': {
         uint32_t units[2];
         int nunits = 0;
         bool bad = false;
@@ -164,7 +188,8 @@ stringtable_parser::read_result stringtable_parser::read_string(std::string &out
             bad = true;
         }
         if (bad) {
-          error_at(line, _("invalid Unicode escape sequence: \\U must be followed by four hexadecimal digits, surrogates in pairs"));
+          error_at(line, _("invalid Unicode escape sequence: \\U must be followed by four "
+                           "hexadecimal digits, surrogates in pairs"));
           ok = false;
         } else {
           utf8_append(out, uc);
@@ -197,8 +222,7 @@ void stringtable_parser::handle_comment(const std::string &text, size_t l, bool 
     if (k == std::string::npos || sub[k] != '"') {
       // Not what the writer writes: an ordinary comment that happens to
       // start with one of its marks.
-      if (!catalog_comment_dispatch(reader, text, file_name.c_str()))
-        reader->comment(text.c_str());
+      if (!catalog_comment_dispatch(reader, text, file_name.c_str())) reader->comment(text.c_str());
       return;
     }
     if (text[0] == '|') {
@@ -212,17 +236,16 @@ void stringtable_parser::handle_comment(const std::string &text, size_t l, bool 
     return;
   }
   if (line_comment) {
-    if (!catalog_comment_dispatch(reader, text, file_name.c_str()))
-      reader->comment(text.c_str());
+    if (!catalog_comment_dispatch(reader, text, file_name.c_str())) reader->comment(text.c_str());
     return;
   }
   std::string body = trim(text);
   size_t start = 0;
   for (;;) {
     size_t nl = body.find('\n', start);
-    std::string line = trim(body.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (!catalog_comment_dispatch(reader, line, file_name.c_str()))
-      reader->comment(line.c_str());
+    std::string line =
+        trim(body.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (!catalog_comment_dispatch(reader, line, file_name.c_str())) reader->comment(line.c_str());
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -350,11 +373,18 @@ bool decode_file(const std::string &data, std::string &out, const char *file_nam
   size_t n = data.size();
   size_t start = 0;
   int utf16 = 0;  // 1 big endian, 2 little endian
-  if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF) { utf16 = 1; start = 2; }
-  else if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE) { utf16 = 2; start = 2; }
-  else if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) start = 3;
-  else if (n >= 2 && d[0] == 0 && d[1] != 0) utf16 = 1;
-  else if (n >= 2 && d[0] != 0 && d[1] == 0) utf16 = 2;
+  if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF) {
+    utf16 = 1;
+    start = 2;
+  } else if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
+    utf16 = 2;
+    start = 2;
+  } else if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF)
+    start = 3;
+  else if (n >= 2 && d[0] == 0 && d[1] != 0)
+    utf16 = 1;
+  else if (n >= 2 && d[0] != 0 && d[1] == 0)
+    utf16 = 2;
   if (utf16 == 0) {
     for (size_t i = start; i < n;) {
       uint32_t uc;
@@ -370,7 +400,8 @@ bool decode_file(const std::string &data, std::string &out, const char *file_nam
   }
   bool be = utf16 == 1;
   if ((n - start) % 2 != 0) {
-    report(line_of_offset(data, n - 1, 2, be), _("UTF-16 input of odd length: the last byte is incomplete"));
+    report(line_of_offset(data, n - 1, 2, be),
+           _("UTF-16 input of odd length: the last byte is incomplete"));
     return false;
   }
   out.reserve(n);
@@ -385,7 +416,8 @@ bool decode_file(const std::string &data, std::string &out, const char *file_nam
       }
     }
     if ((u >= 0xD800 && u < 0xE000) || u == 0) {
-      report(line_of_offset(data, i, 2, be), _("invalid UTF-16 sequence: NUL or unpaired surrogate"));
+      report(line_of_offset(data, i, 2, be),
+             _("invalid UTF-16 sequence: NUL or unpaired surrogate"));
       return false;
     }
     utf8_append(out, u);

@@ -25,8 +25,8 @@ void string_list_destroy(string_list *slp) {
 
 void string_list_free(string_list *slp) { delete slp; }
 
-std::string string_list_join(const string_list *slp, const std::string &separator,
-                             char terminator, bool drop_redundant_terminator) {
+std::string string_list_join(const string_list *slp, const std::string &separator, char terminator,
+                             bool drop_redundant_terminator) {
   std::string result;
   if (slp == nullptr) return result;
   for (size_t i = 0; i < slp->items.size(); i++) {

@@ -69,8 +69,7 @@ bool handle_color_option(const char *when) {
     color_mode = color_always;
   else if (strcmp(when, "never") == 0 || strcmp(when, "no") == 0 || strcmp(when, "none") == 0)
     color_mode = color_never;
-  else if (strcmp(when, "auto") == 0 || strcmp(when, "tty") == 0 ||
-           strcmp(when, "if-tty") == 0)
+  else if (strcmp(when, "auto") == 0 || strcmp(when, "tty") == 0 || strcmp(when, "if-tty") == 0)
     color_mode = color_tty;
   else if (strcmp(when, "html") == 0)
     color_mode = color_html;
@@ -293,11 +292,20 @@ void po_sink::text(const char *s, size_t n) {
     return;
   }
   for (size_t i = 0; i < n; i++) switch (s[i]) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += s[i];
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += s[i];
     }
 }
 
@@ -318,14 +326,17 @@ void print_color_test() {
 
 static po_color_mode color_for(FILE *fp) {
   switch (color_mode) {
-    case color_always: return po_color_ansi;
-    case color_html: return po_color_html;
+    case color_always:
+      return po_color_ansi;
+    case color_html:
+      return po_color_html;
     case color_tty: {
       const char *term = getenv("TERM");
       if (isatty(fileno(fp)) && term != nullptr && strcmp(term, "dumb") != 0) return po_color_ansi;
       return po_color_none;
     }
-    default: return po_color_none;
+    default:
+      return po_color_none;
   }
 }
 
@@ -339,13 +350,14 @@ static void po_print(msgdomain_list *mdlp, FILE *fp, size_t page_width, bool deb
     sink.out += "</style>\n</head>\n<body>\n<pre>\n";
   }
   po_write_catalog(&sink, mdlp, page_width, debug);
-  if (sink.mode == po_color_html) sink.out += "</pre>\n</body>\n</html>\n";
-  else if (sink.mode == po_color_ansi && !sink.out.empty()) sink.out += "\033[0m";
+  if (sink.mode == po_color_html)
+    sink.out += "</pre>\n</body>\n</html>\n";
+  else if (sink.mode == po_color_ansi && !sink.out.empty())
+    sink.out += "\033[0m";
   fwrite(sink.out.data(), 1, sink.out.size(), fp);
 }
 
-const catalog_output_format output_format_po_obj = {po_print, false, true, true, true, true,
-                                                    "PO"};
+const catalog_output_format output_format_po_obj = {po_print, false, true, true, true, true, "PO"};
 
 std::string message_print_to_string(const message *mp, const char *charset, size_t page_width,
                                     bool debug) {

@@ -10,12 +10,12 @@
 struct catalog_output_format {
   // Writes the catalog to the stream; page_width is the wrap width.
   void (*print)(msgdomain_list *mdlp, FILE *fp, size_t page_width, bool debug);
-  bool requires_utf8;              // the syntax can only hold UTF-8 text
-  bool sorts_obsoletes_to_end;     // obsolete entries are written after the live ones
+  bool requires_utf8;           // the syntax can only hold UTF-8 text
+  bool sorts_obsoletes_to_end;  // obsolete entries are written after the live ones
   bool supports_multiple_domains;
   bool supports_contexts;
   bool supports_plurals;
-  const char *name;                // for diagnostics: "PO", "Java .properties", ...
+  const char *name;  // for diagnostics: "PO", "Java .properties", ...
 };
 typedef const catalog_output_format *catalog_output_format_ty;
 extern const catalog_output_format output_format_po_obj;

@@ -60,15 +60,33 @@ size_t char_width(long uc, const char *charset) {
 
 void append_escape(std::string *out, unsigned char c) {
   switch (c) {
-    case '\a': *out += "\\a"; return;
-    case '\b': *out += "\\b"; return;
-    case '\f': *out += "\\f"; return;
-    case '\n': *out += "\\n"; return;
-    case '\r': *out += "\\r"; return;
-    case '\t': *out += "\\t"; return;
-    case '\v': *out += "\\v"; return;
-    case '\\': *out += "\\\\"; return;
-    case '"': *out += "\\\""; return;
+    case '\a':
+      *out += "\\a";
+      return;
+    case '\b':
+      *out += "\\b";
+      return;
+    case '\f':
+      *out += "\\f";
+      return;
+    case '\n':
+      *out += "\\n";
+      return;
+    case '\r':
+      *out += "\\r";
+      return;
+    case '\t':
+      *out += "\\t";
+      return;
+    case '\v':
+      *out += "\\v";
+      return;
+    case '\\':
+      *out += "\\\\";
+      return;
+    case '"':
+      *out += "\\\"";
+      return;
     default: {
       char buf[5];
       snprintf(buf, sizeof buf, "\\%03o", c);
@@ -679,9 +697,8 @@ void write_flags(po_sink *sink, const message *mp, bool debug) {
     }
   }
   if (has_range_p(mp->range))
-    words.emplace_back("range: " + std::to_string(mp->range.min) + ".." +
-                           std::to_string(mp->range.max),
-                       "flag");
+    words.emplace_back(
+        "range: " + std::to_string(mp->range.min) + ".." + std::to_string(mp->range.max), "flag");
   if (mp->do_wrap == wrap_no) words.emplace_back("no-wrap", "flag");
   if (words.empty()) return;
   sink->begin("flag-comment");
@@ -755,8 +772,8 @@ void po_write_message(po_sink *sink, const message *mp, const char *charset, siz
     }
   } else
     // The header's fields read best one per line, even when there is one.
-    write_keyword_string(sink, prefix, "msgstr", forms.empty() ? std::string() : forms[0],
-                         charset, page_width, wrap, mp->is_header());
+    write_keyword_string(sink, prefix, "msgstr", forms.empty() ? std::string() : forms[0], charset,
+                         page_width, wrap, mp->is_header());
   sink->end();
   sink->end();
 }

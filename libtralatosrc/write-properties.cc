@@ -51,28 +51,48 @@ std::string properties_escape(const std::string &s, escape_mode mode) {
     i++;
     if (mode == in_comment) {
       // A literal "\u" must not read back as an escape.
-      if (c == '\\' && i < n && p[i] == 'u') append_u(out, '\\');
-      else if (c < 0x20 || c == 0x7F) append_u(out, c);
-      else out.push_back((char)c);
+      if (c == '\\' && i < n && p[i] == 'u')
+        append_u(out, '\\');
+      else if (c < 0x20 || c == 0x7F)
+        append_u(out, c);
+      else
+        out.push_back((char)c);
       continue;
     }
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\f': out += "\\f"; break;
-      case ' ':
-        if (mode == in_key || i == 1) out += "\\ ";
-        else out.push_back(' ');
+      case '\\':
+        out += "\\\\";
         break;
-      case '=': case ':': case '#': case '!':
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case ' ':
+        if (mode == in_key || i == 1)
+          out += "\\ ";
+        else
+          out.push_back(' ');
+        break;
+      case '=':
+      case ':':
+      case '#':
+      case '!':
         if (mode == in_key) out.push_back('\\');
         out.push_back((char)c);
         break;
       default:
-        if (c < 0x20 || c == 0x7F) append_u(out, c);
-        else out.push_back((char)c);
+        if (c < 0x20 || c == 0x7F)
+          append_u(out, c);
+        else
+          out.push_back((char)c);
         break;
     }
   }
@@ -84,8 +104,10 @@ void print_entry(const message *mp, FILE *fp, size_t page_width, bool debug) {
   for (const std::string &line : catalog_comment_lines(mp, page_width, 1, debug))
     out += "#" + properties_escape(line, in_comment) + "\n";
   if (mp->prev_msgid) out += "#| " + properties_escape(*mp->prev_msgid, in_key) + "\n";
-  if (mp->obsolete) out += "#~";
-  else if (catalog_entry_disabled(mp)) out += "#!";
+  if (mp->obsolete)
+    out += "#~";
+  else if (catalog_entry_disabled(mp))
+    out += "#!";
   out += properties_escape(mp->msgid, in_key);
   out += "=";
   out += properties_escape(std::string(mp->msgstr.c_str()), in_value);
@@ -94,22 +116,20 @@ void print_entry(const message *mp, FILE *fp, size_t page_width, bool debug) {
 }
 
 void properties_print(msgdomain_list *catalog, FILE *fp, size_t page_width, bool debug) {
-  catalog_print_entries(
-      catalog, fp, page_width, debug,
-      _("message catalog has plural form translations, but the output format "
-        "Java .properties does not support them."),
-      _("message catalog has context dependent translations, but the output "
-        "format Java .properties does not support them."),
-      print_entry);
+  catalog_print_entries(catalog, fp, page_width, debug,
+                        _("message catalog has plural form translations, but the output format "
+                          "Java .properties does not support them."),
+                        _("message catalog has context dependent translations, but the output "
+                          "format Java .properties does not support them."),
+                        print_entry);
 }
 
 }  // namespace
 
-const catalog_output_format output_format_properties_obj = {
-    properties_print,
-    /* requires_utf8 */ true,
-    /* sorts_obsoletes_to_end */ true,
-    /* supports_multiple_domains */ false,
-    /* supports_contexts */ false,
-    /* supports_plurals */ false,
-    "Java .properties"};
+const catalog_output_format output_format_properties_obj = {properties_print,
+                                                            /* requires_utf8 */ true,
+                                                            /* sorts_obsoletes_to_end */ true,
+                                                            /* supports_multiple_domains */ false,
+                                                            /* supports_contexts */ false,
+                                                            /* supports_plurals */ false,
+                                                            "Java .properties"};

@@ -20,15 +20,33 @@ std::string stringtable_quote(const std::string &s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\a':
+        out += "\\a";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\v':
+        out += "\\v";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char buf[8];
@@ -49,8 +67,10 @@ void print_entry(const message *mp, FILE *fp, size_t page_width, bool debug) {
   for (const std::string &line : catalog_comment_lines(mp, page_width, 2, debug))
     out += "//" + line + "\n";
   if (mp->prev_msgid) out += "//| " + stringtable_quote(*mp->prev_msgid) + "\n";
-  if (mp->obsolete) out += "//~ ";
-  else if (catalog_entry_disabled(mp)) out += "//! ";
+  if (mp->obsolete)
+    out += "//~ ";
+  else if (catalog_entry_disabled(mp))
+    out += "//! ";
   out += stringtable_quote(mp->msgid);
   out += " = ";
   out += stringtable_quote(std::string(mp->msgstr.c_str()));
@@ -59,22 +79,20 @@ void print_entry(const message *mp, FILE *fp, size_t page_width, bool debug) {
 }
 
 void stringtable_print(msgdomain_list *catalog, FILE *fp, size_t page_width, bool debug) {
-  catalog_print_entries(
-      catalog, fp, page_width, debug,
-      _("message catalog has plural form translations, but the output format "
-        "NeXTstep/Veltana .strings does not support them."),
-      _("message catalog has context dependent translations, but the output "
-        "format NeXTstep/Veltana .strings does not support them."),
-      print_entry);
+  catalog_print_entries(catalog, fp, page_width, debug,
+                        _("message catalog has plural form translations, but the output format "
+                          "NeXTstep/Veltana .strings does not support them."),
+                        _("message catalog has context dependent translations, but the output "
+                          "format NeXTstep/Veltana .strings does not support them."),
+                        print_entry);
 }
 
 }  // namespace
 
-const catalog_output_format output_format_stringtable_obj = {
-    stringtable_print,
-    /* requires_utf8 */ true,
-    /* sorts_obsoletes_to_end */ true,
-    /* supports_multiple_domains */ false,
-    /* supports_contexts */ false,
-    /* supports_plurals */ false,
-    "NeXTstep/Veltana .strings"};
+const catalog_output_format output_format_stringtable_obj = {stringtable_print,
+                                                             /* requires_utf8 */ true,
+                                                             /* sorts_obsoletes_to_end */ true,
+                                                             /* supports_multiple_domains */ false,
+                                                             /* supports_contexts */ false,
+                                                             /* supports_plurals */ false,
+                                                             "NeXTstep/Veltana .strings"};

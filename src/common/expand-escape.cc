@@ -36,15 +36,46 @@ const char *expand_escape(const char *s, bool *add_newline) {
       continue;
     }
     switch (c) {
-      case 'a': *rp++ = '\a'; cp += 2; break;
-      case 'b': *rp++ = '\b'; cp += 2; break;
-      case 'f': *rp++ = '\f'; cp += 2; break;
-      case 'n': *rp++ = '\n'; cp += 2; break;
-      case 'r': *rp++ = '\r'; cp += 2; break;
-      case 't': *rp++ = '\t'; cp += 2; break;
-      case 'v': *rp++ = '\v'; cp += 2; break;
-      case '\\': *rp++ = '\\'; cp += 2; break;
-      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+      case 'a':
+        *rp++ = '\a';
+        cp += 2;
+        break;
+      case 'b':
+        *rp++ = '\b';
+        cp += 2;
+        break;
+      case 'f':
+        *rp++ = '\f';
+        cp += 2;
+        break;
+      case 'n':
+        *rp++ = '\n';
+        cp += 2;
+        break;
+      case 'r':
+        *rp++ = '\r';
+        cp += 2;
+        break;
+      case 't':
+        *rp++ = '\t';
+        cp += 2;
+        break;
+      case 'v':
+        *rp++ = '\v';
+        cp += 2;
+        break;
+      case '\\':
+        *rp++ = '\\';
+        cp += 2;
+        break;
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7': {
         unsigned int n = 0;
         cp++;
         for (int i = 0; i < 3 && *cp >= '0' && *cp <= '7'; i++, cp++) n = n * 8 + (*cp - '0');

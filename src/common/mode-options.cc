@@ -34,8 +34,7 @@ void refuse_resource_and_locale(const char *resource, const char *locale) {
     usage_hint(EXIT_FAILURE);
   }
   if (locale != nullptr) {
-    error(0, 0, _("%s is only valid with %s, %s or %s"), "--locale", "--java", "--csharp",
-          "--tcl");
+    error(0, 0, _("%s is only valid with %s, %s or %s"), "--locale", "--java", "--csharp", "--tcl");
     usage_hint(EXIT_FAILURE);
   }
 }

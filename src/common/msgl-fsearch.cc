@@ -158,8 +158,8 @@ constexpr size_t head_size = 16;
 
 // Per-thread work areas of a search, kept between searches.
 struct search_scratch {
-  std::vector<uint32_t> counts;  // by message number; all zero between searches
-  std::vector<uint32_t> touched;  // room for every message number
+  std::vector<uint32_t> counts;        // by message number; all zero between searches
+  std::vector<uint32_t> touched;       // room for every message number
   std::vector<uint64_t> touched_bits;  // by message number; all zero between searches
   std::vector<candidate> candidates;
   std::vector<candidate> head;
@@ -333,11 +333,16 @@ size_t lcs_words(const search_scratch &s, const unsigned char *text, size_t len,
 size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len, size_t qlen,
                   size_t total, double best) {
   switch (s.words) {
-    case 1: return lcs_words<1>(s, text, len, qlen, total, best);
-    case 2: return lcs_words<2>(s, text, len, qlen, total, best);
-    case 3: return lcs_words<3>(s, text, len, qlen, total, best);
-    case 4: return lcs_words<4>(s, text, len, qlen, total, best);
-    default: return lcs_words<0>(s, text, len, qlen, total, best);
+    case 1:
+      return lcs_words<1>(s, text, len, qlen, total, best);
+    case 2:
+      return lcs_words<2>(s, text, len, qlen, total, best);
+    case 3:
+      return lcs_words<3>(s, text, len, qlen, total, best);
+    case 4:
+      return lcs_words<4>(s, text, len, qlen, total, best);
+    default:
+      return lcs_words<0>(s, text, len, qlen, total, best);
   }
 }
 
@@ -493,16 +498,16 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     // The signature is nearly as tight as the exact byte counts and much
     // cheaper: a candidate it lets pass goes straight to the subsequence.
     if (clen < signature_max_length) {
-      if (!can_win(share(common_classes(fi->signatures.data() + (size_t)n * class_count,
-                                        s.query_classes),
-                         total)))
+      if (!can_win(share(
+              common_classes(fi->signatures.data() + (size_t)n * class_count, s.query_classes),
+              total)))
         return;
     } else if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) {
       return;
     }
     if (s.lcs_ready &&
-        !can_win(share(lcs_length(s, h + 2 * entries, clen, qlen, total, best - FUZZY_CONTEXT_BONUS),
-                       total)))
+        !can_win(share(
+            lcs_length(s, h + 2 * entries, clen, qlen, total, best - FUZZY_CONTEXT_BONUS), total)))
       return;
     message *mp = fi->messages[n];
     // With a tie possible, the goal function must be exact at the running
@@ -572,13 +577,13 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       double lo = std::floor(q * b / (2.0 - b)) - 1.0;
       double hi = std::ceil(q * (2.0 - b) / b) + 1.0;
       const uint32_t *lengths = fi->msgid_length.data();
-      from = lo <= 0.0 ? 0
-                       : (uint32_t)(std::lower_bound(lengths, lengths + fi->count, (uint32_t)lo) -
-                                    lengths);
+      from =
+          lo <= 0.0
+              ? 0
+              : (uint32_t)(std::lower_bound(lengths, lengths + fi->count, (uint32_t)lo) - lengths);
       to = hi >= (double)UINT32_MAX
                ? (uint32_t)fi->count
-               : (uint32_t)(std::upper_bound(lengths, lengths + fi->count, (uint32_t)hi) -
-                            lengths);
+               : (uint32_t)(std::upper_bound(lengths, lengths + fi->count, (uint32_t)hi) - lengths);
     };
     // The candidates touched so far, in list order (walking the index's data
     // forwards), with the counters reset.

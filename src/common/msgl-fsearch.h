@@ -10,8 +10,7 @@ struct message_fuzzy_index;
 // Indexes the translated messages of LIST (a non-empty first translation);
 // CANON_CHARSET (canonical, or null for single bytes) tells how characters
 // are delimited.  The list must stay unchanged while the index lives.
-message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
-                                               const char *canon_charset);
+message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list, const char *canon_charset);
 
 // The indexed message with the highest similarity strictly above
 // LOWER_BOUND, or null.  Among equally similar messages the one sharing more

@@ -21,7 +21,8 @@ void read_count_option(const char *arg, int *value) {
 }
 
 string_list *join_file_list(const char *files_from, int argc, char **argv, int first) {
-  string_list *list = files_from != nullptr ? read_names_from_file(files_from) : string_list_alloc();
+  string_list *list =
+      files_from != nullptr ? read_names_from_file(files_from) : string_list_alloc();
   for (int i = first; i < argc; i++) string_list_append_unique(list, argv[i]);
   return list;
 }
@@ -30,8 +31,7 @@ void check_join_selection(int more, int less) {
   // Besides more >= less and less < 2, a gap with no whole number in it
   // (-> 1 -< 2) selects nothing either.
   if (!catenate_selection_possible(more, less))
-    error(EXIT_FAILURE, 0, _("impossible selection criteria specified (%d < n < %d)"), more,
-          less);
+    error(EXIT_FAILURE, 0, _("impossible selection criteria specified (%d < n < %d)"), more, less);
 }
 
 void join_and_print(string_list *files, const char *to_code, const char *lang,

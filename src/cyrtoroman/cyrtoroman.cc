@@ -29,8 +29,9 @@ static void usage() {
   printf(_("Usage: %s [OPTION]\n"), program_name);
   printf("\n");
   printf(_("Recode Serbian text from Cyrillic to Latin script.\n"));
-  printf(_("The input text is read from standard input.  The converted text is output to\n"
-           "standard output.\n"));
+  printf(
+      _("The input text is read from standard input.  The converted text is output to\n"
+        "standard output.\n"));
   printf("\n");
   printf(_("Informative output:\n"));
   printf(_("  -h, --help                  display this help and exit\n"));
@@ -99,7 +100,8 @@ static void process(FILE *stream) {
   char *buf1 = nullptr, *buf2 = nullptr;
   size_t size1 = 0, size2 = 0;
   const char *message =
-      _("Cannot convert from \"%s\" to \"%s\". %s relies on iconv(), and iconv() does not support this conversion.");
+      _("Cannot convert from \"%s\" to \"%s\". %s relies on iconv(), and iconv() does not support "
+        "this conversion.");
   if (need_code_conversion) {
     conv_to_utf8 = iconv_open("UTF-8", locale_code);
     if (conv_to_utf8 == (iconv_t)(-1))
@@ -135,8 +137,9 @@ static void process(FILE *stream) {
       int err = 0;
       convert_reusing(latin, latin_len, conv_from_utf8, &buf2, &size2, &res, &reslen, &err);
       if (res == nullptr && err != 0)
-        error(EXIT_FAILURE, err, _("error while converting from \"%s\" encoding to \"%s\" encoding"),
-              "UTF-8", locale_code);
+        error(EXIT_FAILURE, err,
+              _("error while converting from \"%s\" encoding to \"%s\" encoding"), "UTF-8",
+              locale_code);
       fwrite(res, 1, reslen, stdout);
     }
     free(latin);
@@ -156,9 +159,14 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "hV", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 'h': do_help = true; break;
-      case 'V': do_version = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 'h':
+        do_help = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
   if (do_version) {

@@ -74,53 +74,53 @@ static bool quiet = false;
 // Given to a header entry that the merge creates.
 static const source_position synthetic_header_pos = {"poblend", 1701};
 
-static const struct option long_options[] = {
-    {"add-location", optional_argument, nullptr, 'n'},
-    {"backup", required_argument, nullptr, 'B'},
-    {"color", optional_argument, nullptr, 'X'},
-    {"compendium", required_argument, nullptr, 'C'},
-    {"directory", required_argument, nullptr, 'D'},
-    {"escape", no_argument, nullptr, 'E'},
-    {"force-po", no_argument, &force_po, 1},
-    {"help", no_argument, nullptr, 'h'},
-    {"indent", no_argument, nullptr, 'i'},
-    {"lang", required_argument, nullptr, 'L'},
-    {"multi-domain", no_argument, nullptr, 'm'},
-    {"no-escape", no_argument, nullptr, 'e'},
-    {"no-fuzzy-matching", no_argument, nullptr, 'N'},
-    {"no-location", no_argument, nullptr, 'l'},
-    {"no-wrap", no_argument, nullptr, 'W'},
-    {"output-file", required_argument, nullptr, 'o'},
-    {"previous", no_argument, nullptr, 'R'},
-    {"properties-input", no_argument, nullptr, 'P'},
-    {"properties-output", no_argument, nullptr, 'p'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"sort-by-file", no_argument, nullptr, 'F'},
-    {"sort-output", no_argument, nullptr, 's'},
-    {"silent", no_argument, nullptr, 'q'},
-    {"strict", no_argument, nullptr, 'S'},
-    {"stringtable-input", no_argument, nullptr, 'T'},
-    {"stringtable-output", no_argument, nullptr, 't'},
-    {"style", required_argument, nullptr, 'Y'},
-    {"suffix", required_argument, nullptr, 'x'},
-    {"update", no_argument, nullptr, 'U'},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"version", no_argument, nullptr, 'V'},
-    {"width", required_argument, nullptr, 'w'},
-    {nullptr, 0, nullptr, 0}};
+static const struct option long_options[] = {{"add-location", optional_argument, nullptr, 'n'},
+                                             {"backup", required_argument, nullptr, 'B'},
+                                             {"color", optional_argument, nullptr, 'X'},
+                                             {"compendium", required_argument, nullptr, 'C'},
+                                             {"directory", required_argument, nullptr, 'D'},
+                                             {"escape", no_argument, nullptr, 'E'},
+                                             {"force-po", no_argument, &force_po, 1},
+                                             {"help", no_argument, nullptr, 'h'},
+                                             {"indent", no_argument, nullptr, 'i'},
+                                             {"lang", required_argument, nullptr, 'L'},
+                                             {"multi-domain", no_argument, nullptr, 'm'},
+                                             {"no-escape", no_argument, nullptr, 'e'},
+                                             {"no-fuzzy-matching", no_argument, nullptr, 'N'},
+                                             {"no-location", no_argument, nullptr, 'l'},
+                                             {"no-wrap", no_argument, nullptr, 'W'},
+                                             {"output-file", required_argument, nullptr, 'o'},
+                                             {"previous", no_argument, nullptr, 'R'},
+                                             {"properties-input", no_argument, nullptr, 'P'},
+                                             {"properties-output", no_argument, nullptr, 'p'},
+                                             {"quiet", no_argument, nullptr, 'q'},
+                                             {"sort-by-file", no_argument, nullptr, 'F'},
+                                             {"sort-output", no_argument, nullptr, 's'},
+                                             {"silent", no_argument, nullptr, 'q'},
+                                             {"strict", no_argument, nullptr, 'S'},
+                                             {"stringtable-input", no_argument, nullptr, 'T'},
+                                             {"stringtable-output", no_argument, nullptr, 't'},
+                                             {"style", required_argument, nullptr, 'Y'},
+                                             {"suffix", required_argument, nullptr, 'x'},
+                                             {"update", no_argument, nullptr, 'U'},
+                                             {"verbose", no_argument, nullptr, 'v'},
+                                             {"version", no_argument, nullptr, 'V'},
+                                             {"width", required_argument, nullptr, 'w'},
+                                             {nullptr, 0, nullptr, 0}};
 
 static void usage() {
   printf(_("Usage: %s [OPTION] def.po ref.pot\n"), program_name);
   printf("\n");
-  printf(_("Merges two Uniforum style .po files together.  The def.po file is an\n"
-           "existing PO file with translations which will be taken over to the newly\n"
-           "created file as long as they still match; comments will be preserved,\n"
-           "but extracted comments and file positions will be discarded.  The ref.pot\n"
-           "file is the last created PO file with up-to-date source references but\n"
-           "old translations, or a PO Template file (generally created by xtralato);\n"
-           "any translations or comments in the file will be discarded, however dot\n"
-           "comments and file positions will be preserved.  Where an exact match\n"
-           "cannot be found, fuzzy matching is used to produce better results.\n"));
+  printf(
+      _("Merges two Uniforum style .po files together.  The def.po file is an\n"
+        "existing PO file with translations which will be taken over to the newly\n"
+        "created file as long as they still match; comments will be preserved,\n"
+        "but extracted comments and file positions will be discarded.  The ref.pot\n"
+        "file is the last created PO file with up-to-date source references but\n"
+        "old translations, or a PO Template file (generally created by xtralato);\n"
+        "any translations or comments in the file will be discarded, however dot\n"
+        "comments and file positions will be preserved.  Where an exact match\n"
+        "cannot be found, fuzzy matching is used to produce better results.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -128,30 +128,35 @@ static void usage() {
   printf(_("  def.po                      translations referring to old sources\n"));
   printf(_("  ref.pot                     references to new sources\n"));
   printf(_("  -D, --directory=DIRECTORY   add DIRECTORY to list for input files search\n"));
-  printf(_("  -C, --compendium=FILE       additional library of message translations,\n"
-           "                              may be specified more than once\n"));
+  printf(
+      _("  -C, --compendium=FILE       additional library of message translations,\n"
+        "                              may be specified more than once\n"));
   printf("\n");
   printf(_("Operation mode:\n"));
-  printf(_("  -U, --update                update def.po,\n"
-           "                              do nothing if def.po already up to date\n"));
+  printf(
+      _("  -U, --update                update def.po,\n"
+        "                              do nothing if def.po already up to date\n"));
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
   printf(_("Output file location in update mode:\n"));
   printf(_("The result is written back to def.po.\n"));
   printf(_("      --backup=CONTROL        make a backup of def.po\n"));
   printf(_("      --suffix=SUFFIX         override the usual backup suffix\n"));
-  printf(_("The version control method may be selected via the --backup option or through\n"
-           "the VERSION_CONTROL environment variable.  Here are the values:\n"
-           "  none, off       never make backups (even if --backup is given)\n"
-           "  numbered, t     make numbered backups\n"
-           "  existing, nil   numbered if numbered backups exist, simple otherwise\n"
-           "  simple, never   always make simple backups\n"));
-  printf(_("The backup suffix is '~', unless set with --suffix or the SIMPLE_BACKUP_SUFFIX\n"
-           "environment variable.\n"));
+  printf(
+      _("The version control method may be selected via the --backup option or through\n"
+        "the VERSION_CONTROL environment variable.  Here are the values:\n"
+        "  none, off       never make backups (even if --backup is given)\n"
+        "  numbered, t     make numbered backups\n"
+        "  existing, nil   numbered if numbered backups exist, simple otherwise\n"
+        "  simple, never   always make simple backups\n"));
+  printf(
+      _("The backup suffix is '~', unless set with --suffix or the SIMPLE_BACKUP_SUFFIX\n"
+        "environment variable.\n"));
   printf("\n");
   printf(_("Operation modifiers:\n"));
   printf(_("  -m, --multi-domain          apply ref.pot to each of the domains in def.po\n"));
@@ -160,14 +165,16 @@ static void usage() {
   printf("\n");
   printf(_("Input file syntax:\n"));
   printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
-           "                              syntax\n"));
+  printf(
+      _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
+        "                              syntax\n"));
   printf("\n");
   printf(_("Output details:\n"));
   printf(_("      --lang=CATALOGNAME      set 'Language' field in the header entry\n"));
-  printf(_("      --color                 use colors and other text attributes always\n"
-           "      --color=WHEN            use colors and other text attributes if WHEN.\n"
-           "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
+  printf(
+      _("      --color                 use colors and other text attributes always\n"
+        "      --color=WHEN            use colors and other text attributes if WHEN.\n"
+        "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
   printf(_("      --style=STYLEFILE       specify CSS style rule file for --color\n"));
   printf(_("  -e, --no-escape             do not use C escapes in output (default)\n"));
   printf(_("  -E, --escape                use C escapes in output, no extended chars\n"));
@@ -179,8 +186,9 @@ static void usage() {
   printf(_("  -p, --properties-output     write out a Java .properties file\n"));
   printf(_("      --stringtable-output    write out a NeXTstep/Veltana .strings file\n"));
   printf(_("  -w, --width=NUMBER          set output page width\n"));
-  printf(_("      --no-wrap               do not break long message lines, longer than\n"
-           "                              the output page width, into several lines\n"));
+  printf(
+      _("      --no-wrap               do not break long message lines, longer than\n"
+        "                              the output page width, into several lines\n"));
   printf(_("  -s, --sort-output           generate sorted output\n"));
   printf(_("  -F, --sort-by-file          sort output by file location\n"));
   printf("\n");
@@ -318,17 +326,26 @@ struct merge_statistics {
   int64_t merged = 0, fuzzied = 0, missing = 0, obsolete = 0;
 };
 
-static void silent_xerror(int, const message *, const char *, size_t, size_t, int,
-                          const char *) {}
+static void silent_xerror(int, const message *, const char *, size_t, size_t, int, const char *) {}
 
 static const char *const merged_header_fields[] = {
-    "Project-Id-Version:", "Report-Msgid-Bugs-To:", "POT-Creation-Date:",
-    "PO-Revision-Date:",   "Last-Translator:",      "Language-Team:",
-    "Language:",           "MIME-Version:",         "Content-Type:",
-    "Content-Transfer-Encoding:"};
+    "Project-Id-Version:", "Report-Msgid-Bugs-To:",
+    "POT-Creation-Date:",  "PO-Revision-Date:",
+    "Last-Translator:",    "Language-Team:",
+    "Language:",           "MIME-Version:",
+    "Content-Type:",       "Content-Transfer-Encoding:"};
 enum {
-  PROJECT_ID, REPORT_MSGID_BUGS_TO, POT_CREATION, PO_REVISION, LAST_TRANSLATOR,
-  LANGUAGE_TEAM, LANGUAGE, MIME_VERSION, CONTENT_TYPE, CONTENT_TRANSFER, NFIELDS
+  PROJECT_ID,
+  REPORT_MSGID_BUGS_TO,
+  POT_CREATION,
+  PO_REVISION,
+  LAST_TRANSLATOR,
+  LANGUAGE_TEAM,
+  LANGUAGE,
+  MIME_VERSION,
+  CONTENT_TYPE,
+  CONTENT_TRANSFER,
+  NFIELDS
 };
 
 // The Language value for a Language-Team value such as " French <fr@li.org>\n".
@@ -370,8 +387,8 @@ static std::string merge_header(const message *def, const message *ref) {
     line = nl ? nl + 1 : line + strlen(line);
     int field = -1;
     for (int k = 0; k < NFIELDS; k++)
-      if (c_strncasecmp(text.c_str(), merged_header_fields[k],
-                        strlen(merged_header_fields[k])) == 0) {
+      if (c_strncasecmp(text.c_str(), merged_header_fields[k], strlen(merged_header_fields[k])) ==
+          0) {
         field = k;
         break;
       }
@@ -455,7 +472,7 @@ static message *message_merge(const message *def, const message *ref, bool force
   mp->obsolete = ref->obsolete;
   for (const source_position &p : ref->filepos)
     message_comment_filepos(mp, p.file_name, p.line_number);
-  mp->used = (ref->msgid_plural && !def->msgid_plural) ? 1
+  mp->used = (ref->msgid_plural && !def->msgid_plural)   ? 1
              : (def->msgid_plural && !ref->msgid_plural) ? 2
                                                          : 0;
   return mp;
@@ -469,9 +486,9 @@ struct match_slot {
   bool fuzzy = false;
 };
 
-static void match_domain(const char *def_file_name, definitions_ty *defs,
-                         message_list *ref_list, message_list *result_list,
-                         merge_statistics *stats, std::atomic<uint32_t> *processed_count) {
+static void match_domain(const char *def_file_name, definitions_ty *defs, message_list *ref_list,
+                         message_list *result_list, merge_statistics *stats,
+                         std::atomic<uint32_t> *processed_count) {
   message_list *current = definitions_current_list(defs);
   message *header = message_list_search(current, nullptr, "");
   const plural_expression *expression;
@@ -546,8 +563,7 @@ static void match_domain(const char *def_file_name, definitions_ty *defs,
       if (verbosity_level > 1) {
         po_gram_error_at_line(&r->pos, "%s", _("this message is used but not defined..."));
         error_count--;
-        po_gram_error_at_line(&s.definition->pos, "%s",
-                              _("...but this definition is similar"));
+        po_gram_error_at_line(&s.definition->pos, "%s", _("...but this definition is similar"));
       }
       message_list_append(result_list, message_merge(s.definition, r, true, &distribution));
       s.definition->used = 1;
@@ -588,8 +604,7 @@ static void match_domain(const char *def_file_name, definitions_ty *defs,
         size_t k = strlen(mp->msgstr.c_str()) + 1;
         if (k < mp->msgstr.size()) {
           if (verbosity_level > 1)
-            po_gram_error_at_line(&mp->pos, "%s",
-                                  _("this message should not define plural forms"));
+            po_gram_error_at_line(&mp->pos, "%s", _("this message should not define plural forms"));
           mp->msgstr.resize(k);
           mp->is_fuzzy = true;
         }
@@ -645,9 +660,9 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
 
   for (msgdomain *mdp : ref->items)
     if (message_list_search(mdp->messages, nullptr, "") == nullptr)
-      message_list_prepend(mdp->messages, message_alloc(std::nullopt, "", std::nullopt,
-                                                        std::string(1, '\0'),
-                                                        synthetic_header_pos));
+      message_list_prepend(mdp->messages,
+                           message_alloc(std::nullopt, "", std::nullopt, std::string(1, '\0'),
+                                         synthetic_header_pos));
 
   // A common character set for the catalogs and the compendiums.
   bool ref_is_utf8 = false;
@@ -745,9 +760,11 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
     result->encoding = def->encoding;
 
   if (verbosity_level > 0)
-    fprintf(stderr, _("%sRead %ld old + %ld reference, merged %ld, fuzzied %ld, missing %ld, obsolete %ld.\n"),
-            !quiet && verbosity_level == 1 ? "\n" : "", (long)def->count(), (long)ref->count(),
-            (long)stats.merged, (long)stats.fuzzied, (long)stats.missing, (long)stats.obsolete);
+    fprintf(
+        stderr,
+        _("%sRead %ld old + %ld reference, merged %ld, fuzzied %ld, missing %ld, obsolete %ld.\n"),
+        !quiet && verbosity_level == 1 ? "\n" : "", (long)def->count(), (long)ref->count(),
+        (long)stats.merged, (long)stats.fuzzied, (long)stats.missing, (long)stats.obsolete);
   else if (!quiet)
     fputs(_(" done.\n"), stderr);
 
@@ -773,40 +790,93 @@ int main(int argc, char **argv) {
   while ((opt = getopt_long(argc, argv, "C:D:eEFhimn:No:pPqsUvVw:", long_options, nullptr)) !=
          EOF) {
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case 'B': version_control_string = optarg; break;
-      case 'C': compendium(optarg); break;
-      case 'D': dir_list_append(optarg); break;
-      case 'e': message_print_style_escape(false); break;
-      case 'E': message_print_style_escape(true); break;
-      case 'F': sort_by_filepos = true; break;
-      case 'h': do_help = true; break;
-      case 'i': message_print_style_indent(); break;
-      case 'l': message_print_style_filepos(filepos_comment_none); break;
-      case 'L': catalogname = optarg; break;
-      case 'm': multi_domain_mode = true; break;
+      case 0:
+        break;  // a flag stored through the table
+      case 'B':
+        version_control_string = optarg;
+        break;
+      case 'C':
+        compendium(optarg);
+        break;
+      case 'D':
+        dir_list_append(optarg);
+        break;
+      case 'e':
+        message_print_style_escape(false);
+        break;
+      case 'E':
+        message_print_style_escape(true);
+        break;
+      case 'F':
+        sort_by_filepos = true;
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'i':
+        message_print_style_indent();
+        break;
+      case 'l':
+        message_print_style_filepos(filepos_comment_none);
+        break;
+      case 'L':
+        catalogname = optarg;
+        break;
+      case 'm':
+        multi_domain_mode = true;
+        break;
       case 'n':
         if (!handle_filepos_comment_option(optarg)) usage_hint(EXIT_FAILURE);
         break;
-      case 'N': use_fuzzy_matching = false; break;
-      case 'o': output_file = optarg; break;
-      case 'p': output_syntax = output_format_properties; break;
-      case 'P': input_syntax = input_format_properties; break;
-      case 'q': quiet = true; break;
-      case 'R': keep_previous = true; break;
-      case 's': sort_by_msgid = true; break;
-      case 'S': message_print_style_uniforum(); break;
-      case 't': output_syntax = output_format_stringtable; break;
-      case 'T': input_syntax = input_format_stringtable; break;
-      case 'U': update_mode = true; break;
-      case 'v': verbosity_level++; break;
-      case 'V': do_version = true; break;
+      case 'N':
+        use_fuzzy_matching = false;
+        break;
+      case 'o':
+        output_file = optarg;
+        break;
+      case 'p':
+        output_syntax = output_format_properties;
+        break;
+      case 'P':
+        input_syntax = input_format_properties;
+        break;
+      case 'q':
+        quiet = true;
+        break;
+      case 'R':
+        keep_previous = true;
+        break;
+      case 's':
+        sort_by_msgid = true;
+        break;
+      case 'S':
+        message_print_style_uniforum();
+        break;
+      case 't':
+        output_syntax = output_format_stringtable;
+        break;
+      case 'T':
+        input_syntax = input_format_stringtable;
+        break;
+      case 'U':
+        update_mode = true;
+        break;
+      case 'v':
+        verbosity_level++;
+        break;
+      case 'V':
+        do_version = true;
+        break;
       case 'w':
         if (!handle_width_option(optarg))
           error(EXIT_FAILURE, 0, _("invalid page width: %s"), optarg);
         break;
-      case 'W': message_page_width_ignore(); break;
-      case 'x': backup_suffix = optarg; break;
+      case 'W':
+        message_page_width_ignore();
+        break;
+      case 'x':
+        backup_suffix = optarg;
+        break;
       case 'X':
         if (!handle_color_option(optarg) || color_test_mode) usage_hint(EXIT_FAILURE);
         color_given = true;
@@ -815,7 +885,8 @@ int main(int argc, char **argv) {
         handle_style_option(optarg);
         style_given = true;
         break;
-      default: usage_hint(EXIT_FAILURE);
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 

@@ -27,27 +27,27 @@ static bool use_fuzzy_matching = true;
 static bool include_fuzzies = false;
 static bool include_untranslated = false;
 
-static const struct option long_options[] = {
-    {"directory", required_argument, nullptr, 'D'},
-    {"help", no_argument, nullptr, 'h'},
-    {"multi-domain", no_argument, nullptr, 'm'},
-    {"no-fuzzy-matching", no_argument, nullptr, 'N'},
-    {"properties-input", no_argument, nullptr, 'P'},
-    {"stringtable-input", no_argument, nullptr, 'S'},
-    {"use-fuzzy", no_argument, nullptr, 'F'},
-    {"use-untranslated", no_argument, nullptr, 'U'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0}};
+static const struct option long_options[] = {{"directory", required_argument, nullptr, 'D'},
+                                             {"help", no_argument, nullptr, 'h'},
+                                             {"multi-domain", no_argument, nullptr, 'm'},
+                                             {"no-fuzzy-matching", no_argument, nullptr, 'N'},
+                                             {"properties-input", no_argument, nullptr, 'P'},
+                                             {"stringtable-input", no_argument, nullptr, 'S'},
+                                             {"use-fuzzy", no_argument, nullptr, 'F'},
+                                             {"use-untranslated", no_argument, nullptr, 'U'},
+                                             {"version", no_argument, nullptr, 'V'},
+                                             {nullptr, 0, nullptr, 0}};
 
 static void usage() {
   printf(_("Usage: %s [OPTION] def.po ref.pot\n"), program_name);
   printf("\n");
-  printf(_("Compare two Uniforum style .po files to check that both contain the same\n"
-           "set of msgid strings.  The def.po file is an existing PO file with the\n"
-           "translations.  The ref.pot file is the last created PO file, or a PO Template\n"
-           "file (generally created by xtralato).  This is useful for checking that\n"
-           "you have translated each and every message in your program.  Where an exact\n"
-           "match cannot be found, fuzzy matching is used to produce better diagnostics.\n"));
+  printf(
+      _("Compare two Uniforum style .po files to check that both contain the same\n"
+        "set of msgid strings.  The def.po file is an existing PO file with the\n"
+        "translations.  The ref.pot file is the last created PO file, or a PO Template\n"
+        "file (generally created by xtralato).  This is useful for checking that\n"
+        "you have translated each and every message in your program.  Where an exact\n"
+        "match cannot be found, fuzzy matching is used to produce better diagnostics.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -64,8 +64,9 @@ static void usage() {
   printf("\n");
   printf(_("Input file syntax:\n"));
   printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
-           "                              syntax\n"));
+  printf(
+      _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
+        "                              syntax\n"));
   printf("\n");
   printf(_("Informative output:\n"));
   printf(_("  -h, --help                  display this help and exit\n"));
@@ -177,7 +178,8 @@ static void compare(const char *def_file_name, const char *ref_file_name,
 
   for (const msgdomain *mdp : def->items)
     for (const message *mp : mdp->messages->items)
-      if (mp->used == 0) po_gram_error_at_line(&mp->pos, "%s", _("warning: this message is not used"));
+      if (mp->used == 0)
+        po_gram_error_at_line(&mp->pos, "%s", _("warning: this message is not used"));
 
   if (fatal_errors > 0)
     error(EXIT_FAILURE, 0,
@@ -195,16 +197,35 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "D:hmNPV", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 'D': dir_list_append(optarg); break;
-      case 'h': do_help = true; break;
-      case 'm': multi_domain_mode = true; break;
-      case 'N': use_fuzzy_matching = false; break;
-      case 'P': input_syntax = input_format_properties; break;
-      case 'S': input_syntax = input_format_stringtable; break;
-      case 'F': include_fuzzies = true; break;
-      case 'U': include_untranslated = true; break;
-      case 'V': do_version = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 'D':
+        dir_list_append(optarg);
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'm':
+        multi_domain_mode = true;
+        break;
+      case 'N':
+        use_fuzzy_matching = false;
+        break;
+      case 'P':
+        input_syntax = input_format_properties;
+        break;
+      case 'S':
+        input_syntax = input_format_stringtable;
+        break;
+      case 'F':
+        include_fuzzies = true;
+        break;
+      case 'U':
+        include_untranslated = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
   if (do_version) {

@@ -31,20 +31,34 @@ bool is_expression_boolean(const plural_expression *e) {
 
 static const char *binary_operator(plural_operation op) {
   switch (op) {
-    case plural_mult: return " * ";
-    case plural_divide: return " / ";
-    case plural_module: return " % ";
-    case plural_plus: return " + ";
-    case plural_minus: return " - ";
-    case plural_less_than: return " < ";
-    case plural_greater_than: return " > ";
-    case plural_less_or_equal: return " <= ";
-    case plural_greater_or_equal: return " >= ";
-    case plural_equal: return " == ";
-    case plural_not_equal: return " != ";
-    case plural_land: return " && ";
-    case plural_lor: return " || ";
-    default: abort();
+    case plural_mult:
+      return " * ";
+    case plural_divide:
+      return " / ";
+    case plural_module:
+      return " % ";
+    case plural_plus:
+      return " + ";
+    case plural_minus:
+      return " - ";
+    case plural_less_than:
+      return " < ";
+    case plural_greater_than:
+      return " > ";
+    case plural_less_or_equal:
+      return " <= ";
+    case plural_greater_or_equal:
+      return " >= ";
+    case plural_equal:
+      return " == ";
+    case plural_not_equal:
+      return " != ";
+    case plural_land:
+      return " && ";
+    case plural_lor:
+      return " || ";
+    default:
+      abort();
   }
 }
 
@@ -68,12 +82,16 @@ void write_plural_expression(FILE *stream, const plural_expression *e, bool as_b
   };
   switch (e->operation) {
     case plural_var:
-      if (as_boolean) int_as_boolean();
-      else fputs("n", stream);
+      if (as_boolean)
+        int_as_boolean();
+      else
+        fputs("n", stream);
       return;
     case plural_num:
-      if (as_boolean) fputs(e->num != 0 ? "true" : "false", stream);
-      else fprintf(stream, "%lu", e->num);
+      if (as_boolean)
+        fputs(e->num != 0 ? "true" : "false", stream);
+      else
+        fprintf(stream, "%lu", e->num);
       return;
     case plural_lnot:
       if (as_boolean) {

@@ -154,10 +154,13 @@ static const struct option long_options[] = {
   printf("%s", _("If input file is -, standard input is read.\n"));
   printf("\n");
   printf("%s", _("Operation mode:\n"));
-  printf("%s", _("  -j, --java                  Java mode: generate a Java ResourceBundle class\n"));
-  printf("%s", _("      --java2                 like --java, and assume Java2 (JDK 1.2 or higher)\n"));
+  printf("%s",
+         _("  -j, --java                  Java mode: generate a Java ResourceBundle class\n"));
+  printf("%s",
+         _("      --java2                 like --java, and assume Java2 (JDK 1.2 or higher)\n"));
   printf("%s", _("      --csharp                C# mode: generate a .NET .dll file\n"));
-  printf("%s", _("      --csharp-resources      C# resources mode: generate a .NET .resources file\n"));
+  printf("%s",
+         _("      --csharp-resources      C# resources mode: generate a .NET .resources file\n"));
   printf("%s", _("      --tcl                   Tcl mode: generate a tcl/msgcat .msg file\n"));
   printf("%s", _("      --qt                    Qt mode: generate a Qt .qm file\n"));
   printf("%s", _("      --desktop               Desktop Entry mode: generate a .desktop file\n"));
@@ -169,7 +172,8 @@ static const struct option long_options[] = {
   printf("\n");
   printf("%s", _("Output file location in Java mode:\n"));
   printf("%s", _("  -r, --resource=RESOURCE     resource name\n"));
-  printf("%s", _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
+  printf("%s",
+         _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
   printf("%s", _("      --source                produce a .java file, instead of a .class file\n"));
   printf("%s", _("  -d DIRECTORY                base directory of classes directory hierarchy\n"));
   printf("%s", _("The class name is determined by appending the locale name to the resource name,\n"
@@ -178,19 +182,22 @@ static const struct option long_options[] = {
   printf("\n");
   printf("%s", _("Output file location in C# mode:\n"));
   printf("%s", _("  -r, --resource=RESOURCE     resource name\n"));
-  printf("%s", _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
+  printf("%s",
+         _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
   printf("%s", _("  -d DIRECTORY                base directory for locale dependent .dll files\n"));
   printf("%s", _("The -l and -d options are mandatory.  The .dll file is written in a\n"
                  "subdirectory of the specified directory whose name depends on the locale.\n"));
   printf("\n");
   printf("%s", _("Output file location in Tcl mode:\n"));
-  printf("%s", _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
+  printf("%s",
+         _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
   printf("%s", _("  -d DIRECTORY                base directory of .msg message catalogs\n"));
   printf("%s", _("The -l and -d options are mandatory.  The .msg file is written in the\n"
                  "specified directory.\n"));
   printf("\n");
   printf("%s", _("Desktop Entry mode options:\n"));
-  printf("%s", _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
+  printf("%s",
+         _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
   printf("%s", _("  -o, --output-file=FILE      write output to specified file\n"));
   printf("%s", _("  --template=TEMPLATE         a .desktop file used as a template\n"));
   printf("%s", _("  -d DIRECTORY                base directory of .po files\n"));
@@ -205,13 +212,17 @@ static const struct option long_options[] = {
                  "                              syntax\n"));
   printf("\n");
   printf("%s", _("Input file interpretation:\n"));
-  printf("%s", _("  -c, --check                 perform all the checks implied by\n"
-                 "                                --check-format, --check-header, --check-domain\n"));
+  printf("%s",
+         _("  -c, --check                 perform all the checks implied by\n"
+           "                                --check-format, --check-header, --check-domain\n"));
   printf("%s", _("      --check-format          check language dependent format strings\n"));
-  printf("%s", _("      --check-header          verify presence and contents of the header entry\n"));
+  printf("%s",
+         _("      --check-header          verify presence and contents of the header entry\n"));
   printf("%s", _("      --check-domain          check for conflicts between domain directives\n"
                  "                                and the --output-file option\n"));
-  printf("%s", _("  -C, --check-compatibility   check that KVO pocompile behaves like X/Open pocompile\n"));
+  printf(
+      "%s",
+      _("  -C, --check-compatibility   check that KVO pocompile behaves like X/Open pocompile\n"));
   printf("%s", _("      --check-accelerators[=CHAR]  check presence of keyboard accelerators for\n"
                  "                                menu items\n"));
   printf("%s", _("  -f, --use-fuzzy             use fuzzy entries in output\n"));
@@ -295,8 +306,9 @@ struct pocompile_reader : default_catalog_reader {
       if (!has_nonfuzzy_header_entry) {
         multiline_warning(xasprintf(_("%s: "), file_name.c_str()),
                           xstrdup(_("warning: PO file header fuzzy\n")));
-        multiline_warning(nullptr,
-                          xstrdup(_("warning: older versions of pocompile will give an error on this\n")));
+        multiline_warning(
+            nullptr,
+            xstrdup(_("warning: older versions of pocompile will give an error on this\n")));
       }
     } else {
       multiline_error(xasprintf(_("%s: "), file_name.c_str()),
@@ -336,8 +348,7 @@ struct pocompile_reader : default_catalog_reader {
         error(0, 0, _("domain name \"%s\" not suitable as file name"), name.c_str());
         return;
       }
-      error(0, 0, _("domain name \"%s\" not suitable as file name: will use prefix"),
-            name.c_str());
+      error(0, 0, _("domain name \"%s\" not suitable as file name: will use prefix"), name.c_str());
       name.resize(cut);
     }
     current_domain = new_domain(name, add_mo_suffix(name));
@@ -345,10 +356,10 @@ struct pocompile_reader : default_catalog_reader {
     mlp = current_domain->messages;
   }
 
-  void add_message(std::optional<std::string> msgctxt, std::string msgid,
-                   source_position msgid_pos, std::optional<std::string> msgid_plural,
-                   std::string msgstr, const source_position &msgstr_pos,
-                   std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
+  void add_message(std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
+                   std::optional<std::string> msgid_plural, std::string msgstr,
+                   const source_position &msgstr_pos, std::optional<std::string> prev_msgctxt,
+                   std::optional<std::string> prev_msgid,
                    std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
                    bool obsolete) override {
     if (current_domain == nullptr) {
@@ -356,11 +367,10 @@ struct pocompile_reader : default_catalog_reader {
       domain = current_domain->domain_name;
       mlp = current_domain->messages;
     }
-    default_catalog_reader::add_message(std::move(msgctxt), std::move(msgid), std::move(msgid_pos),
-                                        std::move(msgid_plural), std::move(msgstr),
-                                        std::move(msgstr_pos), std::move(prev_msgctxt),
-                                        std::move(prev_msgid), std::move(prev_msgid_plural),
-                                        force_fuzzy, obsolete);
+    default_catalog_reader::add_message(
+        std::move(msgctxt), std::move(msgid), std::move(msgid_pos), std::move(msgid_plural),
+        std::move(msgstr), std::move(msgstr_pos), std::move(prev_msgctxt), std::move(prev_msgid),
+        std::move(prev_msgid_plural), force_fuzzy, obsolete);
   }
 
   void frob_new_message(message *mp, const source_position &msgid_pos,
@@ -372,9 +382,9 @@ struct pocompile_reader : default_catalog_reader {
       if (check_compatibility) {
         bool saved = error_with_progname;
         error_with_progname = false;
-        error_at_line(0, 0, mp->pos.file_name.c_str(), mp->pos.line_number, "%s",
-                      untranslated ? _("empty 'msgstr' entry ignored")
-                                   : _("fuzzy 'msgstr' entry ignored"));
+        error_at_line(
+            0, 0, mp->pos.file_name.c_str(), mp->pos.line_number, "%s",
+            untranslated ? _("empty 'msgstr' entry ignored") : _("fuzzy 'msgstr' entry ignored"));
         error_with_progname = saved;
       }
       if (untranslated)
@@ -461,24 +471,37 @@ int main(int argc, char **argv) {
   while ((optchar = getopt_long(argc, argv, "a:cCd:D:fhjk::l:o:Pr:vV", long_options, nullptr)) !=
          EOF) {
     switch (optchar) {
-      case 0: break;  // a flag set by getopt_long itself
-      case 'a': alignment = parse_alignment(optarg); break;
+      case 0:
+        break;  // a flag set by getopt_long itself
+      case 'a':
+        alignment = parse_alignment(optarg);
+        break;
       case 'c':
         check_domain = true;
         check_format_strings = true;
         check_header = true;
         break;
-      case 'C': check_compatibility = true; break;
+      case 'C':
+        check_compatibility = true;
+        break;
       case 'd':
         java_class_directory = optarg;
         csharp_base_directory = optarg;
         tcl_base_directory = optarg;
         desktop_base_directory = optarg;
         break;
-      case 'D': dir_list_append(optarg); break;
-      case 'f': include_fuzzies = true; break;
-      case 'h': do_help = true; break;
-      case 'j': java_mode = true; break;
+      case 'D':
+        dir_list_append(optarg);
+        break;
+      case 'f':
+        include_fuzzies = true;
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'j':
+        java_mode = true;
+        break;
       case 'k':
         if (optarg == nullptr) {
           desktop_default_keywords = false;
@@ -496,14 +519,22 @@ int main(int argc, char **argv) {
         tcl_locale_name = optarg;
         desktop_locale_name = optarg;
         break;
-      case 'o': output_file_name = optarg; break;
-      case 'P': input_syntax = input_format_properties; break;
+      case 'o':
+        output_file_name = optarg;
+        break;
+      case 'P':
+        input_syntax = input_format_properties;
+        break;
       case 'r':
         java_resource_name = optarg;
         csharp_resource_name = optarg;
         break;
-      case 'v': verbose++; break;
-      case 'V': do_version = true; break;
+      case 'v':
+        verbose++;
+        break;
+      case 'V':
+        do_version = true;
+        break;
       case OPT_CHECK_ACCELERATORS:
         check_accelerators = true;
         if (optarg != nullptr) {
@@ -514,12 +545,24 @@ int main(int argc, char **argv) {
                   "--check-accelerators");
         }
         break;
-      case OPT_CHECK_DOMAIN: check_domain = true; break;
-      case OPT_CHECK_FORMAT: check_format_strings = true; break;
-      case OPT_CHECK_HEADER: check_header = true; break;
-      case OPT_CSHARP: csharp_mode = true; break;
-      case OPT_CSHARP_RESOURCES: csharp_resources_mode = true; break;
-      case OPT_DESKTOP: desktop_mode = true; break;
+      case OPT_CHECK_DOMAIN:
+        check_domain = true;
+        break;
+      case OPT_CHECK_FORMAT:
+        check_format_strings = true;
+        break;
+      case OPT_CHECK_HEADER:
+        check_header = true;
+        break;
+      case OPT_CSHARP:
+        csharp_mode = true;
+        break;
+      case OPT_CSHARP_RESOURCES:
+        csharp_resources_mode = true;
+        break;
+      case OPT_DESKTOP:
+        desktop_mode = true;
+        break;
       case OPT_ENDIANNESS: {
         bool big;
         if (strcmp(optarg, "big") == 0)
@@ -535,15 +578,32 @@ int main(int argc, char **argv) {
         java_mode = true;
         assume_java2 = true;
         break;
-      case OPT_NO_HASH: no_hash_table = true; break;
-      case OPT_QT: qt_mode = true; break;
-      case OPT_SOURCE: java_output_source = true; break;
-      case OPT_STRICT: strict_uniforum = true; break;
-      case OPT_STRINGTABLE_INPUT: input_syntax = input_format_stringtable; break;
-      case OPT_TCL: tcl_mode = true; break;
-      case OPT_TEMPLATE: desktop_template_name = optarg; break;
-      case OPT_USE_UNTRANSLATED: include_untranslated = true; break;
-      default: usage(EXIT_FAILURE);
+      case OPT_NO_HASH:
+        no_hash_table = true;
+        break;
+      case OPT_QT:
+        qt_mode = true;
+        break;
+      case OPT_SOURCE:
+        java_output_source = true;
+        break;
+      case OPT_STRICT:
+        strict_uniforum = true;
+        break;
+      case OPT_STRINGTABLE_INPUT:
+        input_syntax = input_format_stringtable;
+        break;
+      case OPT_TCL:
+        tcl_mode = true;
+        break;
+      case OPT_TEMPLATE:
+        desktop_template_name = optarg;
+        break;
+      case OPT_USE_UNTRANSLATED:
+        include_untranslated = true;
+        break;
+      default:
+        usage(EXIT_FAILURE);
     }
   }
 
@@ -595,8 +655,7 @@ int main(int argc, char **argv) {
       usage_hint(EXIT_FAILURE);
     }
     if (desktop_base_directory != nullptr && desktop_locale_name != nullptr)
-      error(EXIT_FAILURE, 0, _("%s and %s are mutually exclusive in %s"), "-d", "-l",
-            "--desktop");
+      error(EXIT_FAILURE, 0, _("%s and %s are mutually exclusive in %s"), "-d", "-l", "--desktop");
     if (desktop_base_directory == nullptr && desktop_locale_name == nullptr) {
       error(0, 0, _("%s requires a \"-l locale\" specification"), "--desktop");
       usage_hint(EXIT_FAILURE);
@@ -615,9 +674,9 @@ int main(int argc, char **argv) {
   }
 
   if (desktop_bulk) {
-    exit_status = pocompile_desktop_bulk(desktop_base_directory, desktop_template_name,
-                                         &desktop_keywords, output_file_name,
-                                         read_desktop_language);
+    exit_status =
+        pocompile_desktop_bulk(desktop_base_directory, desktop_template_name, &desktop_keywords,
+                               output_file_name, read_desktop_language);
     if (desktop_keywords.table != nullptr) hash_destroy(&desktop_keywords);
     exit(exit_status);
   }
@@ -639,9 +698,9 @@ int main(int argc, char **argv) {
   {
     int nerrors = 0;
     for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
-      nerrors += check_message_list(d->messages, false, false, true, check_format_strings,
-                                    check_header, check_compatibility, check_accelerators,
-                                    accelerator_char);
+      nerrors +=
+          check_message_list(d->messages, false, false, true, check_format_strings, check_header,
+                             check_compatibility, check_accelerators, accelerator_char);
     if (nerrors > 0) {
       error(0, 0, libmoro_ntralato("found %d fatal error", "found %d fatal errors", nerrors),
             nerrors);
@@ -667,8 +726,8 @@ int main(int argc, char **argv) {
                                            d->file_name.c_str(), verbose > 0) != 0)
         exit_status = EXIT_FAILURE;
     } else if (tcl_mode) {
-      if (msgdomain_write_tcl(d->messages, canon_encoding, tcl_locale_name,
-                              tcl_base_directory) != 0)
+      if (msgdomain_write_tcl(d->messages, canon_encoding, tcl_locale_name, tcl_base_directory) !=
+          0)
         exit_status = EXIT_FAILURE;
     } else if (qt_mode) {
       if (msgdomain_write_qt(d->messages, canon_encoding, d->domain_name.c_str(),

@@ -62,16 +62,36 @@ static void write_csharp_string(FILE *stream, const char *s, size_t n) {
     p += len;
     n -= len;
     switch (c) {
-      case 0: fputs("\\0", stream); break;
-      case 7: fputs("\\a", stream); break;
-      case 8: fputs("\\b", stream); break;
-      case 9: fputs("\\t", stream); break;
-      case 10: fputs("\\n", stream); break;
-      case 11: fputs("\\v", stream); break;
-      case 12: fputs("\\f", stream); break;
-      case 13: fputs("\\r", stream); break;
-      case '"': fputs("\\\"", stream); break;
-      case '\\': fputs("\\\\", stream); break;
+      case 0:
+        fputs("\\0", stream);
+        break;
+      case 7:
+        fputs("\\a", stream);
+        break;
+      case 8:
+        fputs("\\b", stream);
+        break;
+      case 9:
+        fputs("\\t", stream);
+        break;
+      case 10:
+        fputs("\\n", stream);
+        break;
+      case 11:
+        fputs("\\v", stream);
+        break;
+      case 12:
+        fputs("\\f", stream);
+        break;
+      case 13:
+        fputs("\\r", stream);
+        break;
+      case '"':
+        fputs("\\\"", stream);
+        break;
+      case '\\':
+        fputs("\\\\", stream);
+        break;
       default:
         if (c >= 0x20 && c < 0x7f)
           putc(static_cast<int>(c), stream);

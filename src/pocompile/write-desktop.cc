@@ -28,7 +28,7 @@ struct template_line {
   enum kind_t { group, pair, comment, text } kind;
   std::string first;  // group name, key, comment or text
   std::optional<std::string> locale;
-  std::string value;  // raw
+  std::string value;   // raw
   size_t group_index;  // which group header (counted from 1) it follows
 };
 
@@ -247,9 +247,8 @@ int pocompile_desktop_bulk(const char *directory, const char *template_file_name
     iconv_message_list(mlp, nullptr, po_charset_utf8, nullptr);
     lists.push_back(mlp);
   }
-  if (result == 0 &&
-      msgdomain_write_desktop_bulk(languages, lists.data(), template_file_name, keywords,
-                                   file_name) != 0)
+  if (result == 0 && msgdomain_write_desktop_bulk(languages, lists.data(), template_file_name,
+                                                  keywords, file_name) != 0)
     result = 1;
 
   dir_list_restore(saved);

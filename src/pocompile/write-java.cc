@@ -196,8 +196,7 @@ uint32_t compute_hashsize(const message_list *mlp, bool *collisionp) {
       if (rank(size, size) >= best.load(std::memory_order_relaxed)) continue;
       uint64_t r = size_rank(hashes, size, best, taken);
       uint64_t cur = best.load(std::memory_order_relaxed);
-      while (r < cur && !best.compare_exchange_weak(cur, r, std::memory_order_relaxed)) {
-      }
+      while (r < cur && !best.compare_exchange_weak(cur, r, std::memory_order_relaxed)) {}
     }
   }
   uint64_t b = best.load();
@@ -336,8 +335,7 @@ static void write_java2_init_statements(FILE *stream, const std::vector<table_it
   }
 }
 
-void write_java_code(FILE *stream, const char *class_name, message_list *mlp,
-                     bool assume_java2) {
+void write_java_code(FILE *stream, const char *class_name, message_list *mlp, bool assume_java2) {
   size_t n = mlp->count();
   size_t nplurals = 0;
   for (const message *mp : mlp->items)
@@ -364,8 +362,7 @@ void write_java_code(FILE *stream, const char *class_name, message_list *mlp,
     fprintf(stream, "  private static final %s[] table;\n", elem);
     size_t nparts = n > java2_part_size ? (n + java2_part_size - 1) / java2_part_size : 0;
     for (size_t k = 0; k < nparts; k++) {
-      fprintf(stream, "  static void clinit_part_%u (%s[] t) {\n", static_cast<unsigned>(k),
-              elem);
+      fprintf(stream, "  static void clinit_part_%u (%s[] t) {\n", static_cast<unsigned>(k), elem);
       write_java2_init_statements(stream, items, k * java2_part_size,
                                   std::min(n, (k + 1) * java2_part_size));
       fputs("  }\n", stream);
@@ -435,9 +432,10 @@ void write_java_code(FILE *stream, const char *class_name, message_list *mlp,
     fputs("  }\n", stream);
   }
 
-  fputs("  public java.lang.Object handleGetObject (java.lang.String msgid) throws "
-        "java.util.MissingResourceException {\n",
-        stream);
+  fputs(
+      "  public java.lang.Object handleGetObject (java.lang.String msgid) throws "
+      "java.util.MissingResourceException {\n",
+      stream);
   if (nplurals == 0) {
     if (assume_java2)
       write_lookup_code(stream, hashsize, collisions);
@@ -447,9 +445,10 @@ void write_java_code(FILE *stream, const char *class_name, message_list *mlp,
     fputs(assume_java2 ? "    java.lang.Object value = lookup(msgid);\n"
                        : "    java.lang.Object value = table.get(msgid);\n",
           stream);
-    fputs("    return (value instanceof java.lang.String[] ? ((java.lang.String[])value)[0] : "
-          "value);\n",
-          stream);
+    fputs(
+        "    return (value instanceof java.lang.String[] ? ((java.lang.String[])value)[0] : "
+        "value);\n",
+        stream);
   }
   fputs("  }\n", stream);
 
@@ -505,9 +504,8 @@ static bool make_package_directory(const std::string &dir) {
 }
 
 int msgdomain_write_java(message_list *mlp, const char *canonical_encoding,
-                         const char *resource_name, const char *locale_name,
-                         const char *directory, bool assume_java2, bool output_source,
-                         bool verbose) {
+                         const char *resource_name, const char *locale_name, const char *directory,
+                         bool assume_java2, bool output_source, bool verbose) {
   if (mlp->count() == 0) return 0;
   iconv_message_list(mlp, canonical_encoding, po_charset_utf8, nullptr);
 

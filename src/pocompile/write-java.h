@@ -27,8 +27,7 @@ std::vector<table_item> compute_table_items(const message_list *mlp, uint32_t ha
 
 // The whole source of class CLASS_NAME (package included) for MLP, whose
 // strings are UTF-8.
-void write_java_code(FILE *stream, const char *class_name, message_list *mlp,
-                     bool assume_java2);
+void write_java_code(FILE *stream, const char *class_name, message_list *mlp, bool assume_java2);
 
 // Writes MLP as the class RESOURCE_NAME (default "Messages") + "_" +
 // LOCALE_NAME below DIRECTORY: compiled to a .class file, or the .java
@@ -36,8 +35,7 @@ void write_java_code(FILE *stream, const char *class_name, message_list *mlp,
 // null to take the header's.  0 on success (an empty list writes nothing),
 // 1 after reporting a failure.
 int msgdomain_write_java(message_list *mlp, const char *canonical_encoding,
-                         const char *resource_name, const char *locale_name,
-                         const char *directory, bool assume_java2, bool output_source,
-                         bool verbose);
+                         const char *resource_name, const char *locale_name, const char *directory,
+                         bool assume_java2, bool output_source, bool verbose);
 
 #endif

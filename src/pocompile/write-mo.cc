@@ -23,7 +23,6 @@ bool no_hash_table = false;
 
 namespace {
 
-
 // A static string: its key (context, EOT, msgid) and the message.  The key
 // is the msgid itself when there is no context (no copy per message); it is
 // always followed by a NUL.
@@ -39,8 +38,7 @@ struct static_record {
 // byte a key may hold.
 uint64_t key_prefix(std::string_view key) {
   uint64_t p = 0;
-  for (size_t i = 0; i < 8; i++)
-    p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
+  for (size_t i = 0; i < 8; i++) p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
   return p;
 }
 
@@ -71,7 +69,8 @@ uint64_t align_up(uint64_t pos) {
 // Any offset or length of the file must fit in a word.
 uint32_t checked_word(uint64_t v) {
   if (v > UINT32_MAX)
-    error(EXIT_FAILURE, 0, _("the MO file would be larger than 4 GiB; its offsets do not fit in 32 bits"));
+    error(EXIT_FAILURE, 0,
+          _("the MO file would be larger than 4 GiB; its offsets do not fit in 32 bits"));
   return uint32_t(v);
 }
 
@@ -187,8 +186,8 @@ static std::string build_mo_image(message_list *mlp) {
       r.original.static_data.push_back('\0');
       r.original.segments.back().size += mp->msgid_plural->size() + 1;
     }
-    r.translation = make_descriptor(mp->msgstr.data(), mp->msgstr.size(), trans_pieces,
-                                    &segment_names);
+    r.translation =
+        make_descriptor(mp->msgstr.data(), mp->msgstr.size(), trans_pieces, &segment_names);
     sysdeps.push_back(std::move(r));
   }
 
@@ -271,8 +270,7 @@ static std::string build_mo_image(message_list *mlp) {
       uint64_t idx = h % hash_size;
       if (slots[idx] != 0) {
         uint64_t incr = 1 + h % (hash_size - 2);
-        do
-          idx = idx >= hash_size - incr ? idx - (hash_size - incr) : idx + incr;
+        do idx = idx >= hash_size - incr ? idx - (hash_size - incr) : idx + incr;
         while (slots[idx] != 0);
       }
       slots[idx] = uint32_t(j + 1);
@@ -314,8 +312,7 @@ static std::string build_mo_image(message_list *mlp) {
       pos += desc.static_data.size();
     };
     for (uint64_t i = 0; i < m; i++) write_descriptor(sysdeps[i].original, &orig_static_pos[i]);
-    for (uint64_t i = 0; i < m; i++)
-      write_descriptor(sysdeps[i].translation, &trans_static_pos[i]);
+    for (uint64_t i = 0; i < m; i++) write_descriptor(sysdeps[i].translation, &trans_static_pos[i]);
   }
   checked_word(pos);
   w.out.reserve(size_t(pos));
@@ -341,8 +338,7 @@ static std::string build_mo_image(message_list *mlp) {
   }
   for (uint64_t i = 0; i < m; i++) {
     w.pad_to(trans_static_pos[i]);
-    w.bytes(sysdeps[i].translation.static_data.data(),
-            sysdeps[i].translation.static_data.size());
+    w.bytes(sysdeps[i].translation.static_data.data(), sysdeps[i].translation.static_data.size());
   }
   return std::move(w.out);
 }
@@ -371,7 +367,8 @@ int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *f
   if (replace_file_commit(&rf) != 0) {
     // Data that did not reach the file ends the run; a file written but not
     // put in place (the rename refused) still leaves the other domains.
-    if (rf.write_failed) error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
+    if (rf.write_failed)
+      error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
     error(0, errno, _("error while writing \"%s\" file"), file_name);
     return 1;
   }

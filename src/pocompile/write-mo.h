@@ -9,9 +9,9 @@
 #include "libtralatosrc/message.h"
 
 // Settings of the MO layout, set from pocompile's options.
-extern size_t alignment;     // strings start at multiples of this (at least 1)
-extern bool byteswap;        // write words in the other byte order
-extern bool no_hash_table;   // leave the hash table out when possible
+extern size_t alignment;    // strings start at multiples of this (at least 1)
+extern bool byteswap;       // write words in the other byte order
+extern bool no_hash_table;  // leave the hash table out when possible
 
 // Writes MLP to FILE_NAME (standard output when DOMAIN_NAME is "-").  The
 // file is written beside its final name and renamed when complete.  Returns

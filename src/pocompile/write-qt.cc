@@ -231,8 +231,8 @@ void write_qm(FILE *output_file, message_list *mlp) {
   if (all_contexts_fit) write_section(output_file, '/', contexts_section(contexts));
 }
 
-int msgdomain_write_qt(message_list *mlp, const char *canonical_encoding,
-                       const char *domain_name, const char *file_name) {
+int msgdomain_write_qt(message_list *mlp, const char *canonical_encoding, const char *domain_name,
+                       const char *file_name) {
   if (mlp->count() == 0) return 0;
   for (const message *mp : mlp->items)
     if (mp->msgid_plural) {

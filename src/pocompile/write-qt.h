@@ -12,8 +12,8 @@
 // FILE_NAME, or standard output when DOMAIN_NAME is "-".  Returns 0 on
 // success (also for an empty list: no file), 1 for a catalog the format
 // cannot hold or a file that cannot be created.
-int msgdomain_write_qt(message_list *mlp, const char *canonical_encoding,
-                       const char *domain_name, const char *file_name);
+int msgdomain_write_qt(message_list *mlp, const char *canonical_encoding, const char *domain_name,
+                       const char *file_name);
 
 // The whole file; MLP is in UTF-8, its originals and contexts within
 // ISO-8859-1.

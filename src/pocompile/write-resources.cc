@@ -32,8 +32,8 @@ static bool execute_writing_input(const char *progname, const char *prog_path,
                                   const char *const *prog_argv, void *private_data) {
   const writing_input *in = static_cast<const writing_input *>(private_data);
   int fd[1];
-  pid_t child = create_pipe_out(progname, prog_path, prog_argv, in->prog_stdout, false, true,
-                                true, fd);
+  pid_t child =
+      create_pipe_out(progname, prog_path, prog_argv, in->prog_stdout, false, true, true, fd);
   FILE *fp = fdopen(fd[0], "wb");
   if (fp == nullptr) error(EXIT_FAILURE, errno, "%s", _("fdopen() failed"));
   for (const message *mp : in->mlp->items) {
@@ -53,8 +53,7 @@ static bool execute_writing_input(const char *progname, const char *prog_path,
 }
 
 int msgdomain_write_csharp_resources(message_list *mlp, const char *canonical_encoding,
-                                     const char *domain_name, const char *file_name,
-                                     bool verbose) {
+                                     const char *domain_name, const char *file_name, bool verbose) {
   (void)domain_name;
   if (mlp->count() == 0) return 0;
   for (const message *mp : mlp->items)
@@ -66,10 +65,9 @@ int msgdomain_write_csharp_resources(message_list *mlp, const char *canonical_en
     }
   for (const message *mp : mlp->items)
     if (mp->msgid_plural) {
-      multiline_error(xstrdup(""),
-                      xstrdup(_("message catalog has plural form translations\n"
-                                "but the C# .resources format doesn't support plural "
-                                "handling\n")));
+      multiline_error(xstrdup(""), xstrdup(_("message catalog has plural form translations\n"
+                                             "but the C# .resources format doesn't support plural "
+                                             "handling\n")));
       return 1;
     }
   iconv_message_list(mlp, canonical_encoding, po_charset_utf8, nullptr);
@@ -97,8 +95,8 @@ int msgdomain_write_csharp_resources(message_list *mlp, const char *canonical_en
   if (exedir == nullptr || *exedir == '\0') exedir = PKGLIBDIR;
   char *helper = xconcatenated_filename(exedir, "pocompile.net", ".exe");
   const char *args[2] = {target.c_str(), nullptr};
-  bool failed = execute_csharp_program(helper, nullptr, 0, args, verbose, false,
-                                       execute_writing_input, &in);
+  bool failed =
+      execute_csharp_program(helper, nullptr, 0, args, verbose, false, execute_writing_input, &in);
   free(helper);
   if (failed) exit(EXIT_FAILURE);
   return 0;

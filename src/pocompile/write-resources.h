@@ -11,7 +11,6 @@
 // which the format cannot hold.  A helper that cannot be run or fails ends
 // the program.
 int msgdomain_write_csharp_resources(message_list *mlp, const char *canonical_encoding,
-                                     const char *domain_name, const char *file_name,
-                                     bool verbose);
+                                     const char *domain_name, const char *file_name, bool verbose);
 
 #endif

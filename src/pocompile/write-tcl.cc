@@ -31,8 +31,8 @@ void write_tcl_string(FILE *stream, const char *str) {
     } else if (uc >= 0x20 && uc < 0x7f) {
       putc(int(uc), stream);
     } else if (uc < 0x10000) {
-      char buf[6] = {'\\', 'u', hex[(uc >> 12) & 15], hex[(uc >> 8) & 15], hex[(uc >> 4) & 15],
-                     hex[uc & 15]};
+      char buf[6] = {
+          '\\', 'u', hex[(uc >> 12) & 15], hex[(uc >> 8) & 15], hex[(uc >> 4) & 15], hex[uc & 15]};
       fwrite(buf, 1, sizeof buf, stream);
     } else {
       fwrite(s, 1, size_t(count), stream);
@@ -58,8 +58,8 @@ void write_msg(FILE *output_file, message_list *mlp, const char *locale_name) {
   }
 }
 
-int msgdomain_write_tcl(message_list *mlp, const char *canonical_encoding,
-                        const char *locale_name, const char *directory) {
+int msgdomain_write_tcl(message_list *mlp, const char *canonical_encoding, const char *locale_name,
+                        const char *directory) {
   if (mlp->count() == 0) return 0;
   for (const message *mp : mlp->items)
     if (mp->msgctxt) {

@@ -11,8 +11,8 @@
 // cut at its first '.'.  Returns 0 on success (also for an empty list: no
 // file), 1 for a catalog the format cannot hold or a file that cannot be
 // created.
-int msgdomain_write_tcl(message_list *mlp, const char *canonical_encoding,
-                        const char *locale_name, const char *directory);
+int msgdomain_write_tcl(message_list *mlp, const char *canonical_encoding, const char *locale_name,
+                        const char *directory);
 
 // The commands, one line per entry; MLP is in UTF-8.
 void write_msg(FILE *output_file, message_list *mlp, const char *locale_name);

@@ -47,10 +47,11 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION] INPUTFILE\n"), program_name);
   printf("\n");
-  printf(_("Creates an English translation catalog.  The input file is the last\n"
-           "created English PO file, or a PO Template file (generally created by\n"
-           "xtralato).  Untranslated entries are assigned a translation that is\n"
-           "identical to the msgid.\n"));
+  printf(
+      _("Creates an English translation catalog.  The input file is the last\n"
+        "created English PO file, or a PO Template file (generally created by\n"
+        "xtralato).  Untranslated entries are assigned a translation that is\n"
+        "identical to the msgid.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -61,8 +62,9 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
   printf(_("Input file syntax:\n"));
   printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
@@ -90,11 +92,19 @@ int main(int argc, char **argv) {
   while ((opt = getopt_long(argc, argv, "D:eEFhin:o:pPsVw:", long_options, nullptr)) != EOF) {
     if (handle_catalog_output_option(opt, optarg, &out)) continue;
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case 'h': do_help = true; break;
-      case 'V': do_version = true; break;
-      case OPT_LANG: catalogname = optarg; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 0:
+        break;  // a flag stored through the table
+      case 'h':
+        do_help = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      case OPT_LANG:
+        catalogname = optarg;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 

@@ -76,9 +76,11 @@ static const struct option long_options[] = {
   printf("%s", _("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
   printf("%s", _("Operation mode:\n"));
-  printf("%s", _("  -j, --java                  Java mode: input is a Java ResourceBundle class\n"));
+  printf("%s",
+         _("  -j, --java                  Java mode: input is a Java ResourceBundle class\n"));
   printf("%s", _("      --csharp                C# mode: input is a .NET .dll file\n"));
-  printf("%s", _("      --csharp-resources      C# resources mode: input is a .NET .resources file\n"));
+  printf("%s",
+         _("      --csharp-resources      C# resources mode: input is a .NET .resources file\n"));
   printf("%s", _("      --tcl                   Tcl mode: input is a tcl/msgcat .msg file\n"));
   printf("\n");
   printf("%s", _("Input file location:\n"));
@@ -87,19 +89,22 @@ static const struct option long_options[] = {
   printf("\n");
   printf("%s", _("Input file location in Java mode:\n"));
   printf("%s", _("  -r, --resource=RESOURCE     resource name\n"));
-  printf("%s", _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
+  printf("%s",
+         _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
   printf("%s", _("The class name is determined by appending the locale name to the resource name,\n"
                  "separated with an underscore.  The class is located using the CLASSPATH.\n"));
   printf("\n");
   printf("%s", _("Input file location in C# mode:\n"));
   printf("%s", _("  -r, --resource=RESOURCE     resource name\n"));
-  printf("%s", _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
+  printf("%s",
+         _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
   printf("%s", _("  -d DIRECTORY                base directory for locale dependent .dll files\n"));
   printf("%s", _("The -l and -d options are mandatory.  The .dll file is located in a\n"
                  "subdirectory of the specified directory whose name depends on the locale.\n"));
   printf("\n");
   printf("%s", _("Input file location in Tcl mode:\n"));
-  printf("%s", _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
+  printf("%s",
+         _("  -l, --locale=LOCALE         locale name, either language or language_COUNTRY\n"));
   printf("%s", _("  -d DIRECTORY                base directory of .msg message catalogs\n"));
   printf("%s", _("The -l and -d options are mandatory.  The .msg file is located in the\n"
                  "specified directory.\n"));
@@ -110,9 +115,10 @@ static const struct option long_options[] = {
                  "or if it is -.\n"));
   printf("\n");
   printf("%s", _("Output details:\n"));
-  printf("%s", _("      --color                 use colors and other text attributes always\n"
-                 "      --color=WHEN            use colors and other text attributes if WHEN.\n"
-                 "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
+  printf("%s",
+         _("      --color                 use colors and other text attributes always\n"
+           "      --color=WHEN            use colors and other text attributes if WHEN.\n"
+           "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
   printf("%s", _("      --style=STYLEFILE       specify CSS style rule file for --color\n"));
   printf("%s", _("  -e, --no-escape             do not use C escapes in output (default)\n"));
   printf("%s", _("  -E, --escape                use C escapes in output, no extended chars\n"));
@@ -150,33 +156,53 @@ int main(int argc, char **argv) {
   bool sort_by_msgid = false;
   bool do_help = false, do_version = false;
   int optchar;
-  while ((optchar = getopt_long(argc, argv, "d:eEhijl:o:pr:svVw:", long_options, nullptr)) !=
-         EOF) {
+  while ((optchar = getopt_long(argc, argv, "d:eEhijl:o:pr:svVw:", long_options, nullptr)) != EOF) {
     switch (optchar) {
-      case 0: break;
+      case 0:
+        break;
       case 'd':
         csharp_base_directory = optarg;
         tcl_base_directory = optarg;
         break;
-      case 'e': message_print_style_escape(false); break;
-      case 'E': message_print_style_escape(true); break;
-      case 'h': do_help = true; break;
-      case 'i': message_print_style_indent(); break;
-      case 'j': java_mode = true; break;
+      case 'e':
+        message_print_style_escape(false);
+        break;
+      case 'E':
+        message_print_style_escape(true);
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'i':
+        message_print_style_indent();
+        break;
+      case 'j':
+        java_mode = true;
+        break;
       case 'l':
         java_locale_name = optarg;
         csharp_locale_name = optarg;
         tcl_locale_name = optarg;
         break;
-      case 'o': output_file = optarg; break;
-      case 'p': output_syntax = output_format_properties; break;
+      case 'o':
+        output_file = optarg;
+        break;
+      case 'p':
+        output_syntax = output_format_properties;
+        break;
       case 'r':
         java_resource_name = optarg;
         csharp_resource_name = optarg;
         break;
-      case 's': sort_by_msgid = true; break;
-      case 'v': verbose = true; break;
-      case 'V': do_version = true; break;
+      case 's':
+        sort_by_msgid = true;
+        break;
+      case 'v':
+        verbose = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
       case 'w':
         // A width that does not fit is refused rather than wrapped.
         if (!handle_width_option(optarg))
@@ -185,14 +211,29 @@ int main(int argc, char **argv) {
       case OPT_COLOR:
         if (!handle_color_option(optarg) || color_test_mode) usage(EXIT_FAILURE);
         break;
-      case OPT_CSHARP: csharp_mode = true; break;
-      case OPT_CSHARP_RESOURCES: csharp_resources_mode = true; break;
-      case OPT_NO_WRAP: message_page_width_ignore(); break;
-      case OPT_STRICT: message_print_style_uniforum(); break;
-      case OPT_STRINGTABLE_OUTPUT: output_syntax = output_format_stringtable; break;
-      case OPT_STYLE: handle_style_option(optarg); break;
-      case OPT_TCL: tcl_mode = true; break;
-      default: usage(EXIT_FAILURE);
+      case OPT_CSHARP:
+        csharp_mode = true;
+        break;
+      case OPT_CSHARP_RESOURCES:
+        csharp_resources_mode = true;
+        break;
+      case OPT_NO_WRAP:
+        message_page_width_ignore();
+        break;
+      case OPT_STRICT:
+        message_print_style_uniforum();
+        break;
+      case OPT_STRINGTABLE_OUTPUT:
+        output_syntax = output_format_stringtable;
+        break;
+      case OPT_STYLE:
+        handle_style_option(optarg);
+        break;
+      case OPT_TCL:
+        tcl_mode = true;
+        break;
+      default:
+        usage(EXIT_FAILURE);
     }
   }
 
@@ -227,8 +268,8 @@ int main(int argc, char **argv) {
   if (java_mode) {
     result = msgdomain_read_java(java_resource_name, java_locale_name, verbose);
   } else if (csharp_mode) {
-    result = msgdomain_read_csharp(csharp_resource_name, csharp_locale_name,
-                                   csharp_base_directory, verbose);
+    result = msgdomain_read_csharp(csharp_resource_name, csharp_locale_name, csharp_base_directory,
+                                   verbose);
   } else if (tcl_mode) {
     result = msgdomain_read_tcl(tcl_locale_name, tcl_base_directory, verbose);
   } else {

@@ -48,8 +48,7 @@ int run_helper_reading_po(const char *progname, const char *prog_path, const cha
   int status = wait_subprocess(child, progname, false, false, true, true, nullptr);
   if (status != 0) return status;
 
-  FILE *fp = output.empty() ? fopen("/dev/null", "r")
-                            : fmemopen(output.data(), output.size(), "r");
+  FILE *fp = output.empty() ? fopen("/dev/null", "r") : fmemopen(output.data(), output.size(), "r");
   if (fp == nullptr) error(EXIT_FAILURE, errno, "%s", _("fdopen() failed"));
   *result = read_catalog_stream(fp, "(pipe)", "(pipe)", input_format_po);
   fclose(fp);
@@ -94,8 +93,8 @@ static bool execute_and_read_po_output_stdin(const char *progname, const char *p
 }
 
 static std::string csharp_helper_path() {
-  char *p = xconcatenated_filename(env_or("TRALATOCSHARPEXEDIR", PKGLIBDIR), "podecompile.net",
-                                   ".exe");
+  char *p =
+      xconcatenated_filename(env_or("TRALATOCSHARPEXEDIR", PKGLIBDIR), "podecompile.net", ".exe");
   std::string path = p;
   free(p);
   return path;
@@ -132,8 +131,7 @@ void read_resources_file(message_list *mlp, const char *file_name, bool verbose)
   msgdomain_list_free(result);
 }
 
-msgdomain_list *msgdomain_read_tcl(const char *locale_name, const char *directory,
-                                   bool verbose) {
+msgdomain_list *msgdomain_read_tcl(const char *locale_name, const char *directory, bool verbose) {
   std::string base = locale_name;
   base = base.substr(0, base.find('.'));
   for (char &c : base)
@@ -141,8 +139,8 @@ msgdomain_list *msgdomain_read_tcl(const char *locale_name, const char *director
   char *file = xconcatenated_filename(directory, base.c_str(), ".msg");
   std::string file_name = file;
   free(file);
-  char *script = xconcatenated_filename(env_or("TRALATODATADIR", PKGDATADIR), "podecompile.tcl",
-                                        nullptr);
+  char *script =
+      xconcatenated_filename(env_or("TRALATODATADIR", PKGDATADIR), "podecompile.tcl", nullptr);
   std::string script_name = script;
   free(script);
 

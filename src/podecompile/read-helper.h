@@ -39,7 +39,6 @@ void read_resources_file(message_list *mlp, const char *file_name, bool verbose)
 
 // podecompile --tcl: DIRECTORY/<locale>.msg through the Tcl script
 // podecompile.tcl in $TRALATODATADIR.
-msgdomain_list *msgdomain_read_tcl(const char *locale_name, const char *directory,
-                                   bool verbose);
+msgdomain_list *msgdomain_read_tcl(const char *locale_name, const char *directory, bool verbose);
 
 #endif

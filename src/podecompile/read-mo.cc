@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // A problem of the file; carries the complete diagnostic.
 struct mo_error {
   std::string text;
@@ -45,7 +44,8 @@ uint32_t get_uint32(const mo_image &img, uint64_t offset) {
   if (offset > img.size || img.size - offset < 4)
     fail(_("file \"%s\" is truncated"), img.file_name);
   const unsigned char *p = img.data + offset;
-  if (img.big_endian) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  if (img.big_endian)
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
   return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
@@ -89,7 +89,8 @@ std::string get_sysdep_string(const mo_image &img, uint64_t descriptor_offset,
       pieces.push_back({segsize, nullptr, 0});
       break;
     }
-    if (ref >= hdr.n_sysdep_segments) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
+    if (ref >= hdr.n_sysdep_segments)
+      fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
     uint64_t entry = hdr.sysdep_segments_offset + 8 * uint64_t(ref);
     uint64_t len = get_uint32(img, entry);
     uint64_t pos = get_uint32(img, entry + 4);
@@ -178,7 +179,8 @@ void read_image(std::vector<message *> *out, const mo_image &img0) {
   img.big_endian = true;
   if (get_uint32(img, 0) != MO_MAGIC) {
     img.big_endian = false;
-    if (get_uint32(img, 0) != MO_MAGIC) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
+    if (get_uint32(img, 0) != MO_MAGIC)
+      fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
   }
   uint32_t revision = get_uint32(img, MO_REVISION);
   if ((revision >> 16) > 1) fail(_("file \"%s\" is not in KVO .mo format"), img.file_name);
@@ -206,10 +208,10 @@ void read_image(std::vector<message *> *out, const mo_image &img0) {
     if (n_sysdep_strings > img.size / 4) fail(_("file \"%s\" is truncated"), img.file_name);
     uint64_t budget = 4 * img.size + 4096;
     for (uint64_t i = 0; i < n_sysdep_strings; i++) {
-      std::string orig = get_sysdep_string(img, get_uint32(img, orig_sysdep_tab_offset + 4 * i),
-                                           hdr, &budget);
-      std::string trans = get_sysdep_string(
-          img, get_uint32(img, trans_sysdep_tab_offset + 4 * i), hdr, &budget);
+      std::string orig =
+          get_sysdep_string(img, get_uint32(img, orig_sysdep_tab_offset + 4 * i), hdr, &budget);
+      std::string trans =
+          get_sysdep_string(img, get_uint32(img, trans_sysdep_tab_offset + 4 * i), hdr, &budget);
       // Both must end with their NUL, like the static strings.
       if (orig.empty() || orig.back() != '\0' || trans.empty() || trans.back() != '\0')
         fail(_("file \"%s\" contains a not NUL terminated string"), img.file_name);

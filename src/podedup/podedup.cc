@@ -51,14 +51,15 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION] [INPUTFILE]\n"), program_name);
   printf("\n");
-  printf(_("Unifies duplicate translations in a translation catalog.\n"
-           "Finds duplicate translations of the same message ID.  Such duplicates are\n"
-           "invalid input for other programs like pocompile, poblend or pojoin.  By\n"
-           "default, duplicates are merged together.  When using the --repeated option,\n"
-           "only duplicates are output, and all other messages are discarded.  Comments\n"
-           "and extracted comments will be cumulated, except that if --use-first is\n"
-           "specified, they will be taken from the first translation.  File positions\n"
-           "will be cumulated.  When using the --unique option, duplicates are discarded.\n"));
+  printf(
+      _("Unifies duplicate translations in a translation catalog.\n"
+        "Finds duplicate translations of the same message ID.  Such duplicates are\n"
+        "invalid input for other programs like pocompile, poblend or pojoin.  By\n"
+        "default, duplicates are merged together.  When using the --repeated option,\n"
+        "only duplicates are output, and all other messages are discarded.  Comments\n"
+        "and extracted comments will be cumulated, except that if --use-first is\n"
+        "specified, they will be taken from the first translation.  File positions\n"
+        "will be cumulated.  When using the --unique option, duplicates are discarded.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -69,8 +70,9 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
   printf(_("Message selection:\n"));
   printf(_("  -d, --repeated              print only duplicates\n"));
@@ -82,8 +84,9 @@ static void usage() {
   printf("\n");
   printf(_("Output details:\n"));
   printf(_("  -t, --to-code=NAME          encoding for output\n"));
-  printf(_("      --use-first             use first available translation for each\n"
-           "                              message, don't merge several translations\n"));
+  printf(
+      _("      --use-first             use first available translation for each\n"
+        "                              message, don't merge several translations\n"));
   print_output_details_usage(true);
   printf("\n");
   printf(_("Informative output:\n"));
@@ -104,24 +107,33 @@ int main(int argc, char **argv) {
   use_first = false;
 
   int opt;
-  while ((opt = getopt_long(argc, argv, "dD:eEFhino:pPst:uVw:", long_options, nullptr)) !=
-         EOF) {
+  while ((opt = getopt_long(argc, argv, "dD:eEFhino:pPst:uVw:", long_options, nullptr)) != EOF) {
     if (handle_catalog_output_option(opt, optarg, &out)) continue;
     switch (opt) {
-      case 0: break;  // a flag stored through the table
+      case 0:
+        break;  // a flag stored through the table
       case 'd':
         more_than = 1;
         less_than = INT_MAX;
         break;
-      case 'h': do_help = true; break;
-      case 't': to_code = optarg; break;
+      case 'h':
+        do_help = true;
+        break;
+      case 't':
+        to_code = optarg;
+        break;
       case 'u':
         more_than = 0;
         less_than = 2;
         break;
-      case 'V': do_version = true; break;
-      case OPT_USE_FIRST: use_first = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 'V':
+        do_version = true;
+        break;
+      case OPT_USE_FIRST:
+        use_first = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 

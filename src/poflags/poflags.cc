@@ -33,11 +33,11 @@ static int to_remove;
 // Changes to the remaining messages.
 enum {
   SET_FUZZY = 1 << 0,
-  RESET_FUZZY = 1 << 1,      // --clear-fuzzy, --fuzzy
+  RESET_FUZZY = 1 << 1,  // --clear-fuzzy, --fuzzy
   SET_OBSOLETE = 1 << 2,
-  RESET_OBSOLETE = 1 << 3,   // --clear-obsolete, --obsolete
-  REMOVE_PREV = 1 << 4,      // --clear-previous
-  ADD_PREV = 1 << 5,         // --previous: with SET_FUZZY
+  RESET_OBSOLETE = 1 << 3,     // --clear-obsolete, --obsolete
+  REMOVE_PREV = 1 << 4,        // --clear-previous
+  ADD_PREV = 1 << 5,           // --previous: with SET_FUZZY
   REMOVE_TRANSLATION = 1 << 6  // --empty: with RESET_FUZZY
 };
 static int to_change;
@@ -111,8 +111,9 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION] [INPUTFILE]\n"), program_name);
   printf("\n");
-  printf(_("Filters the messages of a translation catalog according to their attributes,\n"
-           "and manipulates the attributes.\n"));
+  printf(
+      _("Filters the messages of a translation catalog according to their attributes,\n"
+        "and manipulates the attributes.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -123,8 +124,9 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
   printf(_("Message selection:\n"));
   printf(_("      --translated            keep translated, remove untranslated messages\n"));
@@ -139,8 +141,9 @@ static void usage() {
   printf(_("      --clear-fuzzy           set all messages non-'fuzzy'\n"));
   printf(_("      --set-obsolete          set all messages obsolete\n"));
   printf(_("      --clear-obsolete        set all messages non-obsolete\n"));
-  printf(_("      --previous              when setting 'fuzzy', keep previous msgids\n"
-           "                              of translated messages.\n"));
+  printf(
+      _("      --previous              when setting 'fuzzy', keep previous msgids\n"
+        "                              of translated messages.\n"));
   printf(_("      --clear-previous        remove the \"previous msgid\" from all messages\n"));
   printf(_("      --empty                 when removing 'fuzzy', also set msgstr empty\n"));
   printf(_("      --only-file=FILE.po     manipulate only entries listed in FILE.po\n"));
@@ -162,7 +165,9 @@ static void usage() {
   print_bug_report_line();
 }
 
-static bool is_translated(const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0] != '\0'; }
+static bool is_translated(const message *mp) {
+  return !mp->msgstr.empty() && mp->msgstr[0] != '\0';
+}
 
 static bool is_message_selected(const message *mp) {
   if (mp->is_header()) return true;
@@ -230,9 +235,9 @@ static msgdomain_list *process_msgdomain_list(msgdomain_list *mdlp, msgdomain_li
   for (msgdomain *mdp : mdlp->items) {
     const message_list *only =
         only_mdlp != nullptr ? msgdomain_list_sublist(only_mdlp, mdp->domain_name, true) : nullptr;
-    const message_list *ignore =
-        ignore_mdlp != nullptr ? msgdomain_list_sublist(ignore_mdlp, mdp->domain_name, false)
-                               : nullptr;
+    const message_list *ignore = ignore_mdlp != nullptr
+                                     ? msgdomain_list_sublist(ignore_mdlp, mdp->domain_name, false)
+                                     : nullptr;
     process_message_list(mdp->messages, only, ignore);
   }
   return mdlp;
@@ -250,22 +255,53 @@ int main(int argc, char **argv) {
   while ((opt = getopt_long(argc, argv, "D:eEFhino:pPsVw:", long_options, nullptr)) != EOF) {
     if (handle_catalog_output_option(opt, optarg, &out)) continue;
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case 'h': do_help = true; break;
-      case 'V': do_version = true; break;
-      case OPT_TRANSLATED: to_remove |= REMOVE_UNTRANSLATED; break;
-      case OPT_UNTRANSLATED: to_remove |= REMOVE_TRANSLATED; break;
-      case OPT_NO_FUZZY: to_remove |= REMOVE_FUZZY; break;
-      case OPT_ONLY_FUZZY: to_remove |= REMOVE_NONFUZZY; break;
-      case OPT_NO_OBSOLETE: to_remove |= REMOVE_OBSOLETE; break;
-      case OPT_ONLY_OBSOLETE: to_remove |= REMOVE_NONOBSOLETE; break;
-      case OPT_SET_FUZZY: to_change |= SET_FUZZY; break;
-      case OPT_CLEAR_FUZZY: to_change |= RESET_FUZZY; break;
-      case OPT_SET_OBSOLETE: to_change |= SET_OBSOLETE; break;
-      case OPT_CLEAR_OBSOLETE: to_change |= RESET_OBSOLETE; break;
-      case OPT_CLEAR_PREVIOUS: to_change |= REMOVE_PREV; break;
-      case OPT_PREVIOUS: to_change |= ADD_PREV; break;
-      case OPT_EMPTY: to_change |= REMOVE_TRANSLATION; break;
+      case 0:
+        break;  // a flag stored through the table
+      case 'h':
+        do_help = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      case OPT_TRANSLATED:
+        to_remove |= REMOVE_UNTRANSLATED;
+        break;
+      case OPT_UNTRANSLATED:
+        to_remove |= REMOVE_TRANSLATED;
+        break;
+      case OPT_NO_FUZZY:
+        to_remove |= REMOVE_FUZZY;
+        break;
+      case OPT_ONLY_FUZZY:
+        to_remove |= REMOVE_NONFUZZY;
+        break;
+      case OPT_NO_OBSOLETE:
+        to_remove |= REMOVE_OBSOLETE;
+        break;
+      case OPT_ONLY_OBSOLETE:
+        to_remove |= REMOVE_NONOBSOLETE;
+        break;
+      case OPT_SET_FUZZY:
+        to_change |= SET_FUZZY;
+        break;
+      case OPT_CLEAR_FUZZY:
+        to_change |= RESET_FUZZY;
+        break;
+      case OPT_SET_OBSOLETE:
+        to_change |= SET_OBSOLETE;
+        break;
+      case OPT_CLEAR_OBSOLETE:
+        to_change |= RESET_OBSOLETE;
+        break;
+      case OPT_CLEAR_PREVIOUS:
+        to_change |= REMOVE_PREV;
+        break;
+      case OPT_PREVIOUS:
+        to_change |= ADD_PREV;
+        break;
+      case OPT_EMPTY:
+        to_change |= REMOVE_TRANSLATION;
+        break;
       case OPT_FUZZY:
         to_remove |= REMOVE_NONFUZZY;
         to_change |= RESET_FUZZY;
@@ -274,9 +310,14 @@ int main(int argc, char **argv) {
         to_remove |= REMOVE_NONOBSOLETE;
         to_change |= RESET_OBSOLETE;
         break;
-      case OPT_ONLY_FILE: only_file = optarg; break;
-      case OPT_IGNORE_FILE: ignore_file = optarg; break;
-      default: usage_hint(EXIT_FAILURE);
+      case OPT_ONLY_FILE:
+        only_file = optarg;
+        break;
+      case OPT_IGNORE_FILE:
+        ignore_file = optarg;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 

@@ -55,15 +55,16 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION] [INPUTFILE]...\n"), program_name);
   printf("\n");
-  printf(_("Concatenates and merges the specified PO files.\n"
-           "Find messages which are common to two or more of the specified PO files.\n"
-           "By using the --more-than option, greater commonality may be requested\n"
-           "before messages are printed.  Conversely, the --less-than option may be\n"
-           "used to specify less commonality before messages are printed (i.e.\n"
-           "--less-than=2 will only print the unique messages).  Translations,\n"
-           "comments, extracted comments, and file positions will be cumulated, except\n"
-           "that if --use-first is specified, they will be taken from the first PO file\n"
-           "to define them.\n"));
+  printf(
+      _("Concatenates and merges the specified PO files.\n"
+        "Find messages which are common to two or more of the specified PO files.\n"
+        "By using the --more-than option, greater commonality may be requested\n"
+        "before messages are printed.  Conversely, the --less-than option may be\n"
+        "used to specify less commonality before messages are printed (i.e.\n"
+        "--less-than=2 will only print the unique messages).  Translations,\n"
+        "comments, extracted comments, and file positions will be cumulated, except\n"
+        "that if --use-first is specified, they will be taken from the first PO file\n"
+        "to define them.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -75,26 +76,32 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
   printf(_("Message selection:\n"));
-  printf(_("  -<, --less-than=NUMBER      print messages with less than this many\n"
-           "                              definitions, defaults to infinite if not set\n"));
-  printf(_("  ->, --more-than=NUMBER      print messages with more than this many\n"
-           "                              definitions, defaults to 0 if not set\n"));
-  printf(_("  -u, --unique                shorthand for --less-than=2, requests\n"
-           "                              that only unique messages be printed\n"));
+  printf(
+      _("  -<, --less-than=NUMBER      print messages with less than this many\n"
+        "                              definitions, defaults to infinite if not set\n"));
+  printf(
+      _("  ->, --more-than=NUMBER      print messages with more than this many\n"
+        "                              definitions, defaults to 0 if not set\n"));
+  printf(
+      _("  -u, --unique                shorthand for --less-than=2, requests\n"
+        "                              that only unique messages be printed\n"));
   printf("\n");
   printf(_("Input file syntax:\n"));
   printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
-           "                              syntax\n"));
+  printf(
+      _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
+        "                              syntax\n"));
   printf("\n");
   printf(_("Output details:\n"));
   printf(_("  -t, --to-code=NAME          encoding for output\n"));
-  printf(_("      --use-first             use first available translation for each\n"
-           "                              message, don't merge several translations\n"));
+  printf(
+      _("      --use-first             use first available translation for each\n"
+        "                              message, don't merge several translations\n"));
   printf(_("      --lang=CATALOGNAME      set 'Language' field in the header entry\n"));
   print_output_details_usage(true);
   printf("\n");
@@ -123,17 +130,37 @@ int main(int argc, char **argv) {
          EOF) {
     if (handle_catalog_output_option(opt, optarg, &out)) continue;
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case '<': read_count_option(optarg, &less_than); break;
-      case '>': read_count_option(optarg, &more_than); break;
-      case 'f': files_from = optarg; break;
-      case 'h': do_help = true; break;
-      case 't': to_code = optarg; break;
-      case 'u': less_than = 2; break;
-      case 'V': do_version = true; break;
-      case OPT_LANG: catalogname = optarg; break;
-      case OPT_USE_FIRST: use_first = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 0:
+        break;  // a flag stored through the table
+      case '<':
+        read_count_option(optarg, &less_than);
+        break;
+      case '>':
+        read_count_option(optarg, &more_than);
+        break;
+      case 'f':
+        files_from = optarg;
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 't':
+        to_code = optarg;
+        break;
+      case 'u':
+        less_than = 2;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      case OPT_LANG:
+        catalogname = optarg;
+        break;
+      case OPT_USE_FIRST:
+        use_first = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 

@@ -30,8 +30,8 @@ void convert_ascii_quote_to_unicode(const char *str, size_t len, char **resultp,
     memcpy(out + o, p, l);
     o += l;
   };
-  size_t pending = 0;     // first byte not yet copied
-  size_t open = SIZE_MAX; // position of the opening quotation character
+  size_t pending = 0;      // first byte not yet copied
+  size_t open = SIZE_MAX;  // position of the opening quotation character
   auto copy_pending = [&](size_t upto) {
     put(str + pending, upto - pending);
     pending = upto;
@@ -77,8 +77,8 @@ void convert_ascii_quote_to_unicode(const char *str, size_t len, char **resultp,
         convert(i, left_single, right_single);
       } else if (str[open] == '\'') {
         bool last = i + 1 == len;
-        bool after_space = open > 0 && str[open - 1] == ' ' &&
-                           (last || str[i + 1] == '\n' || str[i + 1] == ' ');
+        bool after_space =
+            open > 0 && str[open - 1] == ' ' && (last || str[i + 1] == '\n' || str[i + 1] == ' ');
         bool at_line_start = (open == 0 || str[open - 1] == '\n') && !last && str[i + 1] == ' ';
         if (after_space || at_line_start) {
           convert(i, left_single, right_single);

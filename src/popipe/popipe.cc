@@ -76,16 +76,19 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
-  printf(_("The FILTER can be any program that reads a translation from standard input\n"
-           "and writes a modified translation to standard output.\n"));
+  printf(
+      _("The FILTER can be any program that reads a translation from standard input\n"
+        "and writes a modified translation to standard output.\n"));
   printf("\n");
   printf(_("Useful FILTER-OPTIONs when the FILTER is 'sed':\n"));
   printf(_("  -e, --expression=SCRIPT     add SCRIPT to the commands to be executed\n"));
-  printf(_("  -f, --file=SCRIPTFILE       add the contents of SCRIPTFILE to the commands\n"
-           "                                to be executed\n"));
+  printf(
+      _("  -f, --file=SCRIPTFILE       add the contents of SCRIPTFILE to the commands\n"
+        "                                to be executed\n"));
   printf(_("  -n, --quiet, --silent       suppress automatic printing of pattern space\n"));
   printf("\n");
   printf(_("Input file syntax:\n"));
@@ -93,9 +96,10 @@ static void usage() {
   printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
   printf("\n");
   printf(_("Output details:\n"));
-  printf(_("      --color                 use colors and other text attributes always\n"
-           "      --color=WHEN            use colors and other text attributes if WHEN.\n"
-           "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
+  printf(
+      _("      --color                 use colors and other text attributes always\n"
+        "      --color=WHEN            use colors and other text attributes if WHEN.\n"
+        "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
   printf(_("      --style=STYLEFILE       specify CSS style rule file for --color\n"));
   printf(_("      --no-escape             do not use C escapes in output (default)\n"));
   printf(_("  -E, --escape                use C escapes in output, no extended chars\n"));
@@ -108,8 +112,9 @@ static void usage() {
   printf(_("  -p, --properties-output     write out a Java .properties file\n"));
   printf(_("      --stringtable-output    write out a NeXTstep/Veltana .strings file\n"));
   printf(_("  -w, --width=NUMBER          set output page width\n"));
-  printf(_("      --no-wrap               do not break long message lines, longer than\n"
-           "                              the output page width, into several lines\n"));
+  printf(
+      _("      --no-wrap               do not break long message lines, longer than\n"
+        "                              the output page width, into several lines\n"));
   printf(_("  -s, --sort-output           generate sorted output\n"));
   printf(_("  -F, --sort-by-file          sort output by file location\n"));
   printf("\n");
@@ -223,10 +228,17 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "+D:EFhi:n:o:pPsVw:", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case 'h': do_help = true; break;
-      case 'i': set_input_option(&input_file, optarg); break;
-      case 'V': do_version = true; break;
+      case 0:
+        break;  // a flag stored through the table
+      case 'h':
+        do_help = true;
+        break;
+      case 'i':
+        set_input_option(&input_file, optarg);
+        break;
+      case 'V':
+        do_version = true;
+        break;
       default:
         if (!handle_catalog_output_option(opt, optarg, &out)) usage_hint(EXIT_FAILURE);
     }

@@ -46,14 +46,16 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION] COMMAND [COMMAND-OPTION]\n"), program_name);
   printf("\n");
-  printf(_("Applies a command to all translations of a translation catalog.\n"
-           "The COMMAND can be any program that reads a translation from standard\n"
-           "input.  It is invoked once for each translation.  Its output becomes\n"
-           "porun's output.  porun's return code is the maximum return code\n"
-           "across all invocations.\n"));
+  printf(
+      _("Applies a command to all translations of a translation catalog.\n"
+        "The COMMAND can be any program that reads a translation from standard\n"
+        "input.  It is invoked once for each translation.  Its output becomes\n"
+        "porun's output.  porun's return code is the maximum return code\n"
+        "across all invocations.\n"));
   printf("\n");
-  printf(_("A special builtin command called '0' outputs the translation, followed by a\n"
-           "null byte.  The output of \"porun 0\" is suitable as input for \"xargs -0\".\n"));
+  printf(
+      _("A special builtin command called '0' outputs the translation, followed by a\n"
+        "null byte.  The output of \"porun 0\" is suitable as input for \"xargs -0\".\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -82,7 +84,8 @@ static void process_string(const char *str, size_t len) {
   }
 
   int fd[1];
-  pid_t child = create_pipe_out(sub_name, sub_path, sub_argv.data(), nullptr, false, true, true, fd);
+  pid_t child =
+      create_pipe_out(sub_name, sub_path, sub_argv.data(), nullptr, false, true, true, fd);
   // A command that does not read its input makes the write fail with EPIPE
   // instead of killing us.
   void (*old_handler)(int) = signal(SIGPIPE, SIG_IGN);
@@ -121,13 +124,26 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "+D:hi:PV", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 'D': dir_list_append(optarg); break;
-      case 'h': do_help = true; break;
-      case 'i': set_input_option(&input_file, optarg); break;
-      case 'P': input_syntax = input_format_properties; break;
-      case 'V': do_version = true; break;
-      case OPT_STRINGTABLE_INPUT: input_syntax = input_format_stringtable; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 'D':
+        dir_list_append(optarg);
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'i':
+        set_input_option(&input_file, optarg);
+        break;
+      case 'P':
+        input_syntax = input_format_properties;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      case OPT_STRINGTABLE_INPUT:
+        input_syntax = input_format_stringtable;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
   handle_informative_options(do_version, do_help, "Oskar Lindqvist", usage);

@@ -81,8 +81,9 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION] [INPUTFILE]\n"), program_name);
   printf("\n");
-  printf(_("Extracts all messages of a translation catalog that match a given pattern\n"
-           "or belong to some given source files.\n"));
+  printf(
+      _("Extracts all messages of a translation catalog that match a given pattern\n"
+        "or belong to some given source files.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -93,53 +94,56 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
-  printf(_("Message selection:\n"
-           "  [-N SOURCEFILE]... [-M DOMAINNAME]...\n"
-           "  [-J MSGCTXT-PATTERN] [-K MSGID-PATTERN] [-T MSGSTR-PATTERN]\n"
-           "  [-C COMMENT-PATTERN] [-X EXTRACTED-COMMENT-PATTERN]\n"
-           "A message is selected if it comes from one of the specified source files,\n"
-           "or if it comes from one of the specified domains,\n"
-           "or if -J is given and its context (msgctxt) matches MSGCTXT-PATTERN,\n"
-           "or if -K is given and its key (msgid or msgid_plural) matches MSGID-PATTERN,\n"
-           "or if -T is given and its translation (msgstr) matches MSGSTR-PATTERN,\n"
-           "or if -C is given and the translator's comment matches COMMENT-PATTERN,\n"
-           "or if -X is given and the extracted comment matches EXTRACTED-COMMENT-PATTERN.\n"
-           "\n"
-           "When more than one selection criterion is specified, the set of selected\n"
-           "messages is the union of the selected messages of each criterion.\n"
-           "\n"
-           "MSGCTXT-PATTERN or MSGID-PATTERN or MSGSTR-PATTERN or COMMENT-PATTERN or\n"
-           "EXTRACTED-COMMENT-PATTERN syntax:\n"
-           "  [-E | -F] [-e PATTERN | -f FILE]...\n"
-           "PATTERNs are basic regular expressions by default, or extended regular\n"
-           "expressions if -E is given, or fixed strings if -F is given.\n"
-           "\n"
-           "  -N, --location=SOURCEFILE   select messages extracted from SOURCEFILE\n"
-           "  -M, --domain=DOMAINNAME     select messages belonging to domain DOMAINNAME\n"
-           "  -J, --msgctxt               start of patterns for the msgctxt\n"
-           "  -K, --msgid                 start of patterns for the msgid\n"
-           "  -T, --msgstr                start of patterns for the msgstr\n"
-           "  -C, --comment               start of patterns for the translator's comment\n"
-           "  -X, --extracted-comment     start of patterns for the extracted comment\n"
-           "  -E, --extended-regexp       PATTERN is an extended regular expression\n"
-           "  -F, --fixed-strings         PATTERN is a set of newline-separated strings\n"
-           "  -e, --regexp=PATTERN        use PATTERN as a regular expression\n"
-           "  -f, --file=FILE             obtain PATTERN from FILE\n"
-           "  -i, --ignore-case           ignore case distinctions\n"
-           "  -v, --invert-match          output only the messages that do not match any\n"
-           "                              selection criterion\n"));
+  printf(
+      _("Message selection:\n"
+        "  [-N SOURCEFILE]... [-M DOMAINNAME]...\n"
+        "  [-J MSGCTXT-PATTERN] [-K MSGID-PATTERN] [-T MSGSTR-PATTERN]\n"
+        "  [-C COMMENT-PATTERN] [-X EXTRACTED-COMMENT-PATTERN]\n"
+        "A message is selected if it comes from one of the specified source files,\n"
+        "or if it comes from one of the specified domains,\n"
+        "or if -J is given and its context (msgctxt) matches MSGCTXT-PATTERN,\n"
+        "or if -K is given and its key (msgid or msgid_plural) matches MSGID-PATTERN,\n"
+        "or if -T is given and its translation (msgstr) matches MSGSTR-PATTERN,\n"
+        "or if -C is given and the translator's comment matches COMMENT-PATTERN,\n"
+        "or if -X is given and the extracted comment matches EXTRACTED-COMMENT-PATTERN.\n"
+        "\n"
+        "When more than one selection criterion is specified, the set of selected\n"
+        "messages is the union of the selected messages of each criterion.\n"
+        "\n"
+        "MSGCTXT-PATTERN or MSGID-PATTERN or MSGSTR-PATTERN or COMMENT-PATTERN or\n"
+        "EXTRACTED-COMMENT-PATTERN syntax:\n"
+        "  [-E | -F] [-e PATTERN | -f FILE]...\n"
+        "PATTERNs are basic regular expressions by default, or extended regular\n"
+        "expressions if -E is given, or fixed strings if -F is given.\n"
+        "\n"
+        "  -N, --location=SOURCEFILE   select messages extracted from SOURCEFILE\n"
+        "  -M, --domain=DOMAINNAME     select messages belonging to domain DOMAINNAME\n"
+        "  -J, --msgctxt               start of patterns for the msgctxt\n"
+        "  -K, --msgid                 start of patterns for the msgid\n"
+        "  -T, --msgstr                start of patterns for the msgstr\n"
+        "  -C, --comment               start of patterns for the translator's comment\n"
+        "  -X, --extracted-comment     start of patterns for the extracted comment\n"
+        "  -E, --extended-regexp       PATTERN is an extended regular expression\n"
+        "  -F, --fixed-strings         PATTERN is a set of newline-separated strings\n"
+        "  -e, --regexp=PATTERN        use PATTERN as a regular expression\n"
+        "  -f, --file=FILE             obtain PATTERN from FILE\n"
+        "  -i, --ignore-case           ignore case distinctions\n"
+        "  -v, --invert-match          output only the messages that do not match any\n"
+        "                              selection criterion\n"));
   printf("\n");
   printf(_("Input file syntax:\n"));
   printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
   printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
   printf("\n");
   printf(_("Output details:\n"));
-  printf(_("      --color                 use colors and other text attributes always\n"
-           "      --color=WHEN            use colors and other text attributes if WHEN.\n"
-           "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
+  printf(
+      _("      --color                 use colors and other text attributes always\n"
+        "      --color=WHEN            use colors and other text attributes if WHEN.\n"
+        "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
   printf(_("      --style=STYLEFILE       specify CSS style rule file for --color\n"));
   printf(_("      --no-escape             do not use C escapes in output (default)\n"));
   printf(_("      --escape                use C escapes in output, no extended chars\n"));
@@ -151,8 +155,9 @@ static void usage() {
   printf(_("  -p, --properties-output     write out a Java .properties file\n"));
   printf(_("      --stringtable-output    write out a NeXTstep/Veltana .strings file\n"));
   printf(_("  -w, --width=NUMBER          set output page width\n"));
-  printf(_("      --no-wrap               do not break long message lines, longer than\n"
-           "                              the output page width, into several lines\n"));
+  printf(
+      _("      --no-wrap               do not break long message lines, longer than\n"
+        "                              the output page width, into several lines\n"));
   printf(_("      --sort-output           generate sorted output\n"));
   printf(_("      --sort-by-file          sort output by file location\n"));
   printf("\n");
@@ -164,7 +169,8 @@ static void usage() {
 }
 
 [[noreturn]] static void no_pass(int opt) {
-  error(0, 0, _("option '%c' cannot be used before 'J' or 'K' or 'T' or 'C' or 'X' has been specified"),
+  error(0, 0,
+        _("option '%c' cannot be used before 'J' or 'K' or 'T' or 'C' or 'X' has been specified"),
         opt);
   usage_hint(EXIT_FAILURE);
 }
@@ -269,11 +275,14 @@ int main(int argc, char **argv) {
   catalog_output_settings out;
 
   int opt;
-  while ((opt = getopt_long(argc, argv, "CD:e:Ef:FhiJKM:n:N:o:pPTvVw:X", long_options,
-                            nullptr)) != EOF) {
+  while ((opt = getopt_long(argc, argv, "CD:e:Ef:FhiJKM:n:N:o:pPTvVw:X", long_options, nullptr)) !=
+         EOF) {
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case 'C': current = &grep_task[3]; break;
+      case 0:
+        break;  // a flag stored through the table
+      case 'C':
+        current = &grep_task[3];
+        break;
       case 'e':
         if (current == nullptr) no_pass(opt);
         current->patterns += optarg;
@@ -292,19 +301,37 @@ int main(int argc, char **argv) {
         if (current == nullptr) no_pass(opt);
         current->matcher_ = &matcher_fgrep;
         break;
-      case 'h': do_help = true; break;
+      case 'h':
+        do_help = true;
+        break;
       case 'i':
         if (current == nullptr) no_pass(opt);
         current->case_insensitive = true;
         break;
-      case 'J': current = &grep_task[0]; break;
-      case 'K': current = &grep_task[1]; break;
-      case 'M': string_list_append(domain_names, optarg); break;
-      case 'N': string_list_append(location_files, optarg); break;
-      case 'T': current = &grep_task[2]; break;
-      case 'v': invert_match = true; break;
-      case 'V': do_version = true; break;
-      case 'X': current = &grep_task[4]; break;
+      case 'J':
+        current = &grep_task[0];
+        break;
+      case 'K':
+        current = &grep_task[1];
+        break;
+      case 'M':
+        string_list_append(domain_names, optarg);
+        break;
+      case 'N':
+        string_list_append(location_files, optarg);
+        break;
+      case 'T':
+        current = &grep_task[2];
+        break;
+      case 'v':
+        invert_match = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      case 'X':
+        current = &grep_task[4];
+        break;
       default:
         if (!handle_catalog_output_option(opt, optarg, &out)) usage_hint(EXIT_FAILURE);
     }
@@ -324,9 +351,8 @@ int main(int argc, char **argv) {
         if (task.patterns.back() != '\n') abort();
         size--;
       }
-      task.compiled_patterns =
-          task.matcher_->compile(task.patterns.data(), size, task.case_insensitive, false, false,
-                                 '\n');
+      task.compiled_patterns = task.matcher_->compile(task.patterns.data(), size,
+                                                      task.case_insensitive, false, false, '\n');
     }
 
   msgdomain_list *catalog = read_catalog_file(input_file, out.input_syntax);

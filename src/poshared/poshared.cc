@@ -54,14 +54,15 @@ static const struct option long_options[] = {
 static void usage() {
   printf(_("Usage: %s [OPTION] [INPUTFILE]...\n"), program_name);
   printf("\n");
-  printf(_("Find messages which are common to two or more of the specified PO files.\n"
-           "By using the --more-than option, greater commonality may be requested\n"
-           "before messages are printed.  Conversely, the --less-than option may be\n"
-           "used to specify less commonality before messages are printed (i.e.\n"
-           "--less-than=2 will only print the unique messages).  Translations,\n"
-           "comments and extracted comments will be preserved, but only from the first\n"
-           "PO file to define them.  File positions from all PO files will be\n"
-           "cumulated.\n"));
+  printf(
+      _("Find messages which are common to two or more of the specified PO files.\n"
+        "By using the --more-than option, greater commonality may be requested\n"
+        "before messages are printed.  Conversely, the --less-than option may be\n"
+        "used to specify less commonality before messages are printed (i.e.\n"
+        "--less-than=2 will only print the unique messages).  Translations,\n"
+        "comments and extracted comments will be preserved, but only from the first\n"
+        "PO file to define them.  File positions from all PO files will be\n"
+        "cumulated.\n"));
   printf("\n");
   printf(_("Mandatory arguments to long options are mandatory for short options too.\n"));
   printf("\n");
@@ -73,21 +74,26 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
   printf(_("Message selection:\n"));
-  printf(_("  -<, --less-than=NUMBER      print messages with less than this many\n"
-           "                              definitions, defaults to infinite if not set\n"));
-  printf(_("  ->, --more-than=NUMBER      print messages with more than this many\n"
-           "                              definitions, defaults to 1 if not set\n"));
-  printf(_("  -u, --unique                shorthand for --less-than=2, requests\n"
-           "                              that only unique messages be printed\n"));
+  printf(
+      _("  -<, --less-than=NUMBER      print messages with less than this many\n"
+        "                              definitions, defaults to infinite if not set\n"));
+  printf(
+      _("  ->, --more-than=NUMBER      print messages with more than this many\n"
+        "                              definitions, defaults to 1 if not set\n"));
+  printf(
+      _("  -u, --unique                shorthand for --less-than=2, requests\n"
+        "                              that only unique messages be printed\n"));
   printf("\n");
   printf(_("Input file syntax:\n"));
   printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
-           "                              syntax\n"));
+  printf(
+      _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
+        "                              syntax\n"));
   printf("\n");
   printf(_("Output details:\n"));
   print_output_details_usage(true);
@@ -115,16 +121,34 @@ int main(int argc, char **argv) {
          EOF) {
     if (handle_catalog_output_option(opt, optarg, &out)) continue;
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case '<': read_count_option(optarg, &less_than); break;
-      case '>': read_count_option(optarg, &more_than); break;
-      case 'f': files_from = optarg; break;
-      case 'h': do_help = true; break;
-      case 't': to_code = optarg; break;
-      case 'u': less_than = 2; break;
-      case 'V': do_version = true; break;
-      case OPT_OMIT_HEADER: omit_header = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 0:
+        break;  // a flag stored through the table
+      case '<':
+        read_count_option(optarg, &less_than);
+        break;
+      case '>':
+        read_count_option(optarg, &more_than);
+        break;
+      case 'f':
+        files_from = optarg;
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 't':
+        to_code = optarg;
+        break;
+      case 'u':
+        less_than = 2;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      case OPT_OMIT_HEADER:
+        omit_header = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 

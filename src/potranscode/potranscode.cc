@@ -57,8 +57,9 @@ static void usage() {
   printf("\n");
   printf(_("Output file location:\n"));
   printf(_("  -o, --output-file=FILE      write output to specified file\n"));
-  printf(_("The results are written to standard output if no output file is specified\n"
-           "or if it is -.\n"));
+  printf(
+      _("The results are written to standard output if no output file is specified\n"
+        "or if it is -.\n"));
   printf("\n");
   printf(_("Conversion target:\n"));
   printf(_("  -t, --to-code=NAME          encoding for output\n"));
@@ -89,11 +90,19 @@ int main(int argc, char **argv) {
   while ((opt = getopt_long(argc, argv, "D:eEFhin:o:pPst:Vw:", long_options, nullptr)) != EOF) {
     if (handle_catalog_output_option(opt, optarg, &out)) continue;
     switch (opt) {
-      case 0: break;  // a flag stored through the table
-      case 'h': do_help = true; break;
-      case 't': to_code = optarg; break;
-      case 'V': do_version = true; break;
-      default: usage_hint(EXIT_FAILURE);
+      case 0:
+        break;  // a flag stored through the table
+      case 'h':
+        do_help = true;
+        break;
+      case 't':
+        to_code = optarg;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage_hint(EXIT_FAILURE);
     }
   }
 

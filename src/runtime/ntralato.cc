@@ -15,11 +15,10 @@
 #include "libmoro/libmoro.h"
 #include "src/common/expand-escape.h"
 
-static const struct option long_options[] = {
-    {"domain", required_argument, nullptr, 'd'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0}};
+static const struct option long_options[] = {{"domain", required_argument, nullptr, 'd'},
+                                             {"help", no_argument, nullptr, 'h'},
+                                             {"version", no_argument, nullptr, 'V'},
+                                             {nullptr, 0, nullptr, 0}};
 
 [[noreturn]] static void usage(int status) {
   if (status != EXIT_SUCCESS) usage_hint(status);
@@ -59,12 +58,22 @@ int main(int argc, char **argv) {
   int optchar;
   while ((optchar = getopt_long(argc, argv, "+d:eEhV", long_options, nullptr)) != EOF) {
     switch (optchar) {
-      case 'd': domain = optarg; break;
-      case 'e': do_expand = true; break;
-      case 'E': break;
-      case 'h': do_help = true; break;
-      case 'V': do_version = true; break;
-      default: usage(EXIT_FAILURE);
+      case 'd':
+        domain = optarg;
+        break;
+      case 'e':
+        do_expand = true;
+        break;
+      case 'E':
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage(EXIT_FAILURE);
     }
   }
   if (do_version) {

@@ -18,12 +18,11 @@ static bool add_newline;
 // Expand backslash escapes in the messages (-e).
 static bool do_expand;
 
-static const struct option long_options[] = {
-    {"domain", required_argument, nullptr, 'd'},
-    {"help", no_argument, nullptr, 'h'},
-    {"shell-script", no_argument, nullptr, 's'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0}};
+static const struct option long_options[] = {{"domain", required_argument, nullptr, 'd'},
+                                             {"help", no_argument, nullptr, 'h'},
+                                             {"shell-script", no_argument, nullptr, 's'},
+                                             {"version", no_argument, nullptr, 'V'},
+                                             {nullptr, 0, nullptr, 0}};
 
 [[noreturn]] static void usage(int status) {
   if (status != EXIT_SUCCESS) usage_hint(status);
@@ -68,14 +67,28 @@ int main(int argc, char **argv) {
   int optchar;
   while ((optchar = getopt_long(argc, argv, "+d:eEhnsV", long_options, nullptr)) != EOF) {
     switch (optchar) {
-      case 'd': domain = optarg; break;
-      case 'e': do_expand = true; break;
-      case 'E': break;
-      case 'h': do_help = true; break;
-      case 'n': add_newline = false; break;
-      case 's': do_shell = true; break;
-      case 'V': do_version = true; break;
-      default: usage(EXIT_FAILURE);
+      case 'd':
+        domain = optarg;
+        break;
+      case 'e':
+        do_expand = true;
+        break;
+      case 'E':
+        break;
+      case 'h':
+        do_help = true;
+        break;
+      case 'n':
+        add_newline = false;
+        break;
+      case 's':
+        do_shell = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage(EXIT_FAILURE);
     }
   }
   if (do_version) {

@@ -22,11 +22,10 @@ static bool all_variables;
 // The names referenced in SHELL-FORMAT, one per reference, sorted.
 static std::vector<std::string> variables_set;
 
-static const struct option long_options[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"variables", no_argument, nullptr, 'v'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0}};
+static const struct option long_options[] = {{"help", no_argument, nullptr, 'h'},
+                                             {"variables", no_argument, nullptr, 'v'},
+                                             {"version", no_argument, nullptr, 'V'},
+                                             {nullptr, 0, nullptr, 0}};
 
 [[noreturn]] static void usage(int status) {
   if (status != EXIT_SUCCESS) usage_hint(status);
@@ -48,8 +47,9 @@ static const struct option long_options[] = {
                  "substituted; otherwise all environment variables references occurring in\n"
                  "standard input are substituted.\n"));
   printf("\n");
-  printf("%s", _("When --variables is used, standard input is ignored, and the output consists\n"
-                 "of the environment variables that are referenced in SHELL-FORMAT, one per line.\n"));
+  printf("%s",
+         _("When --variables is used, standard input is ignored, and the output consists\n"
+           "of the environment variables that are referenced in SHELL-FORMAT, one per line.\n"));
   printf("\n");
   print_bug_report_line();
   exit(status);
@@ -72,8 +72,7 @@ static void find_variables(const char *string, void (*callback)(const char *, si
     }
     if (!starts_name((unsigned char)*string)) continue;
     const char *name = string;
-    do
-      string++;
+    do string++;
     while (continues_name((unsigned char)*string));
     const char *name_end = string;
     bool valid = true;
@@ -101,8 +100,9 @@ static void print_variables(const char *string) { find_variables(string, print_v
 static void note_variables(const char *string) {
   variables_set.clear();
   find_variables(string, note_variable);
-  std::sort(variables_set.begin(), variables_set.end(),
-            [](const std::string &a, const std::string &b) { return strcmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(
+      variables_set.begin(), variables_set.end(),
+      [](const std::string &a, const std::string &b) { return strcmp(a.c_str(), b.c_str()) < 0; });
 }
 
 static bool sorted_string_list_member(const std::vector<std::string> &list, const char *s) {
@@ -192,10 +192,17 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "hvV", long_options, nullptr)) != EOF) {
     switch (opt) {
-      case 'h': do_help = true; break;
-      case 'v': show_variables = true; break;
-      case 'V': do_version = true; break;
-      default: usage(EXIT_FAILURE);
+      case 'h':
+        do_help = true;
+        break;
+      case 'v':
+        show_variables = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage(EXIT_FAILURE);
     }
   }
   if (do_version) {

@@ -84,9 +84,9 @@ fail:
 }
 
 static bool same_numbers(const callshape &a, const callshape &b) {
-  return a.argnum1 == b.argnum1 && a.argnum2 == b.argnum2 &&
-         a.argnum_context == b.argnum_context && a.argnum1_glib == b.argnum1_glib &&
-         a.argnum2_glib == b.argnum2_glib && a.argcount == b.argcount;
+  return a.argnum1 == b.argnum1 && a.argnum2 == b.argnum2 && a.argnum_context == b.argnum_context &&
+         a.argnum1_glib == b.argnum1_glib && a.argnum2_glib == b.argnum2_glib &&
+         a.argcount == b.argcount;
 }
 
 void insert_keyword_callshape(keyword_table *table, const char *keyword, size_t keyword_len,

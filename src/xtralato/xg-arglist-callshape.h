@@ -12,13 +12,13 @@
 
 // One way a keyword is called.
 struct callshape {
-  int32_t argnum1 = 1;        // msgid, from 1
-  int32_t argnum2 = 0;        // plural, 0 = none
-  int32_t argnum_context = 0; // context, 0 = none
-  bool argnum1_glib = false;  // "context|text" in the msgid argument
-  bool argnum2_glib = false;  // the same in the plural argument
-  int32_t argcount = 0;       // total number of arguments, 0 = any
-  string_list extra_comments; // extracted comments added to the messages
+  int32_t argnum1 = 1;         // msgid, from 1
+  int32_t argnum2 = 0;         // plural, 0 = none
+  int32_t argnum_context = 0;  // context, 0 = none
+  bool argnum1_glib = false;   // "context|text" in the msgid argument
+  bool argnum2_glib = false;   // the same in the plural argument
+  int32_t argcount = 0;        // total number of arguments, 0 = any
+  string_list extra_comments;  // extracted comments added to the messages
 };
 
 // All shapes of one keyword, in insertion order.

@@ -29,7 +29,8 @@ flag_context inherited_context(flag_context outer, flag_context modifier) {
 }
 
 flag_context_list passthrough_context_circular_list = {
-    1, {format_undecided, true, format_undecided, true, format_undecided, false},
+    1,
+    {format_undecided, true, format_undecided, true, format_undecided, false},
     &passthrough_context_circular_list};
 
 const flag_context_list_iterator_ty null_context_list_iterator = {1, nullptr};
@@ -75,10 +76,20 @@ const flag_context_list *flag_context_list_table_lookup(const flag_context_list_
 
 static void set_slot(flag_context *flags, unsigned int index, format_flag value, bool pass) {
   switch (index) {
-    case 0: flags->is_format1 = value; flags->pass_format1 = pass; break;
-    case 1: flags->is_format2 = value; flags->pass_format2 = pass; break;
-    case 2: flags->is_format3 = value; flags->pass_format3 = pass; break;
-    default: abort();
+    case 0:
+      flags->is_format1 = value;
+      flags->pass_format1 = pass;
+      break;
+    case 1:
+      flags->is_format2 = value;
+      flags->pass_format2 = pass;
+      break;
+    case 2:
+      flags->is_format3 = value;
+      flags->pass_format3 = pass;
+      break;
+    default:
+      abort();
   }
 }
 
@@ -122,8 +133,7 @@ void flag_context_list_table_insert(flag_context_list_table_ty *table, unsigned 
 
 [[noreturn]] static void bad_flag(const char *spec) {
   error(EXIT_FAILURE, 0,
-        _("A --flag argument doesn't have the <keyword>:<argnum>:[pass-]<flag> syntax: %s"),
-        spec);
+        _("A --flag argument doesn't have the <keyword>:<argnum>:[pass-]<flag> syntax: %s"), spec);
   abort();
 }
 
@@ -175,8 +185,7 @@ void xtralato_record_flag(const char *optionstring) {
 
   int type;
   for (type = 0; type < NFORMATS; type++)
-    if (strlen(format_language[type]) == n && memcmp(format_language[type], flag, n) == 0)
-      break;
+    if (strlen(format_language[type]) == n && memcmp(format_language[type], flag, n) == 0) break;
   if (type == NFORMATS) bad_flag(optionstring);
 
   struct target {
@@ -185,39 +194,93 @@ void xtralato_record_flag(const char *optionstring) {
   };
   auto record = [&](std::initializer_list<target> targets) {
     for (const target &t : targets)
-      flag_context_list_table_insert(t.table, t.slot, name_start, name_end, (int32_t)argnum,
-                                     value, pass);
+      flag_context_list_table_insert(t.table, t.slot, name_start, name_end, (int32_t)argnum, value,
+                                     pass);
   };
   switch ((format_index)type) {
     case format_c:
-      record({{&flag_table_c, 0}, {&flag_table_cxx_qt, 0}, {&flag_table_cxx_kde, 0},
-              {&flag_table_cxx_boost, 0}, {&flag_table_objc, 0}, {&flag_table_vala, 0}});
+      record({{&flag_table_c, 0},
+              {&flag_table_cxx_qt, 0},
+              {&flag_table_cxx_kde, 0},
+              {&flag_table_cxx_boost, 0},
+              {&flag_table_objc, 0},
+              {&flag_table_vala, 0}});
       break;
-    case format_objc: record({{&flag_table_objc, 1}}); break;
-    case format_sh: record({{&flag_table_sh, 0}}); break;
-    case format_python: record({{&flag_table_python, 0}}); break;
-    case format_python_brace: record({{&flag_table_python, 1}}); break;
-    case format_lisp: record({{&flag_table_lisp, 0}}); break;
-    case format_qlisp: record({{&flag_table_qlisp, 0}}); break;
-    case format_librep: record({{&flag_table_librep, 0}}); break;
-    case format_scheme: record({{&flag_table_scheme, 0}}); break;
-    case format_smalltalk: break;
-    case format_java: record({{&flag_table_java, 0}}); break;
-    case format_csharp: record({{&flag_table_csharp, 0}}); break;
-    case format_awk: record({{&flag_table_awk, 0}}); break;
-    case format_pascal: break;
-    case format_ycp: record({{&flag_table_ycp, 0}}); break;
-    case format_tcl: record({{&flag_table_tcl, 0}}); break;
-    case format_perl: record({{&flag_table_perl, 0}}); break;
-    case format_perl_brace: record({{&flag_table_perl, 1}}); break;
-    case format_php: record({{&flag_table_php, 0}}); break;
-    case format_zorc_internal: record({{&flag_table_zorc_internal, 0}}); break;
-    case format_zorf_internal: record({{&flag_table_zorc_internal, 1}}); break;
-    case format_qt: record({{&flag_table_cxx_qt, 1}}); break;
-    case format_qt_plural: record({{&flag_table_cxx_qt, 2}}); break;
-    case format_kde: record({{&flag_table_cxx_kde, 1}}); break;
-    case format_boost: record({{&flag_table_cxx_boost, 1}}); break;
-    case format_lua: record({{&flag_table_lua, 0}}); break;
-    case format_javascript: record({{&flag_table_javascript, 0}}); break;
+    case format_objc:
+      record({{&flag_table_objc, 1}});
+      break;
+    case format_sh:
+      record({{&flag_table_sh, 0}});
+      break;
+    case format_python:
+      record({{&flag_table_python, 0}});
+      break;
+    case format_python_brace:
+      record({{&flag_table_python, 1}});
+      break;
+    case format_lisp:
+      record({{&flag_table_lisp, 0}});
+      break;
+    case format_qlisp:
+      record({{&flag_table_qlisp, 0}});
+      break;
+    case format_librep:
+      record({{&flag_table_librep, 0}});
+      break;
+    case format_scheme:
+      record({{&flag_table_scheme, 0}});
+      break;
+    case format_smalltalk:
+      break;
+    case format_java:
+      record({{&flag_table_java, 0}});
+      break;
+    case format_csharp:
+      record({{&flag_table_csharp, 0}});
+      break;
+    case format_awk:
+      record({{&flag_table_awk, 0}});
+      break;
+    case format_pascal:
+      break;
+    case format_ycp:
+      record({{&flag_table_ycp, 0}});
+      break;
+    case format_tcl:
+      record({{&flag_table_tcl, 0}});
+      break;
+    case format_perl:
+      record({{&flag_table_perl, 0}});
+      break;
+    case format_perl_brace:
+      record({{&flag_table_perl, 1}});
+      break;
+    case format_php:
+      record({{&flag_table_php, 0}});
+      break;
+    case format_zorc_internal:
+      record({{&flag_table_zorc_internal, 0}});
+      break;
+    case format_zorf_internal:
+      record({{&flag_table_zorc_internal, 1}});
+      break;
+    case format_qt:
+      record({{&flag_table_cxx_qt, 1}});
+      break;
+    case format_qt_plural:
+      record({{&flag_table_cxx_qt, 2}});
+      break;
+    case format_kde:
+      record({{&flag_table_cxx_kde, 1}});
+      break;
+    case format_boost:
+      record({{&flag_table_cxx_boost, 1}});
+      break;
+    case format_lua:
+      record({{&flag_table_lua, 0}});
+      break;
+    case format_javascript:
+      record({{&flag_table_javascript, 0}});
+      break;
   }
 }

@@ -78,8 +78,8 @@ void arglist_parser_remember_literal(arglist_parser *ap, int argnum, std::string
 void arglist_parser_remember(arglist_parser *ap, int argnum, std::string string,
                              flag_context context, const char *file_name, size_t line_number,
                              refcounted_comment_list *comment) {
-  arglist_parser_remember_literal(ap, argnum, std::move(string), context, file_name,
-                                  line_number, comment, LET_NONE);
+  arglist_parser_remember_literal(ap, argnum, std::move(string), context, file_name, line_number,
+                                  comment, LET_NONE);
 }
 
 bool arglist_parser_decidedp(const arglist_parser *ap, int argnum) {
@@ -177,9 +177,8 @@ void arglist_parser_done(arglist_parser *ap, int argnum) {
         msgid.erase(0, bar + 1);
         if (alt.plural_is_msgid) msgid_plural = msgid;
       } else
-        warn_at(alt.msgid_pos,
-                xstringprintf(_("warning: missing context for keyword '%.*s'"),
-                              (int)ap->keyword.size(), ap->keyword.c_str()));
+        warn_at(alt.msgid_pos, xstringprintf(_("warning: missing context for keyword '%.*s'"),
+                                             (int)ap->keyword.size(), ap->keyword.c_str()));
     }
     if (alt.argnum2_glib && msgid_plural && !(alt.argnum1_glib && alt.plural_is_msgid)) {
       size_t bar = msgid_plural->find('|');

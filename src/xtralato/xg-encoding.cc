@@ -29,10 +29,18 @@ std::string non_ascii_error_message(lexical_context_ty lcontext, const char *fil
   if (line_number != (size_t)-1) position += xstringprintf(":%ld", (long)line_number);
   const char *format;
   switch (lcontext) {
-    case lc_outside: format = _("Non-ASCII character at %s%s."); break;
-    case lc_comment: format = _("Non-ASCII comment at or before %s%s."); break;
-    case lc_string: format = _("Non-ASCII string at %s%s."); break;
-    default: format = _("Non-ASCII XML markup at %s%s."); break;
+    case lc_outside:
+      format = _("Non-ASCII character at %s%s.");
+      break;
+    case lc_comment:
+      format = _("Non-ASCII comment at or before %s%s.");
+      break;
+    case lc_string:
+      format = _("Non-ASCII string at %s%s.");
+      break;
+    default:
+      format = _("Non-ASCII XML markup at %s%s.");
+      break;
   }
   return xstringprintf(format, position.c_str(), "");
 }
@@ -96,8 +104,7 @@ std::string from_current_source_encoding(const std::string &string, lexical_cont
 }
 
 source_encoding_utf8_scope::source_encoding_utf8_scope()
-    : saved_encoding(xtralato_current_source_encoding),
-      saved_iconv(xtralato_current_source_iconv) {
+    : saved_encoding(xtralato_current_source_encoding), saved_iconv(xtralato_current_source_iconv) {
   xtralato_current_source_encoding = po_charset_utf8;
   xtralato_current_source_iconv = (iconv_t)(-1);
 }

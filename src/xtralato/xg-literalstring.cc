@@ -26,16 +26,33 @@ std::string literalstring_parse(const char *string, const source_position *pos, 
     p += 2;
     if (escape & LET_ANSI_C) {
       switch (c) {
-        case '"': case '\'': case '?': case '\\':
+        case '"':
+        case '\'':
+        case '?':
+        case '\\':
           mixed_string_buffer_append_char(bp, c);
           continue;
-        case 'a': mixed_string_buffer_append_char(bp, '\a'); continue;
-        case 'b': mixed_string_buffer_append_char(bp, '\b'); continue;
-        case 'f': mixed_string_buffer_append_char(bp, '\f'); continue;
-        case 'n': mixed_string_buffer_append_char(bp, '\n'); continue;
-        case 'r': mixed_string_buffer_append_char(bp, '\r'); continue;
-        case 't': mixed_string_buffer_append_char(bp, '\t'); continue;
-        case 'v': mixed_string_buffer_append_char(bp, '\v'); continue;
+        case 'a':
+          mixed_string_buffer_append_char(bp, '\a');
+          continue;
+        case 'b':
+          mixed_string_buffer_append_char(bp, '\b');
+          continue;
+        case 'f':
+          mixed_string_buffer_append_char(bp, '\f');
+          continue;
+        case 'n':
+          mixed_string_buffer_append_char(bp, '\n');
+          continue;
+        case 'r':
+          mixed_string_buffer_append_char(bp, '\r');
+          continue;
+        case 't':
+          mixed_string_buffer_append_char(bp, '\t');
+          continue;
+        case 'v':
+          mixed_string_buffer_append_char(bp, '\v');
+          continue;
         case 'x':
           if (hex_digit_value(*p) >= 0) {
             // Any number of digits; the value is reduced to one byte as C does.
@@ -48,7 +65,14 @@ std::string literalstring_parse(const char *string, const source_position *pos, 
             if (*p != '\0') mixed_string_buffer_append_char(bp, (unsigned char)*p++);
           }
           continue;
-        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7': {
           unsigned int value = c - '0';
           for (int i = 0; i < 2 && *p >= '0' && *p <= '7'; i++) value = value * 8 + (*p++ - '0');
           mixed_string_buffer_append_char(bp, (unsigned char)(value & 0xff));

@@ -26,8 +26,7 @@ const literalstring_parser *current_literalstring_parser = nullptr;
 // "FILE:LINE: warning: " for multi-line warnings.
 static char *warning_prefix(const source_position *pos) {
   if (pos->line_number != NO_LINE)
-    return xasprintf("%s:%ld: %s", pos->file_name.c_str(), (long)pos->line_number,
-                     _("warning: "));
+    return xasprintf("%s:%ld: %s", pos->file_name.c_str(), (long)pos->line_number, _("warning: "));
   return xasprintf("%s: %s", pos->file_name.c_str(), _("warning: "));
 }
 
@@ -106,9 +105,9 @@ static bool try_format(int i, const char *string, bool *possible) {
   std::string invalid_reason;
   void *descr = parser->parse(string, false, nullptr, &invalid_reason);
   if (descr == nullptr) return false;
-  *possible = parser->get_number_of_directives(descr) > 0 &&
-              !(parser->is_unlikely_intentional != nullptr &&
-                parser->is_unlikely_intentional(descr));
+  *possible =
+      parser->get_number_of_directives(descr) > 0 &&
+      !(parser->is_unlikely_intentional != nullptr && parser->is_unlikely_intentional(descr));
   parser->free(descr);
   return true;
 }
@@ -136,9 +135,8 @@ static std::string msgstr_for(const std::string &text) {
 }
 
 message *remember_a_message(message_list *mlp, std::optional<std::string> msgctxt,
-                            std::string msgid, flag_context context,
-                            const source_position *pos, const char *extracted_comment,
-                            const refcounted_comment_list *comment) {
+                            std::string msgid, flag_context context, const source_position *pos,
+                            const char *extracted_comment, const refcounted_comment_list *comment) {
   if (exclude != nullptr && message_list_search(exclude, msgctxt, msgid) != nullptr) {
     reset_comments();
     return nullptr;
@@ -151,10 +149,9 @@ message *remember_a_message(message_list *mlp, std::optional<std::string> msgctx
   wrap_flag do_wrap = wrap_undecided;
 
   if (msgctxt)
-    msgctxt = from_current_source_encoding(*msgctxt, lc_string, pos->file_name.c_str(),
-                                           pos->line_number);
-  msgid = from_current_source_encoding(msgid, lc_string, pos->file_name.c_str(),
-                                       pos->line_number);
+    msgctxt =
+        from_current_source_encoding(*msgctxt, lc_string, pos->file_name.c_str(), pos->line_number);
+  msgid = from_current_source_encoding(msgid, lc_string, pos->file_name.c_str(), pos->line_number);
 
   if (!msgctxt && msgid.empty() && !xtralato_omit_header)
     positioned_warning(pos, xstrdup(_("Empty msgid.  It is reserved by KVO tralato:\n"
@@ -195,8 +192,8 @@ message *remember_a_message(message_list *mlp, std::optional<std::string> msgctx
     for (size_t j = 0;; j++) {
       const char *line = xtralato_comment(j);
       if (line == nullptr) break;
-      std::string s = from_current_source_encoding(line, lc_comment, pos->file_name.c_str(),
-                                                   pos->line_number);
+      std::string s =
+          from_current_source_encoding(line, lc_comment, pos->file_name.c_str(), pos->line_number);
       const char *marker = strstr(s.c_str(), "xtralato:");
       if (marker != nullptr) {
         bool fuzzy = false;
@@ -278,8 +275,7 @@ message *remember_a_message(message_list *mlp, std::optional<std::string> msgctx
 }
 
 void remember_a_message_plural(message *mp, std::string msgid_plural, flag_context context,
-                               const source_position *pos,
-                               const refcounted_comment_list *comment) {
+                               const source_position *pos, const refcounted_comment_list *comment) {
   savable_comment_to_xtralato_comment(comment);
   msgid_plural = from_current_source_encoding(msgid_plural, lc_string, pos->file_name.c_str(),
                                               pos->line_number);

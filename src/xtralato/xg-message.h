@@ -14,13 +14,11 @@
 // (lines separated by '\n') and COMMENT are not taken over.  Returns the
 // message, or null when the pair is excluded.
 message *remember_a_message(message_list *mlp, std::optional<std::string> msgctxt,
-                            std::string msgid, flag_context context,
-                            const source_position *pos, const char *extracted_comment,
-                            const refcounted_comment_list *comment);
+                            std::string msgid, flag_context context, const source_position *pos,
+                            const char *extracted_comment, const refcounted_comment_list *comment);
 
 void remember_a_message_plural(message *mp, std::string msgid_plural, flag_context context,
-                               const source_position *pos,
-                               const refcounted_comment_list *comment);
+                               const source_position *pos, const refcounted_comment_list *comment);
 
 // Applies CONTEXT to IS_FORMAT and checks STRING against the decisions it
 // made; PRETTY_MSGSTR is "msgid" or "msgid_plural".

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-mixed_string_buffer *mixed_string_buffer_alloc(lexical_context_ty lcontext,
-                                               const char *file_name, size_t line_number) {
+mixed_string_buffer *mixed_string_buffer_alloc(lexical_context_ty lcontext, const char *file_name,
+                                               size_t line_number) {
   mixed_string_buffer *bp = new mixed_string_buffer;
   bp->lcontext = lcontext;
   bp->file_name = file_name;

@@ -53,7 +53,8 @@ bool nesting_limit::enter(const std::string &logical_file_name, int line_number)
     if (!warned) {
       warned = true;
       error_with_progname = false;
-      error(0, 0, _("%s:%d: warning: nesting deeper than %d levels; the inner levels are read flat"),
+      error(0, 0,
+            _("%s:%d: warning: nesting deeper than %d levels; the inner levels are read flat"),
             logical_file_name.c_str(), line_number, script_nesting_limit);
       error_with_progname = true;
     }

@@ -109,9 +109,7 @@ struct lisp_object {
 
 // The text handed on for a symbol or string: like a C string, it ends at
 // the first NUL byte.
-inline std::string string_of_object(const lisp_object &op) {
-  return std::string(op.token.c_str());
-}
+inline std::string string_of_object(const lisp_object &op) { return std::string(op.token.c_str()); }
 
 // The state a Lisp-family scanner shares with the list reader.
 struct lisp_scanner_state {
@@ -124,8 +122,8 @@ struct lisp_scanner_state {
 // Reads the elements of a list (after its opener) into OP, which becomes
 // kind other.  READ_ELEMENT(op, context, index) reads one element.
 template <typename ReadElement>
-void read_lisp_list(lisp_scanner_state &st, const scanner_options &opts,
-                    flag_context outer_context, ReadElement &&read_element, lisp_object *op) {
+void read_lisp_list(lisp_scanner_state &st, const scanner_options &opts, flag_context outer_context,
+                    ReadElement &&read_element, lisp_object *op) {
   flag_context_list_iterator_ty iterator = null_context_list_iterator;
   arglist_parser *parser = nullptr;
   for (int n = 0;; n++) {

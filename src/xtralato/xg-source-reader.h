@@ -42,9 +42,9 @@ struct unicode_string_buffer {
 // The diagnostics of a scanner's decoding layer: msgids, translated when
 // they are used.  The file-position texts take the file name and the line.
 struct source_reader_texts {
-  const char *please_specify;     // second line after a non-ASCII byte in ASCII mode
+  const char *please_specify;  // second line after a non-ASCII byte in ASCII mode
   const char *invalid_sequence;
-  const char *long_incomplete;    // 16 bytes and still incomplete
+  const char *long_incomplete;  // 16 bytes and still incomplete
   const char *incomplete_at_eof;
   const char *incomplete_at_eol;
   const char *not_one_character;  // the conversion gave something else than one character

@@ -137,12 +137,21 @@ struct extension_language {
 };
 
 static const extension_language extension_language_table[] = {
-    {"c", "C"},           {"h", "C"},
-    {"C", "C++"},         {"c++", "C++"},        {"cc", "C++"},          {"cxx", "C++"},
-    {"cpp", "C++"},       {"hh", "C++"},         {"hxx", "C++"},         {"hpp", "C++"},
+    {"c", "C"},
+    {"h", "C"},
+    {"C", "C++"},
+    {"c++", "C++"},
+    {"cc", "C++"},
+    {"cxx", "C++"},
+    {"cpp", "C++"},
+    {"hh", "C++"},
+    {"hxx", "C++"},
+    {"hpp", "C++"},
     {"m", "ObjectiveC"},
-    {"po", "PO"},         {"pot", "PO"},
-    {"sh", "Shell"},      {"pelk", "Shell"},
+    {"po", "PO"},
+    {"pot", "PO"},
+    {"sh", "Shell"},
+    {"pelk", "Shell"},
     {"py", "Python"},
     {"lisp", "Lisp"},
     {"el", "QuilloLisp"},
@@ -155,12 +164,19 @@ static const extension_language extension_language_table[] = {
     {"awk", "awk"},
     {"ycp", "YCP"},
     {"tcl", "Tcl"},
-    {"pl", "perl"},       {"PL", "perl"},        {"pm", "perl"},         {"perl", "perl"},
+    {"pl", "perl"},
+    {"PL", "perl"},
+    {"pm", "perl"},
+    {"perl", "perl"},
     {"cgi", "perl"},
-    {"php", "PHP"},       {"php3", "PHP"},       {"php4", "PHP"},
+    {"php", "PHP"},
+    {"php3", "PHP"},
+    {"php4", "PHP"},
     {"strings", "NXStringTable"},
     {"rst", "RST"},
-    {"glade", "glade"},   {"glade2", "glade"},   {"ui", "glade"},
+    {"glade", "glade"},
+    {"glade2", "glade"},
+    {"ui", "glade"},
     {"lua", "Lua"},
     {"js", "JavaScript"},
     {"vala", "Vala"},
@@ -245,7 +261,8 @@ static void read_exclusion_file(const char *file_name) {
   catalog_reader_parse(&reader, fp, real_file_name.c_str(), file_name, input_format_po);
   if (fp != stdin) fclose(fp);
   // A damaged exclusion list would silently let excluded strings through.
-  if (error_count > errors_before) fatal_errors_in(real_file_name.c_str(), error_count - errors_before);
+  if (error_count > errors_before)
+    fatal_errors_in(real_file_name.c_str(), error_count - errors_before);
 }
 
 // ---- Input files ----
@@ -465,8 +482,9 @@ static const struct option long_options[] = {
   printf("\n");
   printf(_("Extract translatable strings from given input files.\n"));
   printf("\n");
-  printf(_("Mandatory arguments to long options are mandatory for short options too.\n"
-           "Similarly for optional arguments.\n"));
+  printf(
+      _("Mandatory arguments to long options are mandatory for short options too.\n"
+        "Similarly for optional arguments.\n"));
   printf("\n");
   printf(_("Input file location:\n"));
   printf(_("  INPUTFILE ...               input files\n"));
@@ -481,46 +499,54 @@ static const struct option long_options[] = {
   printf(_("If output file is -, output is written to standard output.\n"));
   printf("\n");
   printf(_("Choice of input file language:\n"));
-  printf(_("  -L, --language=NAME         recognise the specified language\n"
-           "                                (C, C++, ObjectiveC, PO, Shell, Python, Lisp,\n"
-           "                                QuilloLisp, librep, Scheme, Smalltalk, Java,\n"
-           "                                JavaProperties, C#, awk, YCP, Tcl, Perl, PHP,\n"
-           "                                ZORC-source, NXStringTable, RST, Glade, Lua,\n"
-           "                                JavaScript, Vala, Desktop)\n"));
+  printf(
+      _("  -L, --language=NAME         recognise the specified language\n"
+        "                                (C, C++, ObjectiveC, PO, Shell, Python, Lisp,\n"
+        "                                QuilloLisp, librep, Scheme, Smalltalk, Java,\n"
+        "                                JavaProperties, C#, awk, YCP, Tcl, Perl, PHP,\n"
+        "                                ZORC-source, NXStringTable, RST, Glade, Lua,\n"
+        "                                JavaScript, Vala, Desktop)\n"));
   printf(_("  -C, --c++                   shorthand for --language=C++\n"));
   printf(_("By default the language is guessed depending on the input file name extension.\n"));
   printf("\n");
   printf(_("Input file interpretation:\n"));
-  printf(_("      --from-code=NAME        encoding of input files\n"
-           "                                (except for Python, Tcl, Glade)\n"));
+  printf(
+      _("      --from-code=NAME        encoding of input files\n"
+        "                                (except for Python, Tcl, Glade)\n"));
   printf(_("By default the input files are assumed to be in ASCII.\n"));
   printf("\n");
   printf(_("Operation mode:\n"));
   printf(_("  -j, --join-existing         join messages with existing file\n"));
   printf(_("  -x, --exclude-file=FILE.po  entries from FILE.po are not extracted\n"));
-  printf(_("  -cTAG, --add-comments=TAG   place comment blocks starting with TAG and\n"
-           "                                preceding keyword lines in output file\n"
-           "  -c, --add-comments          place all comment blocks preceding keyword lines\n"
-           "                                in output file\n"));
+  printf(
+      _("  -cTAG, --add-comments=TAG   place comment blocks starting with TAG and\n"
+        "                                preceding keyword lines in output file\n"
+        "  -c, --add-comments          place all comment blocks preceding keyword lines\n"
+        "                                in output file\n"));
   printf("\n");
   printf(_("Language specific options:\n"));
   printf(_("  -a, --extract-all           extract all strings\n"));
-  printf(_("                                (only languages C, C++, ObjectiveC, Shell,\n"
-           "                                Python, Lisp, QuilloLisp, librep, Scheme, Java,\n"
-           "                                C#, awk, Tcl, Perl, PHP, ZORC-source, Glade,\n"
-           "                                Lua, JavaScript, Vala)\n"));
-  printf(_("  -kWORD, --keyword=WORD      look for WORD as an additional keyword\n"
-           "  -k, --keyword               do not to use default keywords\n"));
-  printf(_("                                (only languages C, C++, ObjectiveC, Shell,\n"
-           "                                Python, Lisp, QuilloLisp, librep, Scheme, Java,\n"
-           "                                C#, awk, Tcl, Perl, PHP, ZORC-source, Glade,\n"
-           "                                Lua, JavaScript, Vala, Desktop)\n"));
-  printf(_("      --flag=WORD:ARG:FLAG    additional flag for strings inside the argument\n"
-           "                              number ARG of keyword WORD\n"));
-  printf(_("                                (only languages C, C++, ObjectiveC, Shell,\n"
-           "                                Python, Lisp, QuilloLisp, librep, Scheme, Java,\n"
-           "                                C#, awk, YCP, Tcl, Perl, PHP, ZORC-source,\n"
-           "                                Lua, JavaScript, Vala)\n"));
+  printf(
+      _("                                (only languages C, C++, ObjectiveC, Shell,\n"
+        "                                Python, Lisp, QuilloLisp, librep, Scheme, Java,\n"
+        "                                C#, awk, Tcl, Perl, PHP, ZORC-source, Glade,\n"
+        "                                Lua, JavaScript, Vala)\n"));
+  printf(
+      _("  -kWORD, --keyword=WORD      look for WORD as an additional keyword\n"
+        "  -k, --keyword               do not to use default keywords\n"));
+  printf(
+      _("                                (only languages C, C++, ObjectiveC, Shell,\n"
+        "                                Python, Lisp, QuilloLisp, librep, Scheme, Java,\n"
+        "                                C#, awk, Tcl, Perl, PHP, ZORC-source, Glade,\n"
+        "                                Lua, JavaScript, Vala, Desktop)\n"));
+  printf(
+      _("      --flag=WORD:ARG:FLAG    additional flag for strings inside the argument\n"
+        "                              number ARG of keyword WORD\n"));
+  printf(
+      _("                                (only languages C, C++, ObjectiveC, Shell,\n"
+        "                                Python, Lisp, QuilloLisp, librep, Scheme, Java,\n"
+        "                                C#, awk, YCP, Tcl, Perl, PHP, ZORC-source,\n"
+        "                                Lua, JavaScript, Vala)\n"));
   printf(_("  -T, --trigraphs             understand ANSI C trigraphs for input\n"));
   printf(_("                                (only languages C, C++, ObjectiveC)\n"));
   printf(_("      --qt                    recognize Qt format strings\n"));
@@ -532,9 +558,10 @@ static const struct option long_options[] = {
   printf(_("      --debug                 more detailed formatstring recognition result\n"));
   printf("\n");
   printf(_("Output details:\n"));
-  printf(_("      --color                 use colors and other text attributes always\n"
-           "      --color=WHEN            use colors and other text attributes if WHEN.\n"
-           "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
+  printf(
+      _("      --color                 use colors and other text attributes always\n"
+        "      --color=WHEN            use colors and other text attributes if WHEN.\n"
+        "                              WHEN may be 'always', 'never', 'auto', or 'html'.\n"));
   printf(_("      --style=STYLEFILE       specify CSS style rule file for --color\n"));
   printf(_("  -e, --no-escape             do not use C escapes in output (default)\n"));
   printf(_("  -E, --escape                use C escapes in output, no extended chars\n"));
@@ -546,8 +573,9 @@ static const struct option long_options[] = {
   printf(_("      --properties-output     write out a Java .properties file\n"));
   printf(_("      --stringtable-output    write out a NeXTstep/Veltana .strings file\n"));
   printf(_("  -w, --width=NUMBER          set output page width\n"));
-  printf(_("      --no-wrap               do not break long message lines, longer than\n"
-           "                              the output page width, into several lines\n"));
+  printf(
+      _("      --no-wrap               do not break long message lines, longer than\n"
+        "                              the output page width, into several lines\n"));
   printf(_("  -s, --sort-output           generate sorted output\n"));
   printf(_("  -F, --sort-by-file          sort output by file location\n"));
   printf(_("      --omit-header           don't write header with 'msgid \"\"' entry\n"));
@@ -556,10 +584,12 @@ static const struct option long_options[] = {
   printf(_("      --package-name=PACKAGE  set package name in output\n"));
   printf(_("      --package-version=VERSION  set package version in output\n"));
   printf(_("      --msgid-bugs-address=EMAIL@ADDRESS  set report address for msgid bugs\n"));
-  printf(_("  -m[STRING], --msgstr-prefix[=STRING]  use STRING or \"\" as prefix for msgstr\n"
-           "                                values\n"));
-  printf(_("  -M[STRING], --msgstr-suffix[=STRING]  use STRING or \"\" as suffix for msgstr\n"
-           "                                values\n"));
+  printf(
+      _("  -m[STRING], --msgstr-prefix[=STRING]  use STRING or \"\" as prefix for msgstr\n"
+        "                                values\n"));
+  printf(
+      _("  -M[STRING], --msgstr-suffix[=STRING]  use STRING or \"\" as suffix for msgstr\n"
+        "                                values\n"));
   printf("\n");
   printf(_("Informative output:\n"));
   printf(_("  -h, --help                  display this help and exit\n"));
@@ -849,8 +879,8 @@ int main(int argc, char **argv) {
     free(joined);
   }
 
-  string_list *file_list = files_from != nullptr ? read_names_from_file(files_from)
-                                                 : string_list_alloc();
+  string_list *file_list =
+      files_from != nullptr ? read_names_from_file(files_from) : string_list_alloc();
   for (int i = optind; i < argc; i++) string_list_append_unique(file_list, argv[i]);
 
   if (xtralato_global_source_encoding != po_charset_ascii &&

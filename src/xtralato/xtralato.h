@@ -16,13 +16,13 @@ typedef void (*extract_from_stream_func)(FILE *fp, const char *real_filename,
                                          msgdomain_list *mdlp);
 
 // Set by the driver from the options; read by the collection and scanners.
-extern message_list *exclude;           // -x: messages not to extract, or null
-extern const char *msgstr_prefix;       // -m, or null
-extern const char *msgstr_suffix;       // -M, or null
-extern int xtralato_omit_header;        // --omit-header
-extern bool recognize_format_qt;        // --qt
-extern bool recognize_format_kde;       // --kde
-extern bool recognize_format_boost;     // --boost
+extern message_list *exclude;        // -x: messages not to extract, or null
+extern const char *msgstr_prefix;    // -m, or null
+extern const char *msgstr_suffix;    // -M, or null
+extern int xtralato_omit_header;     // --omit-header
+extern bool recognize_format_qt;     // --qt
+extern bool recognize_format_kde;    // --kde
+extern bool recognize_format_boost;  // --boost
 
 // The format-string parsers and literal parser of the file being scanned.
 extern formatstring_parser *current_formatstring_parser1;

@@ -17,9 +17,16 @@ TEST(LanguageTable, EnglishNameToCode) {
   struct {
     const char *name, *code;
   } cases[] = {
-      {"Chinese (traditional)", "zh_TW"}, {"Chinese", "zh"}, {"Austrian", "de_AT"},
-      {"French", "fr"}, {"(Afan) Oromo", "om"}, {"Paez", "pbb"}, {"Zapotec", "zap"},
-      {"french", "(none)"}, {"Fren", "(none)"}, {"", "(none)"},
+      {"Chinese (traditional)", "zh_TW"},
+      {"Chinese", "zh"},
+      {"Austrian", "de_AT"},
+      {"French", "fr"},
+      {"(Afan) Oromo", "om"},
+      {"Paez", "pbb"},
+      {"Zapotec", "zap"},
+      {"french", "(none)"},
+      {"Fren", "(none)"},
+      {"", "(none)"},
   };
   for (const auto &c : cases) EXPECT_EQ(code_of(c.name), c.code) << c.name;
   // Only the given length counts.

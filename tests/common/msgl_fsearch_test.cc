@@ -93,9 +93,9 @@ message *reference_search(const message_list *list,
 
 struct random_text {
   std::mt19937 rng{7};
-  std::vector<std::string> words{"open", "file", "the", "save", "document", "window", "print",
-                                 "page", "close", "error", "cannot", "réseau", "über", "a",
-                                 "to", "of", "%s", "user", "name", "value", "x"};
+  std::vector<std::string> words{"open", "file",  "the",   "save",   "document", "window", "print",
+                                 "page", "close", "error", "cannot", "réseau",   "über",   "a",
+                                 "to",   "of",    "%s",    "user",   "name",     "value",  "x"};
   std::string sentence(int max_words) {
     std::string s;
     int n = 1 + rng() % max_words;
@@ -107,9 +107,14 @@ struct random_text {
     std::vector<std::string> chars = utf8_chars(s);
     if (chars.empty()) return "x";
     switch (rng() % 3) {
-      case 0: chars.insert(chars.begin() + rng() % chars.size(), "e"); break;
-      case 1: chars.erase(chars.begin() + rng() % chars.size()); break;
-      default: chars.push_back(" " + words[rng() % words.size()]);
+      case 0:
+        chars.insert(chars.begin() + rng() % chars.size(), "e");
+        break;
+      case 1:
+        chars.erase(chars.begin() + rng() % chars.size());
+        break;
+      default:
+        chars.push_back(" " + words[rng() % words.size()]);
     }
     std::string r;
     for (const std::string &c : chars) r += c;
@@ -154,8 +159,8 @@ TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
   random_text mixed;
   agree_with_plain_walk(mixed, 500, 300);
   random_text ascii;
-  ascii.words = {"open", "file", "the", "save", "document", "window", "print", "page",
-                 "close", "error", "to", "of", "%s", "x", "the file", "is"};
+  ascii.words = {"open",  "file",  "the", "save", "document", "window", "print",    "page",
+                 "close", "error", "to",  "of",   "%s",       "x",      "the file", "is"};
   agree_with_plain_walk(ascii, 400, 300);
 }
 
@@ -181,9 +186,14 @@ TEST(FuzzyIndex, AgreesWithAPlainWalkAmongCloseVariants) {
     for (int e = 0; e < edits && !t.empty(); e++) {
       size_t at = rng() % t.size();
       switch (rng() % 3) {
-        case 0: t.erase(at, 1); break;
-        case 1: t.insert(at, 1, "abcdef"[rng() % 6]); break;
-        default: t[at] = "abcdef"[rng() % 6];
+        case 0:
+          t.erase(at, 1);
+          break;
+        case 1:
+          t.insert(at, 1, "abcdef"[rng() % 6]);
+          break;
+        default:
+          t[at] = "abcdef"[rng() % 6];
       }
     }
     return t;
@@ -221,8 +231,7 @@ TEST(FuzzyIndex, OnlyTranslatedMessagesAreCandidates) {
   l.add("Open the file", "");
   l.add("Open the files", "Dateien öffnen");
   message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
-  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "Open the file", 0.6, false),
-            l.list->items[1]);
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "Open the file", 0.6, false), l.list->items[1]);
   message_fuzzy_index_free(fi);
 
   owned_list none;
@@ -256,8 +265,8 @@ TEST(FuzzyIndex, ShortQueriesUseTheLengthBuckets) {
   l.add("\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x81", "y");
   message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
   EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "abc", 0.6, false), l.list->items[0]);
-  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
-                                       0.6, false),
+  EXPECT_EQ(message_fuzzy_index_search(
+                fi, nullptr, "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80", 0.6, false),
             l.list->items[1]);
   EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "q", 0.6, false), nullptr);
   EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "", 0.6, false), nullptr);

@@ -39,15 +39,18 @@ TEST(SerbianToLatin, Table) {
       {"ЊЕГОШ", "NJEGOŠ"},
       {"ЏЏ", "DŽDŽ"},
       {"Џ", "Dž"},
-      {"ЉA", "LJA"},   // followed by a Latin capital
-      {"AЊ", "ANJ"},   // preceded by one
+      {"ЉA", "LJA"},  // followed by a Latin capital
+      {"AЊ", "ANJ"},  // preceded by one
       {"aЉa", "aLja"},
       {"љубав њива џак", "ljubav njiva džak"},
       {"Ѐ ѐ Ѝ ѝ Ӣ ӣ Ӯ ӯ", "È è Ì ì Ī ī Ū ū"},
       {"Й Щ Ы ё Latin 123, Ljubav!", "Й Щ Ы ё Latin 123, Ljubav!"},
       {"Ћирилица и latinica", "Ćirilica i latinica"},
       {"abc\xD0", "abc\xD0"},  // a lead byte with nothing after it
-      {"\xD0" "A", "\xD0" "A"},
+      {"\xD0"
+       "A",
+       "\xD0"
+       "A"},
       {"", ""},
   };
   for (const auto &c : cases) EXPECT_EQ(to_latin(c.in), c.out) << c.in;
@@ -91,8 +94,7 @@ TEST(Quotation, Table) {
 }
 
 TEST(Quotation, BoldBracketsThePassage) {
-  EXPECT_EQ(quot("say \"hi\" and `x'", true),
-            "say “\x1B[1mhi\x1B[0m” and ‘\x1B[1mx\x1B[0m’");
+  EXPECT_EQ(quot("say \"hi\" and `x'", true), "say “\x1B[1mhi\x1B[0m” and ‘\x1B[1mx\x1B[0m’");
   std::string all(50, '"');
   EXPECT_EQ(quot(all, true), all);  // adjacent pairs stay ASCII
 }

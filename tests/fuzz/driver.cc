@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
   if (corpus.empty()) corpus.push_back("");
   for (auto &c : corpus) LLVMFuzzerTestOneInput((const uint8_t *)c.data(), c.size());
   std::mt19937 rng(12345);
-  static const char *tokens[] = {"\"", "\\", "\n", "%", "{", "}", "(", ")", "#", "msgid ",
+  static const char *tokens[] = {"\"",      "\\",   "\n", "%",  "{",  "}", "(", ")", "#", "msgid ",
                                  "msgstr ", "\xff", "\0", "/*", "*/", "$", "<", ">", "[", "]"};
   for (long it = 0; it < iterations; it++) {
     std::string s = corpus[rng() % corpus.size()];
@@ -54,13 +54,27 @@ int main(int argc, char **argv) {
     for (int e = 0; e < edits; e++) {
       size_t pos = s.empty() ? 0 : rng() % (s.size() + 1);
       switch (rng() % 5) {
-        case 0: if (!s.empty() && pos < s.size()) s[pos] = (char)(rng() & 0xff); break;
-        case 1: if (!s.empty() && pos < s.size()) s.erase(pos, 1 + rng() % 16); break;
-        case 2: s.insert(pos, 1, (char)(rng() & 0xff)); break;
-        case 3: { const char *t = tokens[rng() % (sizeof tokens / sizeof *tokens)];
-                  s.insert(pos, t, strlen(t) ? strlen(t) : 1); break; }
-        case 4: if (!s.empty()) { size_t a = rng() % s.size(); size_t l = rng() % 64;
-                  s.insert(pos, s.substr(a, l)); } break;
+        case 0:
+          if (!s.empty() && pos < s.size()) s[pos] = (char)(rng() & 0xff);
+          break;
+        case 1:
+          if (!s.empty() && pos < s.size()) s.erase(pos, 1 + rng() % 16);
+          break;
+        case 2:
+          s.insert(pos, 1, (char)(rng() & 0xff));
+          break;
+        case 3: {
+          const char *t = tokens[rng() % (sizeof tokens / sizeof *tokens)];
+          s.insert(pos, t, strlen(t) ? strlen(t) : 1);
+          break;
+        }
+        case 4:
+          if (!s.empty()) {
+            size_t a = rng() % s.size();
+            size_t l = rng() % 64;
+            s.insert(pos, s.substr(a, l));
+          }
+          break;
       }
     }
     if (s.size() > 1 << 16) s.resize(1 << 16);

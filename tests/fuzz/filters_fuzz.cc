@@ -66,13 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       // The filters are handed NUL-terminated text without inner NULs.
       std::string text(input.c_str());
       convert_ascii_quote_to_unicode(text.c_str(), text.size(), &out, &len, data[0] % 5 == 2);
-      if (text.find_first_of("`'\"") == std::string::npos && std::string(out, len) != text)
-        abort();
+      if (text.find_first_of("`'\"") == std::string::npos && std::string(out, len) != text) abort();
       free(out);
       break;
     }
-    case 3: check_kwset(input, false); break;
-    case 4: check_kwset(input, true); break;
+    case 3:
+      check_kwset(input, false);
+      break;
+    case 4:
+      check_kwset(input, true);
+      break;
   }
   return 0;
 }

@@ -13,8 +13,7 @@
 #include "libtralatosrc/plural-exp.h"
 #include "libtralatosrc/read-catalog.h"
 
-static void quiet_xerror(int, const message *, const char *, size_t, size_t, int,
-                         const char *) {}
+static void quiet_xerror(int, const message *, const char *, size_t, size_t, int, const char *) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   po_xerror = quiet_xerror;
@@ -60,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string msgstr = second + '\0' + first;
   format_flag flags[NFORMATS];
   for (int i = 0; i < NFORMATS; i++) flags[i] = format_yes;
-  check_msgid_msgstr_format(a.get(), b.get(), msgstr.data(), msgstr.size(), flags,
-                            argument_range(), nullptr, silent_error_logger, nullptr);
+  check_msgid_msgstr_format(a.get(), b.get(), msgstr.data(), msgstr.size(), flags, argument_range(),
+                            nullptr, silent_error_logger, nullptr);
 
   // The whole check of a small catalog: the second half is its header.
   {
@@ -91,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (parse_plural_forms(b.get(), &e, &nplurals)) free_plural_expression(e);
 
   // Similarity, with a bound taken from the input.
-  message *mp = message_alloc(std::nullopt, second, std::nullopt, "x", 2,
-                              source_position{"fuzz", 1});
+  message *mp =
+      message_alloc(std::nullopt, second, std::nullopt, "x", 2, source_position{"fuzz", 1});
   double bound = size > 0 ? data[0] / 255.0 : 0.0;
   double w = fuzzy_search_goal_function(mp, nullptr, a.get(), bound);
   if (w < 0 || w > 1 + FUZZY_CONTEXT_BONUS) __builtin_trap();

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const scanner_row &row = rows[(data[0] >> 1) % row_count];
   // Every byte is a character in ISO-8859-1, and the decoding scanners
   // take any bytes as UTF-8, so scanning never stops at an encoding error.
-  bool utf8 = (data[0] & 1) != 0 && (row.extract == extract_javascript || row.extract == extract_csharp);
+  bool utf8 =
+      (data[0] & 1) != 0 && (row.extract == extract_javascript || row.extract == extract_csharp);
   xtralato_current_source_encoding = utf8 ? po_charset_utf8 : latin1;
   xtralato_current_source_iconv = utf8 ? (iconv_t)(-1) : latin1_iconv;
   xtralato_global_source_encoding = xtralato_current_source_encoding;

@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (auto cat = moro::mo_catalog_from_bytes(data, size)) {
     const char *t;
     size_t len, index;
-    for (const char *key : {"", "a", "ctx\x04" "a", "%ld bytes", "Hello"})
+    for (const char *key : {"", "a",
+                            "ctx\x04"
+                            "a",
+                            "%ld bytes", "Hello"})
       if (moro::mo_catalog_find(cat.get(), key, &t, &len, &index)) {
         volatile char sink = len > 0 ? t[len - 1] : t[0];
         (void)sink;

@@ -75,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   switch (data[0] % 3) {
     case 0:
     case 1: {
-      catalog_input_format_ty in = data[0] % 3 == 0 ? input_format_properties : input_format_stringtable;
-      catalog_output_format_ty out = data[0] % 3 == 0 ? output_format_properties : output_format_stringtable;
+      catalog_input_format_ty in =
+          data[0] % 3 == 0 ? input_format_properties : input_format_stringtable;
+      catalog_output_format_ty out =
+          data[0] % 3 == 0 ? output_format_properties : output_format_stringtable;
       bool errors;
       msgdomain_list *first = read_text(text, in, &errors);
       if (!errors) {

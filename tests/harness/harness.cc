@@ -33,8 +33,8 @@ std::string data_path(const std::string &relative) {
 }
 
 static bool is_locale_var(const std::string &name) {
-  return name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 ||
-         name == "LOCPATH" || name == "OUTPUT_CHARSET" || name == "POSIXLY_CORRECT";
+  return name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 || name == "LOCPATH" ||
+         name == "OUTPUT_CHARSET" || name == "POSIXLY_CORRECT";
 }
 
 run_result run(const std::string &program, const std::vector<std::string> &args,
@@ -129,28 +129,49 @@ run_result run_path(const std::string &path, const std::vector<std::string> &arg
     struct pollfd fds[3];
     int n = 0;
     int iout = -1, ierr = -1, iin = -1;
-    if (out_open) { fds[n] = {out[0], POLLIN, 0}; iout = n++; }
-    if (err_open) { fds[n] = {err[0], POLLIN, 0}; ierr = n++; }
-    if (in[1] >= 0) { fds[n] = {in[1], POLLOUT, 0}; iin = n++; }
+    if (out_open) {
+      fds[n] = {out[0], POLLIN, 0};
+      iout = n++;
+    }
+    if (err_open) {
+      fds[n] = {err[0], POLLIN, 0};
+      ierr = n++;
+    }
+    if (in[1] >= 0) {
+      fds[n] = {in[1], POLLOUT, 0};
+      iin = n++;
+    }
     if (poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (iout >= 0 && fds[iout].revents) {
       ssize_t k = read(out[0], buf, sizeof buf);
-      if (k > 0) r.out.append(buf, k); else out_open = false;
+      if (k > 0)
+        r.out.append(buf, k);
+      else
+        out_open = false;
     }
     if (ierr >= 0 && fds[ierr].revents) {
       ssize_t k = read(err[0], buf, sizeof buf);
-      if (k > 0) r.err.append(buf, k); else err_open = false;
+      if (k > 0)
+        r.err.append(buf, k);
+      else
+        err_open = false;
     }
     if (iin >= 0 && fds[iin].revents) {
       ssize_t k = write(in[1], data.data() + written, data.size() - written);
       if (k > 0) written += k;
       if (k < 0 && errno != EAGAIN) written = data.size();
-      if (written == data.size()) { close(in[1]); in[1] = -1; }
+      if (written == data.size()) {
+        close(in[1]);
+        in[1] = -1;
+      }
     }
-    if (!out_open && !err_open && in[1] >= 0) { close(in[1]); in[1] = -1; }
+    if (!out_open && !err_open && in[1] >= 0) {
+      close(in[1]);
+      in[1] = -1;
+    }
   }
   if (out[0] >= 0) close(out[0]);
   close(err[0]);
@@ -203,8 +224,9 @@ std::string make_locale(const std::string &locale) {
   std::lock_guard<std::mutex> lock(mu);
   auto it = made.find(locale);
   if (it != made.end()) return it->second;
-  std::string dir = (std::filesystem::temp_directory_path() /
-                     ("tralato-locales-" + std::to_string(getpid()))).string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("tralato-locales-" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(dir);
   // "de_DE.UTF-8" -> input de_DE, charmap UTF-8
   std::string input = locale, charmap = "UTF-8";
@@ -218,8 +240,8 @@ std::string make_locale(const std::string &locale) {
       charmap = charmap.substr(0, at);
     }
   }
-  std::string cmd = "localedef -i '" + input + "' -f '" + charmap + "' '" + dir + "/" +
-                    locale + "' >/dev/null 2>&1";
+  std::string cmd = "localedef -i '" + input + "' -f '" + charmap + "' '" + dir + "/" + locale +
+                    "' >/dev/null 2>&1";
   int rc = system(cmd.c_str());
   std::string result;
   if (rc == 0 || std::filesystem::exists(dir + "/" + locale + "/LC_CTYPE")) result = dir;

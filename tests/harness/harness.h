@@ -9,26 +9,26 @@
 namespace harness {
 
 struct run_result {
-  int status = -1;      // exit status, or 128 + signal number
-  std::string out;      // standard output
-  std::string err;      // standard error
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 struct run_options {
-  std::string argv0;                  // default: the program's bare name
-  std::string stdin_data;             // fed to standard input
-  bool stdin_closed = false;          // standard input is /dev/null when no data
+  std::string argv0;                                     // default: the program's bare name
+  std::string stdin_data;                                // fed to standard input
+  bool stdin_closed = false;                             // standard input is /dev/null when no data
   std::vector<std::pair<std::string, std::string>> env;  // set on top of the base
   std::vector<std::string> unset_env;
-  std::string cwd;                    // default: the test's working directory
-  std::string stdout_path;            // when set, standard output is this file
-                                      // (e.g. "/dev/full"); out stays empty
-  bool stdout_closed = false;         // the program starts with descriptor 1 closed
-  bool stdout_reader_quits = false;   // the reader of standard output goes away
-                                      // at once (the program sees a broken pipe)
-  bool sigpipe_ignored = false;       // the program starts with SIGPIPE ignored
-  int run_as_uid = -1;                // when >= 0 (test run as root): the program
-  int run_as_gid = -1;                // runs under this user and group
+  std::string cwd;                   // default: the test's working directory
+  std::string stdout_path;           // when set, standard output is this file
+                                     // (e.g. "/dev/full"); out stays empty
+  bool stdout_closed = false;        // the program starts with descriptor 1 closed
+  bool stdout_reader_quits = false;  // the reader of standard output goes away
+                                     // at once (the program sees a broken pipe)
+  bool sigpipe_ignored = false;      // the program starts with SIGPIPE ignored
+  int run_as_uid = -1;               // when >= 0 (test run as root): the program
+  int run_as_gid = -1;               // runs under this user and group
   // The base environment is the test's own minus locale variables, with
   // LC_ALL=C unless env sets a locale variable.
 };

@@ -42,8 +42,7 @@ TEST(CheckedAllocation, ZeroSizesNeverGiveNull) {
 
 TEST(CheckedAllocation, OversizedRequestsEndWithMemoryExhausted) {
   const size_t bound = SIZE_MAX / 8;
-  EXPECT_EXIT(xnboundedmalloc(bound + 1, bound, 8), testing::ExitedWithCode(1),
-              "memory exhausted");
+  EXPECT_EXIT(xnboundedmalloc(bound + 1, bound, 8), testing::ExitedWithCode(1), "memory exhausted");
   EXPECT_EXIT(xnmalloc(SIZE_MAX / 2 + 1, 2), testing::ExitedWithCode(1), "memory exhausted");
   EXPECT_EXIT(xmalloc(SIZE_MAX - 8), testing::ExitedWithCode(1), "memory exhausted");
   // A product that wraps to 0 must not be taken for a request of 0 bytes.

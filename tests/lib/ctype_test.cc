@@ -53,7 +53,7 @@ TEST(AsciiCase, Compare) {
     const char *a, *b;
     int expected;
   } cases[] = {
-      {"UTF-8", "utf-8", 0}, {"abc", "abd", -1}, {"ab", "abc", -1}, {"Z", "a", 1},
+      {"UTF-8", "utf-8", 0}, {"abc", "abd", -1},   {"ab", "abc", -1},     {"Z", "a", 1},
       {"", "", 0},           {"\xc9", "\xe9", -1}, {"a\xff", "A\x01", 1},
   };
   for (auto &c : cases) EXPECT_EQ(sign(c_strcasecmp(c.a, c.b)), c.expected) << c.a << " " << c.b;

@@ -139,7 +139,7 @@ TEST(HashTable, ConcurrentReaders) {
 TEST(HashTable, NextPrime) {
   struct {
     unsigned long seed, prime;
-  } cases[] = {{0, 2}, {2, 2}, {3, 3}, {4, 5}, {8, 11}, {13, 13}, {14, 17}, {65521, 65521},
-               {65522, 65537}, {1000000, 1000003}};
+  } cases[] = {{0, 2},   {2, 2},   {3, 3},         {4, 5},         {8, 11},
+               {13, 13}, {14, 17}, {65521, 65521}, {65522, 65537}, {1000000, 1000003}};
   for (auto &c : cases) EXPECT_EQ(next_prime(c.seed), c.prime) << c.seed;
 }

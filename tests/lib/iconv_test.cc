@@ -47,7 +47,9 @@ TEST(Conversion, UnrepresentableAndInvalidFailWithEilseq) {
   } cases[] = {
       {"caf\xc3\xa9", "UTF-8", "ASCII"},
       {"\xe2\x82\xac", "UTF-8", "ISO-8859-1"},
-      {"a\xff" "b", "UTF-8", "ISO-8859-1"},
+      {"a\xff"
+       "b",
+       "UTF-8", "ISO-8859-1"},
   };
   for (auto &c : cases) {
     errno = 0;

@@ -25,13 +25,15 @@ class fake_path {
   // A program that writes its arguments, one per line, to NAME.args and
   // exits with STATUS.
   std::string add(const std::string &name, int status = 0) {
-    std::string p = dir_.write(name, "#!/bin/sh\nfor a; do echo \"$a\"; done > '" +
-                                         dir_.file(name + ".args") + "'\nexit " +
-                                         std::to_string(status) + "\n");
+    std::string p =
+        dir_.write(name, "#!/bin/sh\nfor a; do echo \"$a\"; done > '" + dir_.file(name + ".args") +
+                             "'\nexit " + std::to_string(status) + "\n");
     chmod(p.c_str(), 0755);
     return p;
   }
-  std::string args(const std::string &name) { return harness::read_file(dir_.file(name + ".args")); }
+  std::string args(const std::string &name) {
+    return harness::read_file(dir_.file(name + ".args"));
+  }
   const harness::temp_dir &dir() const { return dir_; }
 
  private:
@@ -95,8 +97,8 @@ TEST(JavaCompiler, RunsJavacAndReportsItsStatus) {
   fp.add("javac");
   unsetenv("JAVAC");
   const char *src[] = {"/tmp/x/Messages_de.java"};
-  EXPECT_FALSE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,
-                                  false));
+  EXPECT_FALSE(
+      compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true, false));
   // The levels asked for are minimums; a compiler that takes them gets
   // them (and no warning about old levels).
   EXPECT_EQ(fp.args("javac"),
@@ -112,17 +114,17 @@ TEST(JavaCompiler, RunsJavacAndReportsItsStatus) {
   chmod(newjavac.c_str(), 0755);
   setenv("JAVAC", newjavac.c_str(), 1);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,
-                                  false));
-  EXPECT_FALSE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,
-                                  false));
+  EXPECT_FALSE(
+      compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true, false));
+  EXPECT_FALSE(
+      compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true, false));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the probes' refusals stay quiet
   EXPECT_EQ(harness::read_file(log), "1.3\n8\n8\n8\n");
 
   std::string bad = fp.add("badjavac", 2);
   setenv("JAVAC", bad.c_str(), 1);
-  EXPECT_TRUE(compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true,
-                                 false));
+  EXPECT_TRUE(
+      compile_java_class(src, 1, nullptr, 0, "1.3", "1.1", "/out", true, false, true, false));
   unsetenv("JAVAC");
 }
 

@@ -108,9 +108,13 @@ TEST(MultibyteLength, InvalidAndIncompleteBytes) {
   EXPECT_EQ(mbslen("abc"), 3u);
   scoped_locale utf8("C.UTF-8");
   ASSERT_TRUE(utf8.ok());
-  EXPECT_EQ(mbslen("a\xc3\xa9" "b"), 3u);
-  EXPECT_EQ(mbslen("a\xff" "b"), 3u);        // invalid byte in the middle
-  EXPECT_EQ(mbslen("ab\xe2\x82"), 3u);       // incomplete tail counts once
+  EXPECT_EQ(mbslen("a\xc3\xa9"
+                   "b"),
+            3u);
+  EXPECT_EQ(mbslen("a\xff"
+                   "b"),
+            3u);                        // invalid byte in the middle
+  EXPECT_EQ(mbslen("ab\xe2\x82"), 3u);  // incomplete tail counts once
   EXPECT_EQ(mbslen(""), 0u);
 }
 

@@ -119,8 +119,8 @@ TEST(ChildProcesses, DeathBySignal) {
 TEST(ChildProcesses, ProgramThatCannotStart) {
   const char *argv[] = {"no-such-program-here", nullptr};
   testing::internal::CaptureStderr();
-  EXPECT_EQ(execute("no-such-program-here", "/nonexistent/no-such-program-here", argv, false,
-                    true, true, false, true, false, nullptr),
+  EXPECT_EQ(execute("no-such-program-here", "/nonexistent/no-such-program-here", argv, false, true,
+                    true, false, true, false, nullptr),
             127);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("no-such-program-here subprocess failed: No such file or directory"),

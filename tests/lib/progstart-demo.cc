@@ -45,9 +45,14 @@ int main(int argc, char **argv) {
   int opt;
   while ((opt = getopt_long(argc, argv, "hV", long_options, nullptr)) != -1) {
     switch (opt) {
-      case 'h': do_help = true; break;
-      case 'V': do_version = true; break;
-      default: usage(1);
+      case 'h':
+        do_help = true;
+        break;
+      case 'V':
+        do_version = true;
+        break;
+      default:
+        usage(1);
     }
   }
   if (do_version) {

@@ -44,8 +44,9 @@ TEST(ProgramStart, UsageHint) {
   // The hint names the program as recorded, directories included.
   run_options o;
   o.argv0 = "./some/dir/progstart-demo";
-  EXPECT_NE(run(demo, {}, o).err.find("progstart-demo: no mode given\n"
-                                      "Try './some/dir/progstart-demo --help' for more"),
+  EXPECT_NE(run(demo, {}, o)
+                .err.find("progstart-demo: no mode given\n"
+                          "Try './some/dir/progstart-demo --help' for more"),
             std::string::npos);
 }
 

@@ -40,7 +40,7 @@ TEST(AuthorNames, WordBoundedSearch) {
       {"xJana Novak", "Jana Novak", false},
       {"Jana Novak2", "Jana Novak", false},
       {"Jana Novakx and Jana Novak", "Jana Novak", true},  // second occurrence
-      {"Jana Novak", "  Jana Novak \t", true},                 // sub is trimmed
+      {"Jana Novak", "  Jana Novak \t", true},             // sub is trimmed
       {"Jana", "Jana Novak", false},
       {"", "x", false},
       // A candidate right after a failed one still has a letter before it.
@@ -96,8 +96,7 @@ TEST(AuthorNames, WithTranslations) {
     const char *ascii, *utf8, *expected;
   } cases[] = {
       // The name is a word of the translation: the translation alone.
-      {"Otto Berger", nullptr,
-       "Otto Berger (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
+      {"Otto Berger", nullptr, "Otto Berger (\xd0\xa3\xd0\xbb\xd1\x8c\xd1\x80\xd0\xb8\xd1\x85)"},
       // Not contained: the given name follows in parentheses.
       {"Jana Novak", nullptr, "\xd0\x91\xd1\x80\xd1\x83\xd0\xbd\xd0\xbe (Jana Novak)"},
       // Contained only inside a longer word.

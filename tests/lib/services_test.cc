@@ -68,11 +68,16 @@ TEST(BackupNames, VersionControlNames) {
     const char *arg;
     backup_type type;
   } cases[] = {
-      {"none", no_backups},           {"off", no_backups},
-      {"simple", simple_backups},     {"never", simple_backups},
-      {"existing", numbered_existing_backups}, {"nil", numbered_existing_backups},
-      {"numbered", numbered_backups}, {"t", numbered_backups},
-      {"simp", simple_backups},       {"numb", numbered_backups},
+      {"none", no_backups},
+      {"off", no_backups},
+      {"simple", simple_backups},
+      {"never", simple_backups},
+      {"existing", numbered_existing_backups},
+      {"nil", numbered_existing_backups},
+      {"numbered", numbered_backups},
+      {"t", numbered_backups},
+      {"simp", simple_backups},
+      {"numb", numbered_backups},
   };
   for (auto &c : cases) EXPECT_EQ(xget_version("backup type", c.arg), c.type) << c.arg;
   unsetenv("VERSION_CONTROL");

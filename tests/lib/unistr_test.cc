@@ -6,9 +6,9 @@
 
 struct decode_case {
   std::string bytes;
-  int length;   // u8_mbtouc_aux's result
+  int length;  // u8_mbtouc_aux's result
   ucs4_t uc;
-  int strict;   // u8_mbtoucr's result
+  int strict;  // u8_mbtoucr's result
 };
 
 TEST(Utf8, DecodeCases) {

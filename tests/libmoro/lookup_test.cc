@@ -101,8 +101,8 @@ TEST_F(Lookup, LanguageListAndLocaleNameFallbacks) {
       {"fr_CA:de", "Car", "Char"},             // the first catalog that has it wins
       {"fr_CA:de", "Hello", "Hallo"},          // ...and the next one fills gaps
       {"fr_CA.utf8", "Car", "Char"},
-      {"C:de", "Hello", "Hello"},              // C in the list stops the search
-      {"../de", "Hello", "Hello"},             // names never leave the directory
+      {"C:de", "Hello", "Hello"},   // C in the list stops the search
+      {"../de", "Hello", "Hello"},  // names never leave the directory
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.language);
@@ -115,8 +115,9 @@ TEST_F(Lookup, PluralFormsFollowTheCatalogsRule) {
   install(dir.path(), "de", "d4",
           catalog("UTF-8", "nplurals=3; plural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2;",
                   {{std::string("file\0files", 10), std::string("plik\0pliki\0plikow", 18)}}));
-  install(dir.path(), "de", "d5",
-          catalog("UTF-8", "", {{std::string("file\0files", 10), std::string("Datei\0Dateien", 13)}}));
+  install(
+      dir.path(), "de", "d5",
+      catalog("UTF-8", "", {{std::string("file\0files", 10), std::string("Datei\0Dateien", 13)}}));
   libmoro_bindtextdomain("d4", dir.path().c_str());
   libmoro_bindtextdomain("d5", dir.path().c_str());
   EXPECT_STREQ(libmoro_dntralato("d4", "file", "files", 1), "plik");
@@ -169,13 +170,18 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
       {"a variable before it removed", [] { unsetenv("TRALATO_AFTER"); }, "Hallo"},
       {"LANGUAGE from putenv", [] { putenv(in_place); }, "Hallo"},
       {"...changed in place", [] { memcpy(in_place + 9, "fr", 2); }, "Bonjour"},
-      {"directory rebound", [&] { setenv("LANGUAGE", "de", 1);
-                                  libmoro_bindtextdomain("d11", other.path().c_str()); },
+      {"directory rebound",
+       [&] {
+         setenv("LANGUAGE", "de", 1);
+         libmoro_bindtextdomain("d11", other.path().c_str());
+       },
        "Servus"},
       {"current domain changed", [] { libmoro_textdomain("d12"); }, "Guten Tag"},
       {"C locale", [] { setlocale(LC_ALL, "C"); }, "Hello"},
       {"back to C.UTF-8",
-       [] { if (setlocale(LC_ALL, "C.UTF-8") == nullptr) setlocale(LC_ALL, "C.utf8"); },
+       [] {
+         if (setlocale(LC_ALL, "C.UTF-8") == nullptr) setlocale(LC_ALL, "C.utf8");
+       },
        "Guten Tag"},
   };
   for (const step &st : steps) {
@@ -207,7 +213,8 @@ TEST_F(Lookup, BindingsAreAbsoluteAndReported) {
 
 TEST_F(Lookup, ConcurrentLookupsAgree) {
   std::vector<std::pair<std::string, std::string>> entries;
-  for (int i = 0; i < 200; i++) entries.push_back({"m" + std::to_string(i), "t" + std::to_string(i)});
+  for (int i = 0; i < 200; i++)
+    entries.push_back({"m" + std::to_string(i), "t" + std::to_string(i)});
   install(dir.path(), "de", "d10", catalog("ISO-8859-1", "", entries));
   libmoro_bindtextdomain("d10", dir.path().c_str());
   std::atomic<int> wrong{0};

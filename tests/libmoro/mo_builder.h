@@ -39,9 +39,15 @@ struct builder {
   void word(uint32_t v) {
     unsigned char b[4];
     if (big_endian) {
-      b[0] = v >> 24; b[1] = v >> 16; b[2] = v >> 8; b[3] = v;
+      b[0] = v >> 24;
+      b[1] = v >> 16;
+      b[2] = v >> 8;
+      b[3] = v;
     } else {
-      b[3] = v >> 24; b[2] = v >> 16; b[1] = v >> 8; b[0] = v;
+      b[3] = v >> 24;
+      b[2] = v >> 16;
+      b[1] = v >> 8;
+      b[0] = v;
     }
     out.append(reinterpret_cast<char *>(b), 4);
   }
@@ -90,8 +96,14 @@ struct builder {
       strings += p.second;
       strings += '\0';
     }
-    for (auto &t : otab) { word(t.first); word(t.second); }
-    for (auto &t : ttab) { word(t.first); word(t.second); }
+    for (auto &t : otab) {
+      word(t.first);
+      word(t.second);
+    }
+    for (auto &t : ttab) {
+      word(t.first);
+      word(t.second);
+    }
     if (s > 0) {
       std::vector<uint32_t> slots(s, 0);
       for (uint32_t j = 0; j < n; j++) {

@@ -22,7 +22,9 @@ mo_test::builder sample() {
   mo_test::builder b;
   b.entries = {{"", "Content-Type: text/plain; charset=UTF-8\n"},
                {"a", "A"},
-               {"ctx\x04" "a", "ctxA"},
+               {"ctx\x04"
+                "a",
+                "ctxA"},
                {std::string("file\0files", 10), std::string("Datei\0Dateien", 13)}};
   for (int i = 0; i < 60; i++)
     b.entries.push_back({"m" + std::to_string(i), "t" + std::to_string(i)});
@@ -48,7 +50,11 @@ TEST(MoCatalog, FindsEntriesHashedAndSortedInBothByteOrders) {
       ASSERT_NE(cat, nullptr);
       bool found;
       EXPECT_EQ(find(cat.get(), "a", &found), "A");
-      EXPECT_EQ(find(cat.get(), "ctx\x04" "a", &found), "ctxA");
+      EXPECT_EQ(find(cat.get(),
+                     "ctx\x04"
+                     "a",
+                     &found),
+                "ctxA");
       // A plural entry is found by its singular; all forms come back.
       EXPECT_EQ(find(cat.get(), "file", &found), std::string("Datei\0Dateien", 13));
       for (int i = 0; i < 60; i++)
@@ -73,9 +79,12 @@ TEST(MoCatalog, RefusesContradictoryFiles) {
   } cases[] = {
       {"shorter than a header", [](std::string *i, uint32_t, uint32_t) { i->resize(27); }},
       {"no magic", [](std::string *i, uint32_t, uint32_t) { (*i)[0] = 'x'; }},
-      {"unknown major revision", [](std::string *i, uint32_t, uint32_t) { put_word(i, 4, 0x20000); }},
-      {"table past the end", [](std::string *i, uint32_t, uint32_t) { put_word(i, 12, i->size() - 8); }},
-      {"count larger than the file", [](std::string *i, uint32_t, uint32_t) { put_word(i, 8, 0x20000000); }},
+      {"unknown major revision",
+       [](std::string *i, uint32_t, uint32_t) { put_word(i, 4, 0x20000); }},
+      {"table past the end",
+       [](std::string *i, uint32_t, uint32_t) { put_word(i, 12, i->size() - 8); }},
+      {"count larger than the file",
+       [](std::string *i, uint32_t, uint32_t) { put_word(i, 8, 0x20000000); }},
       {"offset plus length wraps",
        [](std::string *i, uint32_t, uint32_t o) {
          put_word(i, o + 8, 0x20);
@@ -84,9 +93,7 @@ TEST(MoCatalog, RefusesContradictoryFiles) {
       {"length past the end",
        [](std::string *i, uint32_t, uint32_t o) { put_word(i, o + 8, i->size()); }},
       {"string without its NUL",
-       [](std::string *i, uint32_t, uint32_t o) {
-         put_word(i, o + 8, get_word(*i, o + 8) + 1);
-       }},
+       [](std::string *i, uint32_t, uint32_t o) { put_word(i, o + 8, get_word(*i, o + 8) + 1); }},
       {"hash table past the end",
        [](std::string *i, uint32_t, uint32_t) { put_word(i, 24, i->size() - 4); }},
   };
@@ -136,13 +143,24 @@ std::string sysdep_image(const char *segment_name, uint32_t segment_ref) {
   const std::string orig_data("% files\0", 8), trans_data("% Dateien\0", 10);
   uint32_t trans_static = orig_static + orig_data.size();
   std::string &o = w.out;
-  w.word(0); w.word(hdr_orig);                   // 48
-  w.word(header.size()); w.word(hdr_trans);      // 56
-  w.word(strlen(segment_name) + 1); w.word(name_pos);  // 64: segment table
-  w.word(80);                                    // 72
-  w.word(100);                                   // 76
-  w.word(orig_static); w.word(1); w.word(segment_ref); w.word(7); w.word(0xffffffff);   // 80
-  w.word(trans_static); w.word(1); w.word(segment_ref); w.word(9); w.word(0xffffffff);  // 100
+  w.word(0);
+  w.word(hdr_orig);  // 48
+  w.word(header.size());
+  w.word(hdr_trans);  // 56
+  w.word(strlen(segment_name) + 1);
+  w.word(name_pos);  // 64: segment table
+  w.word(80);        // 72
+  w.word(100);       // 76
+  w.word(orig_static);
+  w.word(1);
+  w.word(segment_ref);
+  w.word(7);
+  w.word(0xffffffff);  // 80
+  w.word(trans_static);
+  w.word(1);
+  w.word(segment_ref);
+  w.word(9);
+  w.word(0xffffffff);  // 100
   EXPECT_EQ(o.size(), 120u);
   o += '\0';
   o += header;

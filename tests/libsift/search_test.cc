@@ -39,8 +39,8 @@ TEST(Matchers, Cases) {
       {&matcher_grep, "FILE", "open file", true, 0},
       {&matcher_egrep, "FILE", "open file", false, SIZE_MAX},
       {&matcher_grep, "^b$", "a\nb\nc", false, 2},
-      {&matcher_grep, "a\n", "xay", false, 0},      // "a" alone
-      {&matcher_grep, "\na", "zzz", false, 0},      // the empty pattern and "a"
+      {&matcher_grep, "a\n", "xay", false, 0},  // "a" alone
+      {&matcher_grep, "\na", "zzz", false, 0},  // the empty pattern and "a"
       {&matcher_grep, "q\nz", "zzz", false, 0},
       {&matcher_fgrep, "a.b", "axb\na.b", false, 4},
       {&matcher_fgrep, "", "", false, 0},

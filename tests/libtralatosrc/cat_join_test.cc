@@ -77,7 +77,9 @@ TEST_F(Catenate, AgreeingDefinitionsMergeCommentsAndPositionsOnce) {
   EXPECT_EQ(mp->filepos[1].file_name, "b.c");
   // An untranslated definition gives way to a translated one.
   const message *u = find(r, "untranslated in a");
-  EXPECT_EQ(str(u), "in b \xc3\xbc""bersetzt");
+  EXPECT_EQ(str(u),
+            "in b \xc3\xbc"
+            "bersetzt");
   EXPECT_FALSE(u->is_fuzzy);
   msgdomain_list_free(r);
 }
@@ -89,24 +91,32 @@ TEST_F(Catenate, DisagreeingTranslationsAreKeptInMarkedBlocks) {
   ASSERT_NE(mp, nullptr);
   EXPECT_TRUE(mp->is_fuzzy);
   EXPECT_EQ(mp->is_format[format_c], format_yes);
-  EXPECT_EQ(mp->msgstr, "#-#-#-#-#  " + a + " (alpha 1)  #-#-#-#-#\nanders A %d\n"
-                        "#-#-#-#-#  " + b + " (beta 2)  #-#-#-#-#\nanders B %d" + '\0');
+  EXPECT_EQ(mp->msgstr, "#-#-#-#-#  " + a +
+                            " (alpha 1)  #-#-#-#-#\nanders A %d\n"
+                            "#-#-#-#-#  " +
+                            b + " (beta 2)  #-#-#-#-#\nanders B %d" + '\0');
   // Plural forms each get their blocks.
   const message *pl = find(r, "file");
   ASSERT_NE(pl, nullptr);
   EXPECT_TRUE(pl->is_fuzzy);
   std::vector<std::string> forms = message_msgstr_forms(pl);
   ASSERT_EQ(forms.size(), 2u);
-  EXPECT_EQ(forms[0], "#-#-#-#-#  " + a + " (alpha 1)  #-#-#-#-#\nDatei\n"
-                      "#-#-#-#-#  " + b + " (beta 2)  #-#-#-#-#\nAkte");
-  EXPECT_EQ(forms[1], "#-#-#-#-#  " + a + " (alpha 1)  #-#-#-#-#\nDateien\n"
-                      "#-#-#-#-#  " + b + " (beta 2)  #-#-#-#-#\nDateien");
+  EXPECT_EQ(forms[0], "#-#-#-#-#  " + a +
+                          " (alpha 1)  #-#-#-#-#\nDatei\n"
+                          "#-#-#-#-#  " +
+                          b + " (beta 2)  #-#-#-#-#\nAkte");
+  EXPECT_EQ(forms[1], "#-#-#-#-#  " + a +
+                          " (alpha 1)  #-#-#-#-#\nDateien\n"
+                          "#-#-#-#-#  " +
+                          b + " (beta 2)  #-#-#-#-#\nDateien");
   // The headers disagree too; the result stays readable as a header.
   const message *h = find(r, "");
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(h->is_fuzzy);
   EXPECT_EQ(header_charset(h->msgstr), "UTF-8");
-  EXPECT_EQ(h->msgstr.find("#-#-#-#-#  " + a + " (alpha 1)  #-#-#-#-#\nProject-Id-Version: alpha 1\n"), 0u);
+  EXPECT_EQ(
+      h->msgstr.find("#-#-#-#-#  " + a + " (alpha 1)  #-#-#-#-#\nProject-Id-Version: alpha 1\n"),
+      0u);
   msgdomain_list_free(r);
 }
 
@@ -124,7 +134,9 @@ TEST_F(Catenate, UseFirstAndPosharedModeTakeTheFirstDefinition) {
     // File positions: the first definition's only, or all of them.
     EXPECT_EQ(common->filepos.size(), use_first ? 1u : 2u);
     // The first translated definition, not the untranslated one.
-    EXPECT_EQ(str(find(r, "untranslated in a")), "in b \xc3\xbc""bersetzt");
+    EXPECT_EQ(str(find(r, "untranslated in a")),
+              "in b \xc3\xbc"
+              "bersetzt");
     msgdomain_list_free(r);
   }
 }
@@ -175,7 +187,9 @@ TEST_F(Catenate, Charsets) {
 
   // An explicit target wins.
   r = join({data("b.po")}, "ISO-8859-1");
-  EXPECT_EQ(str(find(r, "untranslated in a")), "in b \xfc""bersetzt");
+  EXPECT_EQ(str(find(r, "untranslated in a")),
+            "in b \xfc"
+            "bersetzt");
   EXPECT_EQ(header_charset(find(r, "")->msgstr), "ISO-8859-1");
   msgdomain_list_free(r);
 }
@@ -192,9 +206,17 @@ TEST(CatenateSelection, OnlySatisfiableSelectionsAreAccepted) {
   struct {
     int more, less;
     bool possible;
-  } cases[] = {{0, INT_MAX, true}, {0, 2, true},  {1, INT_MAX, true}, {-1, 2, true},
-               {1, 3, true},       {1, 2, false}, {0, 1, false},      {3, 3, false},
-               {-5, 1, false},     {4, 2, false}, {INT_MAX - 1, INT_MAX, false},
+  } cases[] = {{0, INT_MAX, true},
+               {0, 2, true},
+               {1, INT_MAX, true},
+               {-1, 2, true},
+               {1, 3, true},
+               {1, 2, false},
+               {0, 1, false},
+               {3, 3, false},
+               {-5, 1, false},
+               {4, 2, false},
+               {INT_MAX - 1, INT_MAX, false},
                {INT_MIN, 2, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.more) + " < n < " + std::to_string(c.less));
@@ -207,8 +229,8 @@ TEST(CatenateSelectionDeathTest, AnImpossibleSelectionIsRefused) {
   less_than = 2;
   string_list *list = string_list_alloc();
   string_list_append(list, data("a.po"));
-  EXPECT_EXIT(catenate_msgdomain_list(list, input_format_po, nullptr),
-              ::testing::ExitedWithCode(1), "impossible selection criteria specified \\(1 < n < 2\\)");
+  EXPECT_EXIT(catenate_msgdomain_list(list, input_format_po, nullptr), ::testing::ExitedWithCode(1),
+              "impossible selection criteria specified \\(1 < n < 2\\)");
   string_list_free(list);
   more_than = 0;
   less_than = INT_MAX;

@@ -35,11 +35,11 @@ TEST(PoCharset, CharacterIterators) {
     std::string text;
     size_t first_len;
   } cases[] = {
-      {"BIG5", "\xb3\\x", 2},       {"BIG5", "a", 1},
-      {"SHIFT_JIS", "\x95\\", 2},   {"SHIFT_JIS", "\xb1", 1},  // half-width katakana
-      {"GBK", "\x81\x40", 2},       {"GB18030", "\x81\x30\x81\x30", 4},
-      {"EUC-JP", "\xa4\xa2", 2},    {"UTF-8", "\xe6\x97\xa5", 3},
-      {"UTF-8", "\xe6\x97", 2},     {"ISO-8859-1", "\xe9", 1},
+      {"BIG5", "\xb3\\x", 2},     {"BIG5", "a", 1},
+      {"SHIFT_JIS", "\x95\\", 2}, {"SHIFT_JIS", "\xb1", 1},  // half-width katakana
+      {"GBK", "\x81\x40", 2},     {"GB18030", "\x81\x30\x81\x30", 4},
+      {"EUC-JP", "\xa4\xa2", 2},  {"UTF-8", "\xe6\x97\xa5", 3},
+      {"UTF-8", "\xe6\x97", 2},   {"ISO-8859-1", "\xe9", 1},
       {"JOHAB", "\x88\x61", 2},
   };
   for (const auto &c : cases) {
@@ -69,12 +69,14 @@ TEST(IconvMessageList, ConvertsRewritesHeaderAndKeepsIndex) {
 }
 
 TEST(IconvMessageList, UnconvertibleTextIsFatalWithPosition) {
-  auto r = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                 "msgid \"x\"\nmsgstr \"\xe6\x97\xa5\"\n",
-                 "u.po");
+  auto r = parse(
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+      "msgid \"x\"\nmsgstr \"\xe6\x97\xa5\"\n",
+      "u.po");
   ASSERT_NE(r.mdlp, nullptr);
   message_list *mlp = r.mdlp->items[0]->messages;
-  EXPECT_FALSE(is_message_list_iconvable(mlp, po_charset_utf8, po_charset_canonicalize("ISO-8859-1")));
+  EXPECT_FALSE(
+      is_message_list_iconvable(mlp, po_charset_utf8, po_charset_canonicalize("ISO-8859-1")));
   EXPECT_EXIT(iconv_message_list(mlp, nullptr, po_charset_canonicalize("ISO-8859-1"), "u.po"),
               testing::ExitedWithCode(1),
               "u.po:4: cannot convert this message from UTF-8 to ISO-8859-1");
@@ -96,12 +98,13 @@ TEST(IconvMsgdomainList, ConvertsEveryDomainAndSetsEncoding) {
 
 TEST(IconvMessageList, NoCharsetOnlyAsciiPasses) {
   auto ascii = parse("msgid \"a\"\nmsgstr \"b\"\n");
-  EXPECT_FALSE(iconv_message_list(ascii.mdlp->items[0]->messages, nullptr, po_charset_utf8, "a.po"));
+  EXPECT_FALSE(
+      iconv_message_list(ascii.mdlp->items[0]->messages, nullptr, po_charset_utf8, "a.po"));
   auto non_ascii = parse("msgid \"\xc3\xa9\"\nmsgstr \"\"\n");
   ASSERT_NE(non_ascii.mdlp, nullptr);
-  EXPECT_EXIT(iconv_message_list(non_ascii.mdlp->items[0]->messages, nullptr, po_charset_utf8,
-                                 "n.po"),
-              testing::ExitedWithCode(1), "charset specification");
+  EXPECT_EXIT(
+      iconv_message_list(non_ascii.mdlp->items[0]->messages, nullptr, po_charset_utf8, "n.po"),
+      testing::ExitedWithCode(1), "charset specification");
 }
 
 TEST(ConvertStringDirectly, ConvertsOrDies) {

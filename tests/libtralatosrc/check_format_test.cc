@@ -33,7 +33,8 @@ struct check_case {
 const check_case single_cases[] = {
     {format_c, "%d files in %s", "%d Dateien in %s", false},
     {format_c, "%d files in %s", "%d Dateien", true, "argument 2, as in 'msgid', doesn't exist"},
-    {format_c, "%d files in %s", "%d Dateien in %s %s", true, "argument 3 doesn't exist in 'msgid'"},
+    {format_c, "%d files in %s", "%d Dateien in %s %s", true,
+     "argument 3 doesn't exist in 'msgid'"},
     {format_c, "%d files in %s", "%s Dateien in %d", true, "are not the same"},
     {format_c, "%1$d files in %2$s", "in %2$s: %1$d Dateien", false},
     {format_c, "%d files in %s", "in %2$s: %1$d Dateien", false},
@@ -106,13 +107,13 @@ const check_case single_cases[] = {
 
 TEST(CheckFormat, SingularMessages) {
   for (const check_case &c : single_cases) {
-    SCOPED_TRACE(std::string(format_language[c.kind]) + ": \"" + c.msgid + "\" -> \"" +
-                 c.msgstr + "\"");
+    SCOPED_TRACE(std::string(format_language[c.kind]) + ": \"" + c.msgid + "\" -> \"" + c.msgstr +
+                 "\"");
     logged.clear();
     std::string msgstr(c.msgstr);
-    int problems = check_msgid_msgstr_format_i(c.msgid, nullptr, msgstr.c_str(),
-                                               msgstr.size() + 1, c.kind, argument_range(),
-                                               nullptr, collecting_logger, nullptr);
+    int problems =
+        check_msgid_msgstr_format_i(c.msgid, nullptr, msgstr.c_str(), msgstr.size() + 1, c.kind,
+                                    argument_range(), nullptr, collecting_logger, nullptr);
     EXPECT_EQ(problems > 0, c.fault);
     EXPECT_EQ(!logged.empty(), c.fault);
     if (c.report_has != nullptr) {
@@ -125,10 +126,10 @@ TEST(CheckFormat, SingularMessages) {
 
 TEST(CheckFormat, InvalidOriginalIsNotChecked) {
   std::string msgstr = "%s";
-  EXPECT_EQ(check_msgid_msgstr_format_i("100%", nullptr, msgstr.c_str(), msgstr.size() + 1,
-                                        format_c, argument_range(), nullptr, collecting_logger,
-                                        nullptr),
-            0);
+  EXPECT_EQ(
+      check_msgid_msgstr_format_i("100%", nullptr, msgstr.c_str(), msgstr.size() + 1, format_c,
+                                  argument_range(), nullptr, collecting_logger, nullptr),
+      0);
 }
 
 TEST(CheckFormat, PluralFormsFollowTheDistribution) {
@@ -144,10 +145,10 @@ TEST(CheckFormat, PluralFormsFollowTheDistribution) {
   ASSERT_EQ(check_plural_eval(ru, n, nullptr, &dist), 0);
   std::string forms = std::string("%d fayl") + '\0' + "%d fayla" + '\0' + "faylov" + '\0';
   logged.clear();
-  EXPECT_EQ(check_msgid_msgstr_format_i("one file", "%d files", forms.data(), forms.size(),
-                                        format_c, argument_range(), &dist, collecting_logger,
-                                        nullptr),
-            1);
+  EXPECT_EQ(
+      check_msgid_msgstr_format_i("one file", "%d files", forms.data(), forms.size(), format_c,
+                                  argument_range(), &dist, collecting_logger, nullptr),
+      1);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("msgstr[2]"), std::string::npos) << logged[0];
 
@@ -157,15 +158,14 @@ TEST(CheckFormat, PluralFormsFollowTheDistribution) {
   plural_distribution ddist;
   ASSERT_EQ(check_plural_eval(de, n, nullptr, &ddist), 0);
   std::string de_forms = std::string("eine Datei") + '\0' + "%d Dateien" + '\0';
-  EXPECT_EQ(check_msgid_msgstr_format_i("one file", "%d files", de_forms.data(), de_forms.size(),
-                                        format_c, argument_range(), &ddist, collecting_logger,
-                                        nullptr),
-            0);
+  EXPECT_EQ(
+      check_msgid_msgstr_format_i("one file", "%d files", de_forms.data(), de_forms.size(),
+                                  format_c, argument_range(), &ddist, collecting_logger, nullptr),
+      0);
   // But not the form used for many counts.
   std::string bad = std::string("%d Datei") + '\0' + "Dateien" + '\0';
-  EXPECT_EQ(check_msgid_msgstr_format_i("one file", "%d files", bad.data(), bad.size(),
-                                        format_c, argument_range(), &ddist, collecting_logger,
-                                        nullptr),
+  EXPECT_EQ(check_msgid_msgstr_format_i("one file", "%d files", bad.data(), bad.size(), format_c,
+                                        argument_range(), &ddist, collecting_logger, nullptr),
             1);
   // With a range that holds the count 1 once, the rule is the same; with a
   // range of counts that never select form 0 twice either.
@@ -175,10 +175,10 @@ TEST(CheckFormat, PluralFormsFollowTheDistribution) {
             0);
   // An extra directive is a fault in any form.
   std::string extra = std::string("eine Datei %s") + '\0' + "%d Dateien" + '\0';
-  EXPECT_EQ(check_msgid_msgstr_format_i("one file", "%d files", extra.data(), extra.size(),
-                                        format_c, argument_range(), &ddist, collecting_logger,
-                                        nullptr),
-            1);
+  EXPECT_EQ(
+      check_msgid_msgstr_format_i("one file", "%d files", extra.data(), extra.size(), format_c,
+                                  argument_range(), &ddist, collecting_logger, nullptr),
+      1);
 }
 
 // A form that the formula picks for a few counts only may leave directives
@@ -201,8 +201,11 @@ const char *const reordered = "(%2$s) %1$u segments.";
 const char *const fr = "nplurals=2; plural=(n > 1);";
 const char *const de = "nplurals=2; plural=(n != 1);";
 const char *const one = "nplurals=1; plural=0;";
-const char *const ga = "nplurals=5; plural=n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4;";
-const char *const ru = "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+const char *const ga =
+    "nplurals=5; plural=n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4;";
+const char *const ru =
+    "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) "
+    "? 1 : 2);";
 
 const plural_case plural_cases[] = {
     // Form 0 of "n > 1" covers 0 and 1, of "n != 1" only 1: lenient.
@@ -247,8 +250,8 @@ TEST(CheckFormat, FormsForFewCountsAreCheckedLeniently) {
       forms += std::string(j == c.form ? c.translation : full) + '\0';
     logged.clear();
     int problems = check_msgid_msgstr_format_i("%u segment (the largest is %s).", segments,
-                                               forms.data(), forms.size(), format_c, c.range,
-                                               &dist, collecting_logger, nullptr);
+                                               forms.data(), forms.size(), format_c, c.range, &dist,
+                                               collecting_logger, nullptr);
     EXPECT_EQ(problems, c.fault ? 1 : 0);  // the full forms never count
   }
 }
@@ -260,9 +263,8 @@ TEST(CheckFormat, AllPossibleKindsAreChecked) {
   flags[format_sh] = format_no;
   std::string msgstr = "%d";  // fine for c, fine for python, not checked for sh
   logged.clear();
-  EXPECT_EQ(check_msgid_msgstr_format("%s $HOME", nullptr, msgstr.c_str(), msgstr.size() + 1,
-                                      flags, argument_range(), nullptr, collecting_logger,
-                                      nullptr),
+  EXPECT_EQ(check_msgid_msgstr_format("%s $HOME", nullptr, msgstr.c_str(), msgstr.size() + 1, flags,
+                                      argument_range(), nullptr, collecting_logger, nullptr),
             2);
 }
 

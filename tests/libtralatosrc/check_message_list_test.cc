@@ -48,13 +48,12 @@ class CheckMessageList : public ::testing::Test {
     po_xerror = saved;
     message_list_free(mlp, 0);
   }
-  message *add(const char *msgid, const char *msgid_plural, const std::string &msgstr,
-               size_t line, format_index fmt = format_c, bool is_format = false) {
+  message *add(const char *msgid, const char *msgid_plural, const std::string &msgstr, size_t line,
+               format_index fmt = format_c, bool is_format = false) {
     source_position pos{"de.po", line};
-    message *mp = message_alloc(std::nullopt, msgid,
-                                msgid_plural ? std::optional<std::string>(msgid_plural)
-                                             : std::nullopt,
-                                msgstr, pos);
+    message *mp = message_alloc(
+        std::nullopt, msgid, msgid_plural ? std::optional<std::string>(msgid_plural) : std::nullopt,
+        msgstr, pos);
     if (is_format) mp->is_format[fmt] = format_yes;
     message_list_append(mlp, mp);
     return mp;
@@ -183,10 +182,8 @@ TEST_F(CheckMessageList, SkipsWhatTheCallerLeavesOut) {
   message *obsolete = add("Line2\n", nullptr, forms({"Zeile"}), 12);
   obsolete->obsolete = true;
   add("Line3\n", nullptr, forms({""}), 14);
-  EXPECT_EQ(check_message_list(mlp, true, true, true, true, true, false, false, '&'), 0)
-      << all();
-  EXPECT_EQ(check_message_list(mlp, false, false, true, true, true, false, false, '&'), 1)
-      << all();
+  EXPECT_EQ(check_message_list(mlp, true, true, true, true, true, false, false, '&'), 0) << all();
+  EXPECT_EQ(check_message_list(mlp, false, false, true, true, true, false, false, '&'), 1) << all();
 }
 
 }  // namespace

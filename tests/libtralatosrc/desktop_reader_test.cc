@@ -25,8 +25,8 @@ struct copying_reader : desktop_reader_class {
     out += key;
     if (locale) out += std::string("[") + locale + "]";
     out += std::string("=") + value + "\n";
-    calls.push_back("pair " + pos->file_name + ":" + std::to_string(pos->line_number) + " " +
-                    key + " " + (locale ? locale : "-") + " " + value);
+    calls.push_back("pair " + pos->file_name + ":" + std::to_string(pos->line_number) + " " + key +
+                    " " + (locale ? locale : "-") + " " + value);
   }
   void handle_comment(const char *s) override {
     out += std::string("#") + s + "\n";
@@ -56,7 +56,8 @@ std::vector<std::string> parse(const std::string &text, copying_reader *reader) 
 }
 
 TEST(DesktopReader, EveryLineReachesOneHandlerInOrder) {
-  std::string tmpl = harness::read_file(harness::data_path("libtralatosrc/desktop/template.desktop"));
+  std::string tmpl =
+      harness::read_file(harness::data_path("libtralatosrc/desktop/template.desktop"));
   copying_reader *r = desktop_reader_alloc<copying_reader>();
   std::vector<std::string> calls = parse(tmpl, r);
   std::vector<std::string> expected = {
@@ -91,7 +92,7 @@ TEST(DesktopReader, MalformedLinesAreReportedAndStillHandedOn) {
   po_xerror = dt_record;
   struct {
     const char *line;
-  } cases[] = {{"no equals sign"}, {"[unclosed"}, {"[a]b]"}, {"=value"},
+  } cases[] = {{"no equals sign"}, {"[unclosed"}, {"[a]b]"},      {"=value"},
                {"Key[de=value"},   {"Key[]=v"},   {"Key[de] x=v"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);
@@ -135,8 +136,8 @@ TEST(DesktopKeywords, DefaultsAndFirstEntryWins) {
     const char *key;
     bool found;
     bool is_list;
-  } cases[] = {{"Name", true, false},   {"GenericName", true, false}, {"Comment", true, false},
-               {"Keywords", true, false}, {"X-Extra", true, true},    {"Exec", false, false}};
+  } cases[] = {{"Name", true, false},     {"GenericName", true, false}, {"Comment", true, false},
+               {"Keywords", true, false}, {"X-Extra", true, true},      {"Exec", false, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.key);
     void *value = nullptr;
@@ -173,8 +174,8 @@ TEST(DesktopEscapes, UnescapeAndEscape) {
     EXPECT_EQ(desktop_unescape_string(c.raw, c.is_list), c.text);
   }
   // What escape writes reads back as the same text.
-  const char *texts[] = {" leading space", "tab\there", "new\nline\r", "back\\slash",
-                         "semi;colon", "ends with \\"};
+  const char *texts[] = {" leading space", "tab\there",  "new\nline\r",
+                         "back\\slash",    "semi;colon", "ends with \\"};
   for (const char *t : texts) {
     SCOPED_TRACE(t);
     EXPECT_EQ(desktop_unescape_string(desktop_escape_string(t, false).c_str(), false), t);

@@ -27,9 +27,15 @@ double reference_ratio(const std::string &a, const std::string &b) {
 
 TEST(FuzzyGoal, MatchesTheLcsRatio) {
   const char *pairs[][2] = {
-      {"", ""},           {"abc", ""},          {"open file", "open files"},
-      {"kitten", "sitting"}, {"abcdef", "fedcba"}, {"Save as...", "Save all"},
-      {"aaaa", "aa"},     {"x", "y"},           {"the quick brown fox", "the quack brown box"},
+      {"", ""},
+      {"abc", ""},
+      {"open file", "open files"},
+      {"kitten", "sitting"},
+      {"abcdef", "fedcba"},
+      {"Save as...", "Save all"},
+      {"aaaa", "aa"},
+      {"x", "y"},
+      {"the quick brown fox", "the quack brown box"},
   };
   for (auto &p : pairs) {
     SCOPED_TRACE(std::string(p[0]) + " / " + p[1]);
@@ -108,7 +114,8 @@ TEST(FuzzyGoal, ReentrantAcrossThreads) {
   std::vector<double> got(8);
   for (int t = 0; t < 8; t++)
     threads.emplace_back([&, t] {
-      for (int k = 0; k < 5; k++) got[t] = fuzzy_search_goal_function(m, nullptr, base.c_str(), 0.0);
+      for (int k = 0; k < 5; k++)
+        got[t] = fuzzy_search_goal_function(m, nullptr, base.c_str(), 0.0);
     });
   for (auto &t : threads) t.join();
   for (double g : got) EXPECT_DOUBLE_EQ(g, expected);

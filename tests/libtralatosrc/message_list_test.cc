@@ -9,8 +9,8 @@ message *msg(const char *ctxt, const char *id, const char *str = "", bool obsole
   std::optional<std::string> c;
   if (ctxt) c = ctxt;
   std::string s = str;
-  message *mp = message_alloc(c, id, std::nullopt, s.c_str(), s.size() + 1,
-                              source_position{"f.po", 1});
+  message *mp =
+      message_alloc(c, id, std::nullopt, s.c_str(), s.size() + 1, source_position{"f.po", 1});
   mp->obsolete = obsolete;
   return mp;
 }
@@ -50,9 +50,9 @@ TEST(MessageListIndex, AppendWithKnownHashIsFoundEverywhere) {
   }
   for (message *mp : ms) {
     EXPECT_EQ(message_list_search(mlp, mp->msgctxt, mp->msgid), mp) << mp->msgid;
-    EXPECT_EQ(message_list_search(mlp, mp->msgctxt ? mp->msgctxt->c_str() : nullptr,
-                                  mp->msgid.c_str()),
-              mp);
+    EXPECT_EQ(
+        message_list_search(mlp, mp->msgctxt ? mp->msgctxt->c_str() : nullptr, mp->msgid.c_str()),
+        mp);
   }
   message *old = msg(nullptr, "twice", "", true), *live = msg(nullptr, "twice");
   message_list_append(mlp, old, message_key_hash(old->msgctxt, old->msgid));
@@ -255,8 +255,7 @@ TEST(HeaderFields, GetSetRemove) {
       {"", "C", "3", "C: 3\n"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(header_set_field(c.header, c.field.c_str(), c.value.c_str()), c.expected)
-        << c.header;
+    EXPECT_EQ(header_set_field(c.header, c.field.c_str(), c.value.c_str()), c.expected) << c.header;
   EXPECT_EQ(header_remove_field("A: 1\nB: 2\nC: 3\n", "B"), "A: 1\nC: 3\n");
   EXPECT_EQ(header_remove_field("A: 1\n", "Z"), "A: 1\n");
 }

@@ -27,7 +27,8 @@ TEST(PluralExpression, CommonLanguagesChooseTheRightForm) {
       {"ja", 1, "000000000000"}, {"de", 2, "101111111111"}, {"fr", 2, "001111111111"},
       {"ru", 3, "201122012022"}, {"pl", 3, "201122212222"}, {"cs", 3, "201122222222"},
       {"lt", 3, "201112011022"}, {"lv", 3, "201111011011"}, {"ga", 3, "201222222222"},
-      {"sl", 4, "301233333033"}, {"is", 2, "101111011011"}, {"ar", 6, "012334444544"}, {"ro", 3, "101111222111"},
+      {"sl", 4, "301233333033"}, {"is", 2, "101111011011"}, {"ar", 6, "012334444544"},
+      {"ro", 3, "101111222111"},
   };
   const unsigned long ns[] = {0, 1, 2, 3, 5, 11, 21, 22, 25, 101, 111, 112};
   for (const auto &c : cases) {
@@ -63,10 +64,14 @@ TEST(PluralExpression, SyntaxAndLimits) {
     const char *formula;
     bool valid;
   } cases[] = {
-      {"n != 1", true},          {"(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2", true},
-      {"!(n % 10)", true},       {"n >", false},
-      {"n ? 1", false},          {"(n", false},
-      {"m != 1", false},         {"n != 1 junk", false},
+      {"n != 1", true},
+      {"(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2", true},
+      {"!(n % 10)", true},
+      {"n >", false},
+      {"n ? 1", false},
+      {"(n", false},
+      {"m != 1", false},
+      {"n != 1 junk", false},
       {"99999999999999999999999 > n", false},
       {"", false},
   };
@@ -108,9 +113,9 @@ TEST(PluralExpression, PluralFormsValues) {
   EXPECT_EQ(n, 3u);
   EXPECT_EQ(plural_eval(e, 0), 2u);
   free_plural_expression(e);
-  for (const char *bad : {"nplurals=0; plural=0;", "plural=n != 1;", "nplurals=2;",
-                          "nplurals=two; plural=n != 1;", "nplurals=2; plural=n !=;",
-                          "nplurals=100000000000; plural=0;"}) {
+  for (const char *bad :
+       {"nplurals=0; plural=0;", "plural=n != 1;", "nplurals=2;", "nplurals=two; plural=n != 1;",
+        "nplurals=2; plural=n !=;", "nplurals=100000000000; plural=0;"}) {
     SCOPED_TRACE(bad);
     e = nullptr;
     EXPECT_FALSE(parse_plural_forms(bad, &e, &n));
@@ -132,8 +137,7 @@ TEST(PluralExpression, ExtractFallsBackToTwoForms) {
   EXPECT_EQ(e, &germanic_plural);
   EXPECT_EQ(n, 2u);
   extract_plural_expression(
-      "Project-Id-Version: x\nPlural-Forms: nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;\n", &e,
-      &n);
+      "Project-Id-Version: x\nPlural-Forms: nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;\n", &e, &n);
   EXPECT_EQ(n, 3u);
   EXPECT_EQ(plural_eval(e, 2), 1u);
   EXPECT_EQ(plural_eval(e, 7), 2u);
@@ -153,7 +157,7 @@ TEST(PluralExpression, EvalCheckAndDistribution) {
   plural_distribution d;
   EXPECT_EQ(check_plural_eval(e, 3, nullptr, &d), 0);
   ASSERT_EQ(d.often.size(), 3u);
-  EXPECT_TRUE(d.often[0]);   // 1, 21, 31, ...
+  EXPECT_TRUE(d.often[0]);  // 1, 21, 31, ...
   EXPECT_TRUE(d.often[1]);
   EXPECT_FALSE(d.often[2]);  // only 0
   ASSERT_NE(d.histogram, nullptr);

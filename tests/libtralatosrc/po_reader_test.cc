@@ -40,8 +40,8 @@ TEST(PoReader, ReadsEveryPartOfAnEntry) {
   message *mp = first(r.mdlp)->items[0];
   EXPECT_EQ(mp->comment.items, (std::vector<std::string>{"translator", ""}));
   EXPECT_EQ(mp->comment_dot.items, (std::vector<std::string>{"extracted"}));
-  EXPECT_EQ(mp->filepos, (std::vector<source_position>{
-                             {"a.c", 12}, {"b.c", 7}, {"data.ui", NO_LINE}}));
+  EXPECT_EQ(mp->filepos,
+            (std::vector<source_position>{{"a.c", 12}, {"b.c", 7}, {"data.ui", NO_LINE}}));
   EXPECT_TRUE(mp->is_fuzzy);
   EXPECT_EQ(mp->is_format[format_c], format_yes);
   EXPECT_EQ(mp->is_format[format_python], format_no);
@@ -72,7 +72,8 @@ TEST(PoReader, EscapesCrlfByteOrderMarkAndMissingFinalNewline) {
   auto bom = parse("\xef\xbb\xbfmsgid \"a\"\nmsgstr \"\"\n");
   ASSERT_NE(bom.mdlp, nullptr);
   EXPECT_EQ(first(bom.mdlp)->items[0]->msgid, "a");
-  auto r = parse("msgid \"a\\tb\\n\\\"q\\\" \\\\ \\101\\x42\\a\\b\\f\\v\\r\\?\\'\"\r\nmsgstr \"x\"");
+  auto r =
+      parse("msgid \"a\\tb\\n\\\"q\\\" \\\\ \\101\\x42\\a\\b\\f\\v\\r\\?\\'\"\r\nmsgstr \"x\"");
   ASSERT_NE(r.mdlp, nullptr);
   ASSERT_EQ(first(r.mdlp)->count(), 1u);
   EXPECT_EQ(first(r.mdlp)->items[0]->msgid, "a\tb\n\"q\" \\ AB\a\b\f\v\r?'");
@@ -173,23 +174,35 @@ TEST(PoReader, Utf8TextIsCheckedAtItsBoundaries) {
     const char *bytes;
     bool valid;
   } cases[] = {
-      {"\xc2\x80", true},          {"\xdf\xbf", true},
-      {"\xc0\x80", false},         {"\xc1\xbf", false},  // overlong two-byte forms
-      {"\xe0\xa0\x80", true},      {"\xe0\x9f\xbf", false},  // overlong three-byte form
-      {"\xed\x9f\xbf", true},      {"\xed\xa0\x80", false},  // U+D800, a surrogate
-      {"\xee\x80\x80", true},      {"\xef\xbf\xbf", true},
-      {"\xf0\x90\x80\x80", true},  {"\xf0\x8f\xbf\xbf", false},  // overlong four-byte form
-      {"\xf4\x8f\xbf\xbf", true},  {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-      {"\xf5\x80\x80\x80", false}, {"\xff", false},
-      {"\x80", false},              {"\xc3", false},
-      {"\xe2\x82", false},          {"\xf0\x9f\x98", false},  // cut short
-      {"\xe2\x28\xa1", false},      // a lead byte followed by ASCII
+      {"\xc2\x80", true},
+      {"\xdf\xbf", true},
+      {"\xc0\x80", false},
+      {"\xc1\xbf", false},  // overlong two-byte forms
+      {"\xe0\xa0\x80", true},
+      {"\xe0\x9f\xbf", false},  // overlong three-byte form
+      {"\xed\x9f\xbf", true},
+      {"\xed\xa0\x80", false},  // U+D800, a surrogate
+      {"\xee\x80\x80", true},
+      {"\xef\xbf\xbf", true},
+      {"\xf0\x90\x80\x80", true},
+      {"\xf0\x8f\xbf\xbf", false},  // overlong four-byte form
+      {"\xf4\x8f\xbf\xbf", true},
+      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xf5\x80\x80\x80", false},
+      {"\xff", false},
+      {"\x80", false},
+      {"\xc3", false},
+      {"\xe2\x82", false},
+      {"\xf0\x9f\x98", false},  // cut short
+      {"\xe2\x28\xa1", false},  // a lead byte followed by ASCII
   };
-  const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+  const std::string header =
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
   for (const auto &c : cases) {
     // Long ASCII runs around the sequence, and the sequence last.
     for (const std::string &text :
-         {std::string("abcdefghijklmnop") + c.bytes + "qrstuvwxyz0123456789", std::string("abcdefghij") + c.bytes}) {
+         {std::string("abcdefghijklmnop") + c.bytes + "qrstuvwxyz0123456789",
+          std::string("abcdefghij") + c.bytes}) {
       auto r = parse(header + "msgid \"" + text + "\"\nmsgstr \"\"\n");
       if (c.valid) {
         EXPECT_NE(r.mdlp, nullptr) << text;
@@ -203,8 +216,9 @@ TEST(PoReader, Utf8TextIsCheckedAtItsBoundaries) {
 }
 
 TEST(PoReader, TemplateCharsetPlaceholderIsAccepted) {
-  auto r = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CHARSET\\n\"\n\n"
-                 "msgid \"caf\xc3\xa9\"\nmsgstr \"\"\n");
+  auto r = parse(
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CHARSET\\n\"\n\n"
+      "msgid \"caf\xc3\xa9\"\nmsgstr \"\"\n");
   ASSERT_NE(r.mdlp, nullptr);
   EXPECT_TRUE(r.diags.empty());
 }
@@ -237,8 +251,9 @@ TEST(PoReader, MultibyteCharsetWithBackslashTrailBytes) {
   ASSERT_NE(r.mdlp, nullptr) << (r.diags.empty() ? "" : r.diags[0]);
   EXPECT_EQ(first(r.mdlp)->items[1]->msgstr, std::string("\xb3\\\xa5\\\0", 5));
   // The same in SHIFT_JIS: U+8868 is 95 5C.
-  auto s = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n"
-                 "msgid \"x\"\nmsgstr \"\x95\\\"\n");
+  auto s = parse(
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n"
+      "msgid \"x\"\nmsgstr \"\x95\\\"\n");
   ASSERT_NE(s.mdlp, nullptr) << (s.diags.empty() ? "" : s.diags[0]);
   EXPECT_EQ(first(s.mdlp)->items[1]->msgstr, std::string("\x95\\\0", 3));
 }
@@ -246,8 +261,9 @@ TEST(PoReader, MultibyteCharsetWithBackslashTrailBytes) {
 TEST(PoReader, HeaderInBackslashCharsetCutAnywhere) {
   // The charset's name is split over two lines, and a character before it
   // ends in a backslash byte.
-  auto r = parse("msgid \"\"\nmsgstr \"\"\n\"Last-Translator: \xb3\\\\n\"\n\"Content-Type: text/plain; c\"\n"
-                 "\"harset=BIG5\\n\"\n");
+  auto r = parse(
+      "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: \xb3\\\\n\"\n\"Content-Type: text/plain; c\"\n"
+      "\"harset=BIG5\\n\"\n");
   ASSERT_NE(r.mdlp, nullptr) << (r.diags.empty() ? "" : r.diags[0]);
   EXPECT_EQ(message_header_field(first(r.mdlp)->items[0], "Last-Translator"), "\xb3\\");
 }
@@ -255,8 +271,9 @@ TEST(PoReader, HeaderInBackslashCharsetCutAnywhere) {
 TEST(PoReader, FileLineCommentStaysATranslatorCommentAndIsolatedReferences) {
   // A translator may write "File: NAME, line: N" about anything; as a
   // reference it would be dropped by the next merge.
-  auto r = parse("# File: a.c, line: 3\n#: \xe2\x81\xa8my file.c\xe2\x81\xa9:7 plain.c:x\n"
-                 "msgid \"a\"\nmsgstr \"\"\n");
+  auto r = parse(
+      "# File: a.c, line: 3\n#: \xe2\x81\xa8my file.c\xe2\x81\xa9:7 plain.c:x\n"
+      "msgid \"a\"\nmsgstr \"\"\n");
   ASSERT_NE(r.mdlp, nullptr);
   message *mp = first(r.mdlp)->items[0];
   EXPECT_EQ(mp->comment.items, (std::vector<std::string>{"File: a.c, line: 3"}));
@@ -281,8 +298,8 @@ TEST(PoReader, ObsoleteLinesAreSkippedUnlessPassed) {
     po_lex_pass_obsolete_entries(pass);
     catalog_reader_parse(&rec, fp, "t.po", "t.po", input_format_po);
     fclose(fp);
-    EXPECT_EQ(rec.seen, pass ? (std::vector<std::string>{"a", "~b"})
-                             : (std::vector<std::string>{"a"}));
+    EXPECT_EQ(rec.seen,
+              pass ? (std::vector<std::string>{"a", "~b"}) : (std::vector<std::string>{"a"}));
   }
   po_lex_pass_obsolete_entries(false);
 }
@@ -313,8 +330,8 @@ TEST(PoReader, GramPosIsTheItemBeingRead) {
   catalog_reader_parse(&rec, fp, "real.po", "logical.po", input_format_po);
   fclose(fp);
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"comment@real.po:1", "domain@real.po:3",
-                                                 "dot@real.po:4", "filepos@real.po:5",
-                                                 "special@real.po:6", "message@real.po:8"}));
+                                                "dot@real.po:4", "filepos@real.po:5",
+                                                "special@real.po:6", "message@real.po:8"}));
 }
 
 // A reader that sets entries aside by marking them obsolete, as the compiler
@@ -443,7 +460,8 @@ TEST(CatalogFiles, ReadNamesFromFile) {
 }
 
 TEST(CatalogFiles, ReadCatalogFileFromDisk) {
-  msgdomain_list *mdlp = read_catalog_file((potest::data_dir() + "full.po").c_str(), input_format_po);
+  msgdomain_list *mdlp =
+      read_catalog_file((potest::data_dir() + "full.po").c_str(), input_format_po);
   message *header = message_list_search(first(mdlp), nullptr, "");
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->pos.file_name, potest::data_dir() + "full.po");

@@ -107,7 +107,9 @@ inline std::string print(msgdomain_list *mdlp, bool debug = false) {
   return sink.out;
 }
 
-inline std::string data_dir() { return std::string(TRALATO_SOURCE_DIR) + "/tests/data/libtralatosrc/"; }
+inline std::string data_dir() {
+  return std::string(TRALATO_SOURCE_DIR) + "/tests/data/libtralatosrc/";
+}
 
 }  // namespace potest
 

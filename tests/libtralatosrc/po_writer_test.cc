@@ -53,8 +53,7 @@ TEST_F(PoWriter, EveryStyleReadsBackToTheSameOutput) {
       auto comments = parse(once);
       ASSERT_NE(comments.mdlp, nullptr);
       once = print(comments.mdlp);
-      EXPECT_NE(once.find("line: 4567\n#. Extracted comment\n"),
-                std::string::npos);
+      EXPECT_NE(once.find("line: 4567\n#. Extracted comment\n"), std::string::npos);
     }
     auto again = parse(once);
     ASSERT_NE(again.mdlp, nullptr) << i << (again.diags.empty() ? "" : again.diags[0]);
@@ -76,8 +75,7 @@ TEST_F(PoWriter, NormalisesHandEditedInput) {
 // A header with a single field, even written on the keyword line by hand,
 // still gets its fields on lines of their own; --no-wrap does not change it.
 TEST_F(PoWriter, HeaderFieldsAreAlwaysOnLinesOfTheirOwn) {
-  const std::string in =
-      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  const std::string in = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
   const std::string out =
       "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
   for (bool wrap : {true, false}) {
@@ -91,8 +89,8 @@ TEST_F(PoWriter, HeaderFieldsAreAlwaysOnLinesOfTheirOwn) {
 
 std::string one(const std::string &msgid, const std::string &msgstr, bool debug = false,
                 const char *charset = nullptr) {
-  message *mp = message_alloc(std::nullopt, msgid, std::nullopt, msgstr.c_str(),
-                              msgstr.size() + 1, source_position{"x", 1});
+  message *mp = message_alloc(std::nullopt, msgid, std::nullopt, msgstr.c_str(), msgstr.size() + 1,
+                              source_position{"x", 1});
   std::string s = message_print_to_string(mp, charset, po_page_width, debug);
   message_free(mp);
   return s;
@@ -107,9 +105,11 @@ TEST_F(PoWriter, StringLayout) {
       {79, s71, "msgid \"" + s71 + "\"\n"},
       {79, s71 + "b", "msgid \"\"\n\"" + s71 + "b\"\n"},
       // Accented letters: more bytes than columns, still one line.
-      {79, std::string(35, 'a') + std::string(18, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
-               "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
-               "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+      {79,
+       std::string(35, 'a') + std::string(18, 'x') +
+           "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+           "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+           "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
        "msgid \"" + std::string(35, 'a') + std::string(18, 'x') +
            "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
            "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\"\n"},
@@ -123,10 +123,12 @@ TEST_F(PoWriter, StringLayout) {
       {20, "\t\t\t\t\t\t\t\t\t\t", "msgid \"\"\n\"\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\"\n"},
       {20, "aaaa bbbb \x01\x01\x01\x01", "msgid \"\"\n\"aaaa bbbb \"\n\"\\001\\001\\001\\001\"\n"},
       // A run without break opportunity stays whole.
-      {20, "abcdefghijklmnopqrstuvwxyz tail", "msgid \"\"\n\"abcdefghijklmnopqrstuvwxyz \"\n\"tail\"\n"},
+      {20, "abcdefghijklmnopqrstuvwxyz tail",
+       "msgid \"\"\n\"abcdefghijklmnopqrstuvwxyz \"\n\"tail\"\n"},
       // East Asian wide characters count two columns; breaks between them.
-      {20, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5"
-           "\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5",
+      {20,
+       "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5"
+       "\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5",
        "msgid \"\"\n\"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"
        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\"\n\"\xe6\x97\xa5\"\n"},
       // A line may end after CR, VT and FF, but a CR stays with its LF.
@@ -135,8 +137,10 @@ TEST_F(PoWriter, StringLayout) {
        "msgid \"\"\n\"" + std::string(16, 'a') + "\\r\\n\"\n\"b\"\n"},
       // An ASCII quotation mark does not hold an opening bracket across a
       // space; a final quotation mark still does.
-      {79, " -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' (default)\n",
-       "msgid \"\"\n\" -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' \"\n"
+      {79,
+       " -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' (default)\n",
+       "msgid \"\"\n\" -u, --units[=<unit>]                display units: 'cylinders' or 'sectors' "
+       "\"\n"
        "\"(default)\\n\"\n"},
       {20, "word \"quoted\" (x) tail", "msgid \"\"\n\"word \\\"quoted\\\" \"\n\"(x) tail\"\n"},
       {18, "word \xe2\x80\x9dquoted\xe2\x80\x9d (x) tail",
@@ -165,7 +169,7 @@ TEST_F(PoWriter, LongStringsFillLikeShortOnes) {
   } cases[] = {
       {nullptr, "abcdefghij ", 7},
       {nullptr, "r\xc3\xa9seau-x ", 8},
-      {nullptr, kanji, 19},                    // 76 columns and the quotes
+      {nullptr, kanji, 19},  // 76 columns and the quotes
       {"ISO-8859-1", "r\xe9seau (x) ", 7},
       {"EUC-JP", "\xb4\xc1 abcdefg ", 7},  // a wide ideograph
   };
@@ -180,8 +184,7 @@ TEST_F(PoWriter, LongStringsFillLikeShortOnes) {
     std::string expected = "msgid \"\"\n";
     size_t full = text.size() / line.size();
     for (size_t k = 0; k < full; k++) expected += "\"" + line + "\"\n";
-    if (text.size() % line.size() != 0)
-      expected += "\"" + text.substr(full * line.size()) + "\"\n";
+    if (text.size() % line.size() != 0) expected += "\"" + text.substr(full * line.size()) + "\"\n";
     EXPECT_TRUE(out.compare(0, expected.size(), expected) == 0);
   }
 }
@@ -190,13 +193,14 @@ TEST_F(PoWriter, LongStringsFillLikeShortOnes) {
 // escapes) are written as escapes, so that the output reads back.
 TEST_F(PoWriter, InvalidBytesAreWrittenAsEscapes) {
   // A BIG5 lead byte without its trail byte, after a newline.
-  message *mp = message_alloc(std::nullopt, "x", std::nullopt, "abc\n\xde", 6,
-                              source_position{"x", 1});
+  message *mp =
+      message_alloc(std::nullopt, "x", std::nullopt, "abc\n\xde", 6, source_position{"x", 1});
   EXPECT_EQ(message_print_to_string(mp, "BIG5", 79, false),
             "msgid \"x\"\nmsgstr \"\"\n\"abc\\n\"\n\"\\336\"\n");
   message_free(mp);
-  auto r = parse("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                 "msgid \"caf\xc3\xa9 \\201\"\nmsgstr \"\"\n");
+  auto r = parse(
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+      "msgid \"caf\xc3\xa9 \\201\"\nmsgstr \"\"\n");
   ASSERT_NE(r.mdlp, nullptr);
   std::string out = print(r.mdlp);
   EXPECT_NE(out.find("msgid \"caf\xc3\xa9 \\201\"\n"), std::string::npos) << out;
@@ -226,7 +230,8 @@ TEST_F(PoWriter, EscapeOptionWritesOctalForNonAscii) {
 
 TEST_F(PoWriter, ReferencesFlagsAndObsoleteEntries) {
   message *mp = message_alloc(std::nullopt, "m", std::nullopt, "t", 2, source_position{"x", 1});
-  for (int i = 1; i <= 12; i++) message_comment_filepos(mp, "src/file" + std::to_string(i % 3) + ".c", i * 100);
+  for (int i = 1; i <= 12; i++)
+    message_comment_filepos(mp, "src/file" + std::to_string(i % 3) + ".c", i * 100);
   message_comment_filepos(mp, "data/no-line.ui", NO_LINE);
   message_comment_append(mp, "two\nlines");
   message_comment_dot_append(mp, "");
@@ -362,8 +367,9 @@ TEST_F(PoWriter, IndentedStyle) {
 }
 
 TEST_F(PoWriter, PluralFormsAndDomains) {
-  auto r = parse("msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n"
-                 "msgstr[2] \"c\"\n\ndomain \"d2\"\n\nmsgid \"x\"\nmsgstr \"y\"\n");
+  auto r = parse(
+      "msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n"
+      "msgstr[2] \"c\"\n\ndomain \"d2\"\n\nmsgid \"x\"\nmsgstr \"y\"\n");
   ASSERT_NE(r.mdlp, nullptr);
   EXPECT_EQ(print(r.mdlp),
             "domain \"messages\"\n\nmsgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\n"
@@ -459,8 +465,9 @@ TEST_F(PoWriter, ColourOutput) {
   EXPECT_EQ(potest::read_file(t.file("o.auto")), print(r.mdlp));
 
   // A style file of one's own: its rules decide the attributes.
-  std::string css = t.write("my.css", "/* mine */\n.keyword { color: red; font-weight: bold }\n"
-                                      ".fuzzy-flag, .escape-sequence { color: #00ff00 }\n");
+  std::string css = t.write("my.css",
+                            "/* mine */\n.keyword { color: red; font-weight: bold }\n"
+                            ".fuzzy-flag, .escape-sequence { color: #00ff00 }\n");
   handle_style_option(css.c_str());
   ASSERT_TRUE(handle_color_option("always"));
   msgdomain_list_print(r.mdlp, t.file("o.css").c_str(), output_format_po, false, false);

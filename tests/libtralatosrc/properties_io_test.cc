@@ -43,8 +43,8 @@ TEST_F(Properties, ReadsKeysValuesSeparatorsAndEscapes) {
       {"k=one \\\n    two\n", "k", "one two"},
       {"k=a\\\r\n  b\r\n", "k", "ab"},
       {"k=ends\\\\\nx=y\n", "k", "ends\\"},
-      {"k=caf\xe9\n", "k", "caf\xc3\xa9"},            // ISO-8859-1
-      {"k=caf\xc3\xa9\n", "k", "caf\xc3\xa9"},        // valid UTF-8 is taken as such
+      {"k=caf\xe9\n", "k", "caf\xc3\xa9"},      // ISO-8859-1
+      {"k=caf\xc3\xa9\n", "k", "caf\xc3\xa9"},  // valid UTF-8 is taken as such
       {"\xef\xbb\xbfk=v\n", "k", "v"},
       {"k=no newline at end", "k", "no newline at end"},
   };
@@ -110,10 +110,10 @@ TEST_F(Properties, WriterEscapesToAsciiAndDisablesFuzzyAndUntranslated) {
   message *old = message_alloc(std::nullopt, "o", std::nullopt, std::string("O") + '\0', pos);
   old->obsolete = true;
   message_list_append(mlp, old);
-  message_list_append(mlp, message_alloc(std::nullopt, "u", std::nullopt, std::string(1, '\0'), pos));
+  message_list_append(mlp,
+                      message_alloc(std::nullopt, "u", std::nullopt, std::string(1, '\0'), pos));
   // Obsolete entries go last.
-  EXPECT_EQ(write(mdlp),
-            "a\\ b=\\u00E9\\uD83D\\uDE00\n\n#, fuzzy\n#!f=F\n\n#!u=\n\n#~o=O\n");
+  EXPECT_EQ(write(mdlp), "a\\ b=\\u00E9\\uD83D\\uDE00\n\n#, fuzzy\n#!f=F\n\n#!u=\n\n#~o=O\n");
   msgdomain_list_free(mdlp);
 }
 
@@ -127,7 +127,9 @@ TEST_F(Properties, FixtureSurvivesReadAndWrite) {
 
   const message *open = mlp->items[1];
   EXPECT_EQ(open->msgid, "Open %s file");
-  EXPECT_EQ(std::string(open->msgstr.c_str()), "\xc3\x96""ffne %s-Datei");
+  EXPECT_EQ(std::string(open->msgstr.c_str()),
+            "\xc3\x96"
+            "ffne %s-Datei");
   ASSERT_EQ(open->comment.count(), 3u);
   EXPECT_EQ(open->comment.items[1], "");
   EXPECT_EQ(open->comment.items[2], "caf\xc3\xa9 \\u0041");
@@ -147,8 +149,7 @@ TEST_F(Properties, FixtureSurvivesReadAndWrite) {
   EXPECT_EQ(mlp->items[3]->msgid, "Untranslated key=with:separators");
   EXPECT_EQ(mlp->items[3]->msgstr, std::string(1, '\0'));
   EXPECT_EQ(mlp->items[4]->msgid, "#hash!bang \xe2\x98\xba");
-  EXPECT_EQ(std::string(mlp->items[4]->msgstr.c_str()),
-            "line1\nline2\ttab \xf0\x9f\x98\x80\\");
+  EXPECT_EQ(std::string(mlp->items[4]->msgstr.c_str()), "line1\nline2\ttab \xf0\x9f\x98\x80\\");
   EXPECT_EQ(std::string(mlp->items[5]->msgstr.c_str()), " leading and trailing ");
   EXPECT_TRUE(mlp->items[6]->obsolete);
 
@@ -163,9 +164,9 @@ TEST_F(Properties, FixtureSurvivesReadAndWrite) {
 TEST_F(Properties, PluralsAndContextsAreRefused) {
   msgdomain_list *mdlp = msgdomain_list_alloc(true);
   source_position pos{"x.po", 3};
-  message_list_append(mdlp->items[0]->messages,
-                      message_alloc(std::nullopt, "file", std::string("files"),
-                                    std::string("a\0b\0", 4), pos));
+  message_list_append(
+      mdlp->items[0]->messages,
+      message_alloc(std::nullopt, "file", std::string("files"), std::string("a\0b\0", 4), pos));
   write(mdlp);
   ASSERT_FALSE(diagnostics.empty());
   EXPECT_EQ(diagnostics[0].severity, PO_SEVERITY_FATAL_ERROR);
@@ -174,9 +175,9 @@ TEST_F(Properties, PluralsAndContextsAreRefused) {
 
   diagnostics.clear();
   mdlp = msgdomain_list_alloc(true);
-  message_list_append(mdlp->items[0]->messages,
-                      message_alloc(std::string("menu"), "Open", std::nullopt,
-                                    std::string("Auf\0", 4), pos));
+  message_list_append(
+      mdlp->items[0]->messages,
+      message_alloc(std::string("menu"), "Open", std::nullopt, std::string("Auf\0", 4), pos));
   write(mdlp);
   ASSERT_FALSE(diagnostics.empty());
   EXPECT_NE(diagnostics[0].text.find("context"), std::string::npos);

@@ -36,7 +36,9 @@ TEST_F(Stringtable, ReadsStringsAndEscapes) {
       {"\n\t\"a\"\n=\n\"b\"\n;\n", "a", "b"},
       {"word = other.word;", "word", "other.word"},
       {"\"k\" = \"\\a\\b\\f\\n\\r\\t\\v\\\\\\\"\\'\\?\\q\";", "k", "\a\b\f\n\r\t\v\\\"'?q"},
-      {"\"k\" = \"\\101\\60\\7\\0101\";", "k", "A0\x07\x08" "1"},
+      {"\"k\" = \"\\101\\60\\7\\0101\";", "k",
+       "A0\x07\x08"
+       "1"},
       {"\"k\" = \"\\U00e9\\u20AC\";", "k", "\xc3\xa9\xe2\x82\xac"},
       {"\"k\" = \"\\UD83D\\UDE00\";", "k", "\xf0\x9f\x98\x80"},
       {"\"k\" = \"two\nlines\";", "k", "two\nlines"},
@@ -156,11 +158,12 @@ TEST_F(Stringtable, WriterOrdersObsoleteLastAndRefusesPlurals) {
   message *old = message_alloc(std::nullopt, "o", std::nullopt, std::string("O") + '\0', pos);
   old->obsolete = true;
   message_list_append(mlp, old);
-  message_list_append(mlp, message_alloc(std::nullopt, "l", std::nullopt, std::string("L") + '\0', pos));
+  message_list_append(mlp,
+                      message_alloc(std::nullopt, "l", std::nullopt, std::string("L") + '\0', pos));
   EXPECT_EQ(write(mdlp), "\"l\" = \"L\";\n\n//~ \"o\" = \"O\";\n");
   EXPECT_TRUE(diagnostics.empty());
-  message_list_append(mlp, message_alloc(std::nullopt, "one", std::string("many"),
-                                         std::string("1\0n\0", 4), pos));
+  message_list_append(
+      mlp, message_alloc(std::nullopt, "one", std::string("many"), std::string("1\0n\0", 4), pos));
   write(mdlp);
   ASSERT_FALSE(diagnostics.empty());
   EXPECT_EQ(diagnostics[0].severity, PO_SEVERITY_FATAL_ERROR);

@@ -51,8 +51,8 @@ TEST(CatalogIntake, WideEncodingsAreNamedOnce) {
     int unit;
     bool big, bom;
     const char *name;
-  } cases[] = {{2, false, true, "UTF-16LE"}, {2, true, true, "UTF-16BE"},
-               {4, false, true, "UTF-32LE"}, {4, true, true, "UTF-32BE"},
+  } cases[] = {{2, false, true, "UTF-16LE"},  {2, true, true, "UTF-16BE"},
+               {4, false, true, "UTF-32LE"},  {4, true, true, "UTF-32BE"},
                {2, false, false, "UTF-16LE"}, {2, true, false, "UTF-16BE"},
                {4, false, false, "UTF-32LE"}, {4, true, false, "UTF-32BE"}};
   for (const auto &c : cases) {

@@ -59,12 +59,13 @@ const std::string header =
 
 // Singular entries (a tab, characters outside the BMP), a context and a
 // plural.
-const std::string catalog = header +
-                            "\nmsgid \"Hello\"\nmsgstr \"Hallo\\tWelt\"\n"
-                            "\nmsgid \"Grüße \\\"😀\\\"\"\nmsgstr \"Grüße 😀\"\n"
-                            "\nmsgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n"
-                            "\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
-                            "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plików\"\n";
+const std::string catalog =
+    header +
+    "\nmsgid \"Hello\"\nmsgstr \"Hallo\\tWelt\"\n"
+    "\nmsgid \"Grüße \\\"😀\\\"\"\nmsgstr \"Grüße 😀\"\n"
+    "\nmsgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n"
+    "\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
+    "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plików\"\n";
 
 const std::string catalog_read_back =
     "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
@@ -102,8 +103,8 @@ TEST(PocompileCsharp, GeneratedSource) {
   harness::temp_dir dir;
   install_fake_compiler(dir);
   std::string in = dir.write("in.po", catalog);
-  auto r = run("pocompile", {"--csharp", "-l", "de_AT", "-d", dir.path(), in},
-               fake_compiler_env(dir));
+  auto r =
+      run("pocompile", {"--csharp", "-l", "de_AT", "-d", dir.path(), in}, fake_compiler_env(dir));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(harness::file_exists(dir.file("de-AT/Messages.resources.dll")));
   std::string src = harness::read_file(dir.file("resset.cs"));
@@ -178,8 +179,8 @@ TEST(PocompileCsharp, CultureAndClassNames) {
     EXPECT_NE(src.find(std::string("public class ") + tc.class_name + " : TralatoResourceSet"),
               std::string::npos)
         << src;
-    EXPECT_TRUE(harness::file_exists(dir.file(std::string(tc.culture) + "/" + tc.file +
-                                              ".resources.dll")));
+    EXPECT_TRUE(
+        harness::file_exists(dir.file(std::string(tc.culture) + "/" + tc.file + ".resources.dll")));
   }
 }
 
@@ -305,8 +306,8 @@ TEST(CsharpRuntime, SatelliteAssemblyLoadsAndReadsBack) {
           csharp_env());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(harness::file_exists(dir.file("res/sr-SP-Latn/My.App.resources.dll")));
-  r = run("podecompile", {"-v", "--csharp", "-l", "sr_CS@latin", "-r", "My.App", "-d",
-                          dir.file("res")},
+  r = run("podecompile",
+          {"-v", "--csharp", "-l", "sr_CS@latin", "-r", "My.App", "-d", dir.file("res")},
           csharp_env());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, catalog_read_back);
@@ -318,8 +319,7 @@ TEST(CsharpRuntime, SatelliteAssemblyLoadsAndReadsBack) {
   r = run("podecompile", {"--csharp", "-l", "fr", "-d", dir.file("res")}, csharp_env());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("podecompile: mono subprocess failed with exit code 1\n"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("podecompile: mono subprocess failed with exit code 1\n"), std::string::npos)
       << r.err;
 }
 
@@ -346,7 +346,8 @@ public class Dump {
 const std::string flat_catalog =
     "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n"
     "\nmsgid \"Hello\"\nmsgstr \"Hallo\\tWelt\"\n"
-    "\nmsgid \"size\"\nmsgstr \"Gr\xf6\xdf" "e\"\n";
+    "\nmsgid \"size\"\nmsgstr \"Gr\xf6\xdf"
+    "e\"\n";
 
 TEST(CsharpRuntime, ResourcesFileReadByRuntimeAndBack) {
   std::string mcs = runtime("mcs"), mono = runtime("mono");
@@ -366,9 +367,10 @@ TEST(CsharpRuntime, ResourcesFileReadByRuntimeAndBack) {
             "[]=[Content-Type: text/plain; charset=UTF-8\n]\n"
             "[Hello]=[Hallo\tWelt]\n[size]=[Größe]\n");
 
-  const std::string back = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                           "\nmsgid \"Hello\"\nmsgstr \"Hallo\\tWelt\"\n"
-                           "\nmsgid \"size\"\nmsgstr \"Größe\"\n";
+  const std::string back =
+      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\nmsgid \"Hello\"\nmsgstr \"Hallo\\tWelt\"\n"
+      "\nmsgid \"size\"\nmsgstr \"Größe\"\n";
   r = run("podecompile", {"--csharp-resources", dir.file("de.resources")}, csharp_env());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, back);
@@ -384,12 +386,13 @@ TEST(CsharpRuntime, ResourcesFileReadByRuntimeAndBack) {
   EXPECT_EQ(r.out, back);
 
   // Several files feed one catalog, in order.
-  std::string in2 = dir.write("in2.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                                        "\nmsgid \"zebra\"\nmsgstr \"Zebra\"\n");
+  std::string in2 = dir.write("in2.po",
+                              "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                              "\nmsgid \"zebra\"\nmsgstr \"Zebra\"\n");
   r = run("pocompile", {"--csharp-resources", "-o", dir.file("z.resources"), in2}, csharp_env());
   ASSERT_EQ(r.status, 0) << r.err;
-  r = run("podecompile",
-          {"--csharp-resources", dir.file("de.resources"), dir.file("z.resources")}, csharp_env());
+  r = run("podecompile", {"--csharp-resources", dir.file("de.resources"), dir.file("z.resources")},
+          csharp_env());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_LT(r.out.find("msgstr \"Größe\"\n"), r.out.find("msgid \"zebra\"\nmsgstr \"Zebra\"\n"))
       << r.out;
@@ -399,7 +402,8 @@ TEST(CsharpRuntime, ResourcesFileReadByRuntimeAndBack) {
   chmod(dir.file("z.resources").c_str(), 0640);
   r = run("pocompile", {"--csharp-resources", "-o", dir.file("z.resources"), in}, csharp_env());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(harness::read_file(dir.file("z.resources")), harness::read_file(dir.file("de.resources")));
+  EXPECT_EQ(harness::read_file(dir.file("z.resources")),
+            harness::read_file(dir.file("de.resources")));
   struct stat st;
   ASSERT_EQ(stat(dir.file("z.resources").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -423,8 +427,7 @@ TEST(CsharpRuntime, ResourcesFileReadByRuntimeAndBack) {
   dir.write("bad.resources", "not resources");
   r = run("podecompile", {"--csharp-resources", dir.file("bad.resources")}, csharp_env());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("podecompile: mono subprocess failed with exit code 1\n"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("podecompile: mono subprocess failed with exit code 1\n"), std::string::npos)
       << r.err;
 }
 
@@ -451,8 +454,8 @@ TEST(PocompileCsharpResources, RefusesWhatTheFormatCannotHold) {
   for (const auto &tc : cases) {
     SCOPED_TRACE(tc.entries);
     std::string in = dir.write("in.po", header + tc.entries);
-    auto r = run("pocompile", {"--csharp-resources", "-o", dir.file("x.resources"), in},
-                 csharp_env());
+    auto r =
+        run("pocompile", {"--csharp-resources", "-o", dir.file("x.resources"), in}, csharp_env());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, tc.err);
     EXPECT_FALSE(harness::file_exists(dir.file("x.resources")));
@@ -473,15 +476,15 @@ TEST(PocompileCsharpResources, FailingHelperIsReportedWithItsStatus) {
   harness::temp_dir dir;
   mkdir(dir.file("helpers").c_str(), 0700);
   dir.write("Quitter.cs", quitter_cs);
-  auto r = harness::run_path(mcs, {"-nologo", "-out:" + dir.file("helpers/pocompile.net.exe"),
-                                   dir.file("Quitter.cs")});
+  auto r = harness::run_path(
+      mcs, {"-nologo", "-out:" + dir.file("helpers/pocompile.net.exe"), dir.file("Quitter.cs")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 
   // Far more than a pipe holds, so that our writes meet the closed pipe.
   std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
   for (int i = 0; i < 20000; i++)
-    po += "\nmsgid \"message " + std::to_string(i) + "\"\nmsgstr \"Nachricht " +
-          std::to_string(i) + "\"\n";
+    po += "\nmsgid \"message " + std::to_string(i) + "\"\nmsgstr \"Nachricht " + std::to_string(i) +
+          "\"\n";
   std::string in = dir.write("in.po", po);
   run_options o;
   o.env = {{"TRALATOCSHARPEXEDIR", dir.file("helpers")}};

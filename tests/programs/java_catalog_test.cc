@@ -30,8 +30,8 @@ std::string runtime(const std::string &name) {
   size_t start = 0;
   for (;;) {
     size_t colon = p.find(':', start);
-    std::string dir = p.substr(start, colon == std::string::npos ? std::string::npos
-                                                                 : colon - start);
+    std::string dir =
+        p.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
     struct stat st;
     if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))
@@ -52,14 +52,15 @@ const std::string header =
 
 // Singular entries (one with characters outside the BMP and keys whose
 // Java hash codes collide: "Aa" and "BB"), a context and a plural.
-const std::string catalog = header +
-                            "\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n"
-                            "\nmsgid \"Grüße \\\"😀\\\"\"\nmsgstr \"Grüße 😀\"\n"
-                            "\nmsgid \"Aa\"\nmsgstr \"first\"\n"
-                            "\nmsgid \"BB\"\nmsgstr \"second\"\n"
-                            "\nmsgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n"
-                            "\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
-                            "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plików\"\n";
+const std::string catalog =
+    header +
+    "\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n"
+    "\nmsgid \"Grüße \\\"😀\\\"\"\nmsgstr \"Grüße 😀\"\n"
+    "\nmsgid \"Aa\"\nmsgstr \"first\"\n"
+    "\nmsgid \"BB\"\nmsgstr \"second\"\n"
+    "\nmsgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n"
+    "\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
+    "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plików\"\n";
 
 // Writes the generated source (--source) and returns it, or "" on failure.
 std::string generate(const harness::temp_dir &dir, const std::string &po,
@@ -139,9 +140,11 @@ TEST(PocompileJava, PluralExpressionsAsJava) {
   for (const auto &tc : cases) {
     SCOPED_TRACE(tc.formula);
     harness::temp_dir dir;
-    std::string po = std::string("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n"
-                                 "Plural-Forms: nplurals=3; plural=") +
-                     tc.formula + ";\\n\"\n\nmsgid \"x\"\nmsgid_plural \"xs\"\nmsgstr[0] \"a\"\n"
+    std::string po = std::string(
+                         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n"
+                         "Plural-Forms: nplurals=3; plural=") +
+                     tc.formula +
+                     ";\\n\"\n\nmsgid \"x\"\nmsgid_plural \"xs\"\nmsgstr[0] \"a\"\n"
                      "msgstr[1] \"b\"\nmsgstr[2] \"c\"\n";
     std::string src = generate(dir, po, {"--java"}, "Messages.java");
     EXPECT_NE(src.find(std::string("    return ") + tc.code + ";\n"), std::string::npos) << src;
@@ -152,9 +155,10 @@ TEST(PocompileJava, TableSizeAndParts) {
   harness::temp_dir dir;
   // Hash codes 0, 97, 98, 99 are distinct modulo 4: the smallest table,
   // and the lookup without probing.
-  std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                   "\nmsgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"B\"\n"
-                   "\nmsgid \"c\"\nmsgstr \"C\"\n";
+  std::string po =
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\nmsgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"B\"\n"
+      "\nmsgid \"c\"\nmsgstr \"C\"\n";
   std::string src = generate(dir, po, {"--java2"}, "Messages.java");
   EXPECT_NE(src.find("  private static final java.lang.String[] table;\n"), std::string::npos);
   EXPECT_NE(src.find("    java.lang.String[] t = new java.lang.String[8];\n"), std::string::npos);
@@ -175,8 +179,11 @@ TEST(PocompileJava, TableSizeAndParts) {
     const char *mode;
     int entries;
     int parts;
-  } cases[] = {{"--java", 1500, 0}, {"--java", 1501, 2}, {"--java2", 1000, 0},
-               {"--java2", 1001, 2}, {"--java2", 3500, 4}};
+  } cases[] = {{"--java", 1500, 0},
+               {"--java", 1501, 2},
+               {"--java2", 1000, 0},
+               {"--java2", 1001, 2},
+               {"--java2", 3500, 4}};
   for (const auto &tc : cases) {
     SCOPED_TRACE(std::string(tc.mode) + " " + std::to_string(tc.entries));
     std::string s = generate(dir, many_messages(tc.entries - 1), {tc.mode}, "Messages.java");
@@ -240,9 +247,9 @@ TEST(PocompileJava, TableSizeMatchesPlainSearch) {
     int count;
     uint32_t seed;
     bool numbered;
-  } cases[] = {{1, 1, false},   {2, 12345, false}, {7, 12345, false},  {40, 12345, false},
-               {333, 12345, false}, {1200, 12345, false}, {95, 7, false}, {512, 99, false},
-               {2500, 2024, false}, {10, 0, true},   {300, 0, true},   {3000, 0, true}};
+  } cases[] = {{1, 1, false},       {2, 12345, false},    {7, 12345, false}, {40, 12345, false},
+               {333, 12345, false}, {1200, 12345, false}, {95, 7, false},    {512, 99, false},
+               {2500, 2024, false}, {10, 0, true},        {300, 0, true},    {3000, 0, true}};
   for (const auto &tc : cases) {
     SCOPED_TRACE(std::to_string(tc.count) + (tc.numbered ? " numbered" : " random") + " seed " +
                  std::to_string(tc.seed));
@@ -363,7 +370,8 @@ public class Lookup {
 )";
 
 const char lookup_expected[] =
-    "Hello=Hallo\nGrüße \"😀\"=Grüße 😀\nAa=first\nBB=second\nmenu\x04" "File=Datei\n"
+    "Hello=Hallo\nGrüße \"😀\"=Grüße 😀\nAa=first\nBB=second\nmenu\x04"
+    "File=Datei\n"
     "missing=false\n"
     "1 plik\n2 pliki\n4 pliki\n5 plików\n12 plików\n22 pliki\n25 plików\n112 plików\n%d plik\n";
 
@@ -372,7 +380,8 @@ TEST(JavaRuntime, GeneratedClassesLoadAndReadBack) {
   harness::temp_dir dir;
   std::string in = dir.write("in.po", catalog);
   dir.write("Lookup.java", lookup_java);
-  auto r = harness::run_path(javac, {"-encoding", "UTF-8", "-d", dir.path(), dir.file("Lookup.java")});
+  auto r =
+      harness::run_path(javac, {"-encoding", "UTF-8", "-d", dir.path(), dir.file("Lookup.java")});
   ASSERT_EQ(r.status, 0) << r.err;
 
   for (const char *mode : {"--java", "--java2"}) {
@@ -403,13 +412,13 @@ TEST(JavaRuntime, GeneratedClassesLoadAndReadBack) {
               "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
               "\"Plural-Forms: nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 \"\n"
               "\"|| n%100>=20) ? 1 : 2;\\n\"\n"
-                  "\nmsgid \"Aa\"\nmsgstr \"first\"\n"
-                  "\nmsgid \"BB\"\nmsgstr \"second\"\n"
-                  "\nmsgid \"Grüße \\\"😀\\\"\"\nmsgstr \"Grüße 😀\"\n"
-                  "\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n"
-                  "\nmsgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n"
-                  "\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
-                  "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plików\"\n");
+              "\nmsgid \"Aa\"\nmsgstr \"first\"\n"
+              "\nmsgid \"BB\"\nmsgstr \"second\"\n"
+              "\nmsgid \"Grüße \\\"😀\\\"\"\nmsgstr \"Grüße 😀\"\n"
+              "\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n"
+              "\nmsgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n"
+              "\nmsgid \"one file\"\nmsgid_plural \"%d files\"\n"
+              "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plików\"\n");
   }
 }
 
@@ -444,14 +453,14 @@ TEST(JavaRuntime, LargeTablesLookUpEveryKey) {
 TEST(PodecompileHelpers, Failures) {
   harness::temp_dir dir;
   run_options o;
-  o.env = {{"TRALATOJAR", share_path("tralato.jar")}, {"CLASSPATH", dir.path()},
+  o.env = {{"TRALATOJAR", share_path("tralato.jar")},
+           {"CLASSPATH", dir.path()},
            {"TRALATODATADIR", share_path("")}};
   // No class of that name: the helper's status is reported, status 1.
   auto r = run("podecompile", {"--java", "-r", "Missing", "-l", "fr"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Missing_fr"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("podecompile: java subprocess failed with exit code 1\n"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("podecompile: java subprocess failed with exit code 1\n"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "");
 
@@ -503,8 +512,8 @@ TEST(JavaHelpers, GetURLPrintsTheDocumentOrFails) {
   harness::temp_dir dir;
   std::string doc = "line one\nzwei: \xc3\xbc\n";
   dir.write("doc.txt", doc);
-  auto r = harness::run_path(
-      java, {"-cp", share_path("tralato.jar"), "kvo.tralato.GetURL", "file://" + dir.file("doc.txt")});
+  auto r = harness::run_path(java, {"-cp", share_path("tralato.jar"), "kvo.tralato.GetURL",
+                                    "file://" + dir.file("doc.txt")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, doc);
   // A failed fetch prints nothing on standard output and is not a time-out.

@@ -71,9 +71,9 @@ TEST(NtralatoNoCatalog, TheEnglishRule) {
       {{"one", "many", "1"}, "one"},
       {{"one", "many", "0"}, "many"},
       {{"one", "many", "2"}, "many"},
-      {{"one", "many", " 1"}, "one"},        // leading blanks are read
+      {{"one", "many", " 1"}, "one"},  // leading blanks are read
       {{"one", "many", "+1"}, "one"},
-      {{"one", "many", "-1"}, "many"},       // the largest unsigned value
+      {{"one", "many", "-1"}, "many"},  // the largest unsigned value
       {{"one", "many", "abc"}, "many"},
       {{"one", "many", ""}, "many"},
       {{"one", "many", "5x"}, "many"},
@@ -120,11 +120,12 @@ TEST(NtralatoCommandLine, ErrorsHelpAndVersion) {
   EXPECT_EQ(run("ntralato", {"a", "-V", "1"}).out, "a");
   auto r = run("ntralato", {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: ntralato [OPTION] [TEXTDOMAIN] MSGID MSGID-PLURAL COUNT\n\n"
-                        "Display native language translation of a textual message whose grammatical\n"
-                        "form depends on a number.\n",
-                        0),
-            0u);
+  EXPECT_EQ(
+      r.out.rfind("Usage: ntralato [OPTION] [TEXTDOMAIN] MSGID MSGID-PLURAL COUNT\n\n"
+                  "Display native language translation of a textual message whose grammatical\n"
+                  "form depends on a number.\n",
+                  0),
+      0u);
   r = run("ntralato", {"--version", "--help"});
   EXPECT_EQ(r.out.rfind("ntralato (KVO tralato-runtime) ", 0), 0u);
 }

@@ -59,8 +59,8 @@ TEST(PoblendMerge, ExactKeptChangedFuzzyNewEmptyVanishedObsolete) {
 }
 
 TEST(PoblendMerge, PreviousStringsOnFuzzyEntries) {
-  run_result r = run("poblend", {"-q", "--previous", data_path("poblend/def.po"),
-                                 data_path("poblend/ref.pot")});
+  run_result r = run(
+      "poblend", {"-q", "--previous", data_path("poblend/def.po"), data_path("poblend/ref.pot")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, read_file(data_path("poblend/expected-previous.po")));
 }
@@ -70,8 +70,8 @@ TEST(PoblendMerge, ProgressAndStatistics) {
   EXPECT_EQ(plain.status, 0);
   EXPECT_NE(plain.err.find(" done.\n"), std::string::npos) << plain.err;
 
-  run_result v = run("poblend", {"-q", "-v", data_path("poblend/def.po"),
-                                 data_path("poblend/ref.pot")});
+  run_result v =
+      run("poblend", {"-q", "-v", data_path("poblend/def.po"), data_path("poblend/ref.pot")});
   EXPECT_EQ(v.status, 0);
   // Domain counts, then merged (header, exact, plural), fuzzied, missing, obsolete.
   EXPECT_EQ(v.err, "Read 1 old + 1 reference, merged 3, fuzzied 1, missing 1, obsolete 1.\n");
@@ -79,11 +79,13 @@ TEST(PoblendMerge, ProgressAndStatistics) {
 
 TEST(PoblendMerge, FuzzyExactMatchKeepsItsPreviousStrings) {
   temp_dir t;
-  std::string def = t.write("def.po", std::string(header_utf8) +
-                                          "#, fuzzy\n#| msgid \"Old text\"\nmsgid \"Some text\"\n"
-                                          "msgstr \"Etwas Text\"\n\n"
-                                          "#| msgid \"Older\"\nmsgid \"Plain\"\nmsgstr \"Schlicht\"\n");
-  std::string ref = t.write("ref.pot", "msgid \"Some text\"\nmsgstr \"\"\n\nmsgid \"Plain\"\nmsgstr \"\"\n");
+  std::string def =
+      t.write("def.po", std::string(header_utf8) +
+                            "#, fuzzy\n#| msgid \"Old text\"\nmsgid \"Some text\"\n"
+                            "msgstr \"Etwas Text\"\n\n"
+                            "#| msgid \"Older\"\nmsgid \"Plain\"\nmsgstr \"Schlicht\"\n");
+  std::string ref =
+      t.write("ref.pot", "msgid \"Some text\"\nmsgstr \"\"\n\nmsgid \"Plain\"\nmsgstr \"\"\n");
   run_result r = run("poblend", {"-q", "--previous", def, ref});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(entry_with(r.out, "msgid \"Some text\""),
@@ -93,22 +95,22 @@ TEST(PoblendMerge, FuzzyExactMatchKeepsItsPreviousStrings) {
 
 TEST(PoblendMerge, FormatAndPluralMismatchesMakeEntriesFuzzy) {
   temp_dir t;
-  std::string def = t.write(
-      "def.po",
-      "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-      "\"Plural-Forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 ? 1 : 2);\\n\"\n\n"
-      "msgid \"Copy %s to disk\"\nmsgstr \"Kopiere nach Platte\"\n\n"
-      "msgid \"One apple\"\nmsgstr \"Ein Apfel\"\n\n"
-      "msgid \"A pear\"\nmsgid_plural \"%d pears\"\n"
-      "msgstr[0] \"Gruszka\"\nmsgstr[1] \"Gruszki\"\nmsgstr[2] \"Gruszek\"\n\n"
-      "msgid \"One plum\"\nmsgid_plural \"Plums\"\nmsgstr[0] \"Pflaume\"\n");
-  std::string ref = t.write(
-      "ref.pot",
-      "#, c-format\nmsgid \"Copy %s to disk\"\nmsgstr \"\"\n\n"
-      "msgid \"One apple\"\nmsgid_plural \"%d apples\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-      "msgid \"A pear\"\nmsgstr \"\"\n\n"
-      "msgid \"One plum\"\nmsgstr \"\"\n\n"
-      "msgid \"Zzzz qqqq\"\nmsgid_plural \"Zzzz qqqqs\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
+  std::string def =
+      t.write("def.po",
+              "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+              "\"Plural-Forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 ? 1 : 2);\\n\"\n\n"
+              "msgid \"Copy %s to disk\"\nmsgstr \"Kopiere nach Platte\"\n\n"
+              "msgid \"One apple\"\nmsgstr \"Ein Apfel\"\n\n"
+              "msgid \"A pear\"\nmsgid_plural \"%d pears\"\n"
+              "msgstr[0] \"Gruszka\"\nmsgstr[1] \"Gruszki\"\nmsgstr[2] \"Gruszek\"\n\n"
+              "msgid \"One plum\"\nmsgid_plural \"Plums\"\nmsgstr[0] \"Pflaume\"\n");
+  std::string ref =
+      t.write("ref.pot",
+              "#, c-format\nmsgid \"Copy %s to disk\"\nmsgstr \"\"\n\n"
+              "msgid \"One apple\"\nmsgid_plural \"%d apples\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+              "msgid \"A pear\"\nmsgstr \"\"\n\n"
+              "msgid \"One plum\"\nmsgstr \"\"\n\n"
+              "msgid \"Zzzz qqqq\"\nmsgid_plural \"Zzzz qqqqs\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
   run_result r = run("poblend", {"-q", def, ref});
   ASSERT_EQ(r.status, 0) << r.err;
   // The translation lacks the directive the template now declares.
@@ -185,7 +187,8 @@ TEST(PoblendMerge, FuzzyCandidateAtTheThresholdNeedsSameOrNoContext) {
     temp_dir t;
     std::string def = t.write("def.po", std::string(header_utf8) + ctx(c.def_context) +
                                             "msgid \"Print page\"\nmsgstr \"Seite drucken\"\n");
-    std::string ref = t.write("ref.pot", ctx(c.ref_context) + "msgid \"Print docs\"\nmsgstr \"\"\n");
+    std::string ref =
+        t.write("ref.pot", ctx(c.ref_context) + "msgid \"Print docs\"\nmsgstr \"\"\n");
     run_result r = run("poblend", {"-q", def, ref});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string merged = entry_with(r.out, "msgid \"Print docs\"");
@@ -210,8 +213,8 @@ TEST(PoblendMerge, FileLineTranslatorCommentIsNotAReference) {
 // The Language field derived from Language-Team, or set by --lang.
 TEST(PoblendHeader, LanguageField) {
   struct {
-    const char *team_line;  // a def header line, or ""
-    const char *option;     // or ""
+    const char *team_line;      // a def header line, or ""
+    const char *option;         // or ""
     const char *language_line;  // expected, or "" for none
   } cases[] = {
       {"\"Language-Team: French <traduc@traduc.org>\\n\"\n", "", "\"Language: fr\\n\"\n"},
@@ -229,9 +232,10 @@ TEST(PoblendHeader, LanguageField) {
                                             "\"content-type: text/plain; charset=UTF-8\\n\"\n"
                                             "\"X-Own: kept\\n\"\n"
                                             "\"Project-Id-Version: p 1\\n\"\n");
-    std::string ref = t.write("ref.pot", "msgid \"\"\nmsgstr \"\"\n"
-                                         "\"POT-Creation-Date: 2026-01-01 00:00+0000\\n\"\n"
-                                         "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+    std::string ref = t.write("ref.pot",
+                              "msgid \"\"\nmsgstr \"\"\n"
+                              "\"POT-Creation-Date: 2026-01-01 00:00+0000\\n\"\n"
+                              "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
     // A catalog of a header alone is written only when forced.
     std::vector<std::string> args = {"-q", "--force-po"};
     if (*c.option) args.push_back(c.option);
@@ -252,8 +256,8 @@ TEST(PoblendHeader, LanguageField) {
 TEST(PoblendHeader, TemplateWithoutHeaderGetsTheTranslationsHeaderOnlyWhenItHasOne) {
   temp_dir t;
   std::string ref = t.write("ref.pot", "msgid \"Hello world\"\nmsgstr \"\"\n");
-  std::string with = t.write("with.po", std::string(header_utf8) +
-                                            "msgid \"Hello world\"\nmsgstr \"Hallo Welt\"\n");
+  std::string with = t.write(
+      "with.po", std::string(header_utf8) + "msgid \"Hello world\"\nmsgstr \"Hallo Welt\"\n");
   std::string without = t.write("without.po", "msgid \"Hello world\"\nmsgstr \"Hallo Welt\"\n");
   run_result a = run("poblend", {"-q", with, ref});
   ASSERT_EQ(a.status, 0) << a.err;
@@ -268,10 +272,11 @@ TEST(PoblendCompendium, ExactAndFuzzyChoices) {
   std::string def = t.write("def.po", std::string(header_utf8) +
                                           "msgid \"Open the big file\"\nmsgstr \"DEF-open\"\n\n"
                                           "msgid \"Print all pages\"\nmsgstr \"DEF-print\"\n");
-  std::string comp = t.write("comp.po", std::string(header_utf8) +
-                                            "msgid \"Open the big file\"\nmsgstr \"COMP-open\"\n\n"
-                                            "msgid \"Print all the pages\"\nmsgstr \"COMP-print\"\n\n"
-                                            "msgid \"Close the window\"\nmsgstr \"COMP-close\"\n");
+  std::string comp =
+      t.write("comp.po", std::string(header_utf8) +
+                             "msgid \"Open the big file\"\nmsgstr \"COMP-open\"\n\n"
+                             "msgid \"Print all the pages\"\nmsgstr \"COMP-print\"\n\n"
+                             "msgid \"Close the window\"\nmsgstr \"COMP-close\"\n");
   std::string ref = t.write("ref.pot",
                             "msgid \"Open the big files\"\nmsgstr \"\"\n\n"
                             "msgid \"Print all the pages now\"\nmsgstr \"\"\n\n"
@@ -301,22 +306,31 @@ TEST(PoblendCharset, LatinTranslationMergedWithUtf8TemplateBecomesUtf8) {
   std::string def = t.write("def.po",
                             "msgid \"\"\nmsgstr \"\"\n"
                             "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-                            "msgid \"Open\"\nmsgstr \"\xd6" "ffnen\"\n");
-  std::string ref_utf8 = t.write("ref.pot", "msgid \"\"\nmsgstr \"\"\n"
-                                            "\"Content-Type: text/plain; charset=utf-8\\n\"\n\n"
-                                            "msgid \"Open\"\nmsgstr \"\"\n");
+                            "msgid \"Open\"\nmsgstr \"\xd6"
+                            "ffnen\"\n");
+  std::string ref_utf8 = t.write("ref.pot",
+                                 "msgid \"\"\nmsgstr \"\"\n"
+                                 "\"Content-Type: text/plain; charset=utf-8\\n\"\n\n"
+                                 "msgid \"Open\"\nmsgstr \"\"\n");
   run_result r = run("poblend", {"-q", def, ref_utf8});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("charset=UTF-8"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("msgstr \"\xc3\x96" "ffnen\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("msgstr \"\xc3\x96"
+                       "ffnen\""),
+            std::string::npos)
+      << r.out;
 
-  std::string ref_latin = t.write("ref1.pot", "msgid \"\"\nmsgstr \"\"\n"
-                                              "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-                                              "msgid \"Open\"\nmsgstr \"\"\n");
+  std::string ref_latin = t.write("ref1.pot",
+                                  "msgid \"\"\nmsgstr \"\"\n"
+                                  "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+                                  "msgid \"Open\"\nmsgstr \"\"\n");
   run_result k = run("poblend", {"-q", def, ref_latin});
   ASSERT_EQ(k.status, 0) << k.err;
   EXPECT_NE(k.out.find("charset=ISO-8859-1"), std::string::npos) << k.out;
-  EXPECT_NE(k.out.find("msgstr \"\xd6" "ffnen\""), std::string::npos) << k.out;
+  EXPECT_NE(k.out.find("msgstr \"\xd6"
+                       "ffnen\""),
+            std::string::npos)
+      << k.out;
 }
 
 TEST(PoblendMultiDomain, EveryDomainAgainstTheFirstTemplateDomain) {
@@ -336,9 +350,9 @@ TEST(PoblendMultiDomain, EveryDomainAgainstTheFirstTemplateDomain) {
 
 // Generated catalogs large enough to keep several threads busy.
 std::string generated_catalog(int count, bool template_side) {
-  static const char *const words[] = {"open", "file", "the", "save", "document", "window",
-                                      "print", "page", "close", "error", "cannot", "read",
-                                      "write", "network", "server", "user", "name", "value"};
+  static const char *const words[] = {"open",  "file",    "the",    "save",  "document", "window",
+                                      "print", "page",    "close",  "error", "cannot",   "read",
+                                      "write", "network", "server", "user",  "name",     "value"};
   std::string po = header_utf8;
   unsigned seed = 12345;
   auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
@@ -382,7 +396,9 @@ TEST(PoblendUpdate, RewritesInPlaceWithBackups) {
       {{}, {{"VERSION_CONTROL", "none"}}, {"def.po", "ref.pot"}},
       {{"--backup=simple"}, {}, {"def.po", "def.po~", "ref.pot"}},
       {{"--backup=simple", "--suffix=.old"}, {}, {"def.po", "def.po.old", "ref.pot"}},
-      {{"--backup=simple"}, {{"SIMPLE_BACKUP_SUFFIX", ".bak"}}, {"def.po", "def.po.bak", "ref.pot"}},
+      {{"--backup=simple"},
+       {{"SIMPLE_BACKUP_SUFFIX", ".bak"}},
+       {"def.po", "def.po.bak", "ref.pot"}},
       {{"--backup=simple"}, {{"SIMPLE_BACKUP_SUFFIX", ""}}, {"def.po", "def.po~", "ref.pot"}},
       {{"--backup=numbered"}, {}, {"def.po", "def.po.~1~", "ref.pot"}},
       {{"--backup=none"}, {}, {"def.po", "ref.pot"}},
@@ -423,8 +439,7 @@ TEST(PoblendMerge, ObsoleteTwinNeverDuplicatesAKey) {
                                           "msgid \"gone\"\nmsgstr \"weg\"\n\n"
                                           "#~ msgid \"kept\"\n#~ msgstr \"alt\"\n\n"
                                           "#~ msgid \"gone\"\n#~ msgstr \"alt\"\n");
-  std::string ref = t.write("ref.pot", std::string(header_utf8) +
-                                           "msgid \"kept\"\nmsgstr \"\"\n");
+  std::string ref = t.write("ref.pot", std::string(header_utf8) + "msgid \"kept\"\nmsgstr \"\"\n");
   run_result r = run("poblend", {"-q", "-U", "--backup=off", def, ref});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string out = read_file(def);
@@ -528,12 +543,17 @@ TEST(PoblendCommandLine, UsageErrors) {
       {{def, ref, ref}, "poblend: exactly 2 input files required\n", true},
       {{"--suffix=.old", def, ref}, "poblend: --suffix is only valid with --update\n", true},
       {{"--backup=t", def, ref}, "poblend: --backup is only valid with --update\n", true},
-      {{"-U", "--color", def, ref}, "poblend: --update and --color are mutually exclusive\n", false},
+      {{"-U", "--color", def, ref},
+       "poblend: --update and --color are mutually exclusive\n",
+       false},
       {{"-U", "--color=always", def, ref},
-       "poblend: --update and --color are mutually exclusive\n", false},
+       "poblend: --update and --color are mutually exclusive\n",
+       false},
       {{"-U", "-o", t.file("out.po"), def, ref},
-       "poblend: --update and --output-file are mutually exclusive\n", false},
-      {{"-s", "-F", def, ref}, "poblend: --sort-output and --sort-by-file are mutually exclusive\n",
+       "poblend: --update and --output-file are mutually exclusive\n",
+       false},
+      {{"-s", "-F", def, ref},
+       "poblend: --sort-output and --sort-by-file are mutually exclusive\n",
        false},
       {{"--no-such-option", "-V"}, "unrecognized option '--no-such-option'", true},
   };
@@ -542,8 +562,7 @@ TEST(PoblendCommandLine, UsageErrors) {
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Try 'poblend --help' for more information.") != std::string::npos,
-              c.hint)
+    EXPECT_EQ(r.err.find("Try 'poblend --help' for more information.") != std::string::npos, c.hint)
         << r.err;
   }
 }
@@ -563,7 +582,8 @@ TEST(PoblendCommandLine, VersionAndHelp) {
 
 TEST(PoblendCommandLine, WidthOption) {
   temp_dir t;
-  std::string def = t.write("def.po", "msgid \"aaaa bbbb cccc dddd\"\nmsgstr \"eeee ffff gggg hhhh\"\n");
+  std::string def =
+      t.write("def.po", "msgid \"aaaa bbbb cccc dddd\"\nmsgstr \"eeee ffff gggg hhhh\"\n");
   std::string ref = t.write("ref.pot", "msgid \"aaaa bbbb cccc dddd\"\nmsgstr \"\"\n");
   run_result narrow = run("poblend", {"-q", "-w", "20x", def, ref});
   ASSERT_EQ(narrow.status, 0);

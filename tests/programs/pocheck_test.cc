@@ -42,16 +42,17 @@ TEST(Pocheck, ReportsEveryShortfallThenUnusedMessages) {
   run_result r = run("pocheck", {data_path("pocheck/gaps.po"), data_path("pocheck/ref.pot")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(in_order(r.err, {
-                                  "gaps.po:7: this message needs to be reviewed by the translator\n",
-                                  "ref.pot:10: this message is used but not defined...\n",
-                                  "gaps.po:10: ...but this definition is similar\n",
-                                  "gaps.po:13: this message is untranslated\n",
-                                  "gaps.po:7: warning: this message is not used\n",
-                                  "gaps.po:13: warning: this message is not used\n",
-                                  "gaps.po:16: warning: this message is not used\n",
-                                  "pocheck: found 3 fatal errors\n",
-                              }));
+  EXPECT_TRUE(
+      in_order(r.err, {
+                          "gaps.po:7: this message needs to be reviewed by the translator\n",
+                          "ref.pot:10: this message is used but not defined...\n",
+                          "gaps.po:10: ...but this definition is similar\n",
+                          "gaps.po:13: this message is untranslated\n",
+                          "gaps.po:7: warning: this message is not used\n",
+                          "gaps.po:13: warning: this message is not used\n",
+                          "gaps.po:16: warning: this message is not used\n",
+                          "pocheck: found 3 fatal errors\n",
+                      }));
   // The fuzzy header is accepted; the similar message counts as used.
   EXPECT_EQ(occurrences(r.err, "warning: this message is not used"), 3u) << r.err;
 }
@@ -63,14 +64,17 @@ TEST(Pocheck, OptionsRelaxTheChecks) {
     std::vector<std::string> expected;
     std::vector<std::string> absent;
   } cases[] = {
-      {{"--use-fuzzy"}, 1,
+      {{"--use-fuzzy"},
+       1,
        {"this message is used but not defined...", "gaps.po:13: this message is untranslated",
         "pocheck: found 2 fatal errors\n"},
        {"needs to be reviewed", "gaps.po:7: warning"}},
-      {{"--use-fuzzy", "--use-untranslated"}, 1,
+      {{"--use-fuzzy", "--use-untranslated"},
+       1,
        {"this message is used but not defined...", "pocheck: found 1 fatal error\n"},
        {"untranslated", "gaps.po:13: warning"}},
-      {{"-N", "--use-fuzzy", "--use-untranslated"}, 1,
+      {{"-N", "--use-fuzzy", "--use-untranslated"},
+       1,
        {"ref.pot:10: this message is used but not defined in ",
         "gaps.po:10: warning: this message is not used", "pocheck: found 1 fatal error\n"},
        {"similar"}},
@@ -101,11 +105,13 @@ TEST(Pocheck, MissingMessageNamesTheTranslationFile) {
 
 TEST(Pocheck, ObsoleteHeaderStillTakesPart) {
   temp_dir t;
-  std::string def = t.write("de.po", "msgid \"Alpha\"\nmsgstr \"A\"\n\n#~ msgid \"\"\n#~ msgstr \"\"\n"
-                                     "#~ \"Content-Type: text/plain; charset=UTF-8\\n\"\n");
-  std::string ref = t.write("ref.pot", "msgid \"\"\nmsgstr \"\"\n"
-                                       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                                       "msgid \"Alpha\"\nmsgstr \"\"\n");
+  std::string def = t.write("de.po",
+                            "msgid \"Alpha\"\nmsgstr \"A\"\n\n#~ msgid \"\"\n#~ msgstr \"\"\n"
+                            "#~ \"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+  std::string ref = t.write("ref.pot",
+                            "msgid \"\"\nmsgstr \"\"\n"
+                            "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                            "msgid \"Alpha\"\nmsgstr \"\"\n");
   run_result r = run("pocheck", {def, ref});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -113,14 +119,15 @@ TEST(Pocheck, ObsoleteHeaderStillTakesPart) {
 
 TEST(Pocheck, MultiDomainChecksEveryDomain) {
   temp_dir t;
-  std::string def = t.write("de.po", "domain \"one\"\n\nmsgid \"Alpha\"\nmsgstr \"A\"\n\n"
-                                     "domain \"two\"\n\nmsgid \"Bravo\"\nmsgstr \"B\"\n");
+  std::string def = t.write("de.po",
+                            "domain \"one\"\n\nmsgid \"Alpha\"\nmsgstr \"A\"\n\n"
+                            "domain \"two\"\n\nmsgid \"Bravo\"\nmsgstr \"B\"\n");
   std::string ref = t.write("ref.pot", "msgid \"Alpha\"\nmsgstr \"\"\n");
   run_result r = run("pocheck", {"-m", "-N", def, ref});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(in_order(r.err, {"this message is used but not defined in ",
-                               "de.po:8: warning: this message is not used\n",
-                               "found 1 fatal error\n"}));
+  EXPECT_TRUE(
+      in_order(r.err, {"this message is used but not defined in ",
+                       "de.po:8: warning: this message is not used\n", "found 1 fatal error\n"}));
 }
 
 TEST(Pocheck, CommandLine) {

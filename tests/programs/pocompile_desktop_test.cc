@@ -50,8 +50,8 @@ TEST(PocompileDesktop, OneLanguage) {
   harness::temp_dir dir;
   std::string tmpl = dir.write("viewer.desktop.in", template_desktop);
   std::string in = dir.write("de.po", de_po);
-  auto r = run("pocompile", {"--desktop", "-l", "de", "--template", tmpl, "-o",
-                             dir.file("viewer.desktop"), in});
+  auto r = run("pocompile",
+               {"--desktop", "-l", "de", "--template", tmpl, "-o", dir.file("viewer.desktop"), in});
   ASSERT_EQ(r.status, 0) << r.err;
   // The translation replaces the template's own Name[de]; escapes are kept
   // in lists and a leading blank is escaped; keys outside the keyword list
@@ -79,8 +79,7 @@ TEST(PocompileDesktop, OneLanguage) {
   // The template may be the output itself; -k with a word replaces the
   // standard keys.
   std::string self = dir.write("self.desktop", "[Desktop Entry]\nIcon=Viewer\nName=Viewer\n");
-  r = run("pocompile",
-          {"--desktop", "-l", "de", "-kIcon", "--template", self, "-o", self, in});
+  r = run("pocompile", {"--desktop", "-l", "de", "-kIcon", "--template", self, "-o", self, in});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(harness::read_file(self),
             "[Desktop Entry]\nIcon[de]=Betrachter\nIcon=Viewer\nName=Viewer\n");
@@ -132,8 +131,9 @@ TEST(PocompileDesktop, FailuresLeaveTheOutputAlone) {
   harness::temp_dir no_linguas;
   harness::temp_dir broken;
   broken.write("LINGUAS", "de\n");
-  broken.write("de.po", po("UTF-8", "msgid \"%d file\"\nmsgstr \"%s Datei\"\n#, c-format\n"
-                                    "msgid \"%d dir\"\nmsgstr \"%s Ordner\"\n"));
+  broken.write("de.po", po("UTF-8",
+                           "msgid \"%d file\"\nmsgstr \"%s Datei\"\n#, c-format\n"
+                           "msgid \"%d dir\"\nmsgstr \"%s Ordner\"\n"));
   struct {
     std::vector<std::string> args;
     std::string err;
@@ -159,8 +159,8 @@ TEST(PocompileDesktop, FailuresLeaveTheOutputAlone) {
   }
 
   // A language whose catalog has fatal errors: nothing is written.
-  auto r = run("pocompile", {"--desktop", "--check-format", "-d", broken.path(), "--template",
-                             tmpl, "-o", out});
+  auto r = run("pocompile",
+               {"--desktop", "--check-format", "-d", broken.path(), "--template", tmpl, "-o", out});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("found 1 fatal error\n"), std::string::npos) << r.err;
   EXPECT_EQ(harness::read_file(out), "old\n");

@@ -53,8 +53,8 @@ std::string hexdump(const std::string &s) {
 
 // The record of one message: translation units, empty comment, source,
 // context, hash, end.
-qm record(const std::vector<uint16_t> &units, const std::string &source,
-          const std::string &context, uint32_t hash) {
+qm record(const std::vector<uint16_t> &units, const std::string &source, const std::string &context,
+          uint32_t hash) {
   qm r;
   r.u8(3).u32(uint32_t(2 * units.size()));
   for (uint16_t u : units) r.u16(u);
@@ -126,8 +126,8 @@ TEST(PocompileQt, LayoutWithContextsSection) {
 
   // A context in ISO-8859-1 in both sections and for the bucket: hash
   // ("caf\xe9") = 0x69849, bucket 1 of next_prime(1.7) = 2.
-  compiled l = compile(std::string(header_po) +
-                       "msgctxt \"caf\xc3\xa9\"\nmsgid \"a\"\nmsgstr \"b\"\n");
+  compiled l =
+      compile(std::string(header_po) + "msgctxt \"caf\xc3\xa9\"\nmsgid \"a\"\nmsgstr \"b\"\n");
   ASSERT_EQ(l.r.status, 0) << l.r.err;
   qm lr = record({0x62}, "a", "caf\xe9", 0x61);
   qm lh;
@@ -186,7 +186,8 @@ const char qt_po[] =
     "msgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
     "msgctxt \"MainWindow\"\nmsgid \"&Open\"\nmsgstr \"\xd6&ffnen\"\n\n"
     "msgctxt \"MainWindow\"\nmsgid \"Quit\"\nmsgstr \"Beenden\"\n\n"
-    "msgctxt \"Dialog\"\nmsgid \"Quit\"\nmsgstr \"Schlie\xdf" "en\"\n\n"
+    "msgctxt \"Dialog\"\nmsgid \"Quit\"\nmsgstr \"Schlie\xdf"
+    "en\"\n\n"
     "msgctxt \"Dialog\"\nmsgid \"%1 files\"\nmsgstr \"%1 Dateien\\nin \\\"Ordner\\\"\"\n";
 
 TEST(PocompileQt, LoadedByQtTranslator) {
@@ -198,21 +199,25 @@ TEST(PocompileQt, LoadedByQtTranslator) {
     std::string in = dir.write("de.po", po);
     auto c = run("pocompile", {"--qt", "-o", dir.file("de.qm"), in});
     ASSERT_EQ(c.status, 0) << c.err;
-    std::string script = dir.write("load.py",
-                                   "import sys\n"
-                                   "from PyQt5.QtCore import QCoreApplication, QTranslator\n"
-                                   "app = QCoreApplication(sys.argv)\n"
-                                   "t = QTranslator()\n"
-                                   "if not t.load(sys.argv[1]): sys.exit(3)\n"
-                                   "for ctx, src in [('MainWindow', '&Open'), ('MainWindow', 'Quit'),\n"
-                                   "                 ('Dialog', 'Quit'), ('Dialog', '%1 files'),\n"
-                                   "                 ('', 'Plain'), ('Nowhere', 'Quit')]:\n"
-                                   "    print(repr(t.translate(ctx, src, None, -1)))\n");
+    std::string script =
+        dir.write("load.py",
+                  "import sys\n"
+                  "from PyQt5.QtCore import QCoreApplication, QTranslator\n"
+                  "app = QCoreApplication(sys.argv)\n"
+                  "t = QTranslator()\n"
+                  "if not t.load(sys.argv[1]): sys.exit(3)\n"
+                  "for ctx, src in [('MainWindow', '&Open'), ('MainWindow', 'Quit'),\n"
+                  "                 ('Dialog', 'Quit'), ('Dialog', '%1 files'),\n"
+                  "                 ('', 'Plain'), ('Nowhere', 'Quit')]:\n"
+                  "    print(repr(t.translate(ctx, src, None, -1)))\n");
     auto r = run_path("/usr/bin/python3", {script, dir.file("de.qm")});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string plain = po == with_plain ? "'Schlicht'" : "''";
-    EXPECT_EQ(r.out, "'\xc3\x96&ffnen'\n'Beenden'\n'Schlie\xc3\x9f" "en'\n"
-                     "'%1 Dateien\\nin \"Ordner\"'\n" + plain + "\n''\n");
+    EXPECT_EQ(r.out,
+              "'\xc3\x96&ffnen'\n'Beenden'\n'Schlie\xc3\x9f"
+              "en'\n"
+              "'%1 Dateien\\nin \"Ordner\"'\n" +
+                  plain + "\n''\n");
   }
 }
 
@@ -252,7 +257,8 @@ TEST(PocompileQt, ConvertedBackByQtConverter) {
   std::set<std::string> expected = {
       "MainWindow|&amp;Open|\xc3\x96&amp;ffnen",
       "MainWindow|Quit|Beenden",
-      "Dialog|Quit|Schlie\xc3\x9f" "en",
+      "Dialog|Quit|Schlie\xc3\x9f"
+      "en",
       "Dialog|%1 files|%1 Dateien\nin &quot;Ordner&quot;",
   };
   EXPECT_EQ(got, expected) << ts;

@@ -18,10 +18,10 @@ const char header_po[] =
 
 TEST(PocompileTcl, FileNameAndEscapes) {
   harness::temp_dir dir;
-  std::string in = dir.write(
-      "fr.po", std::string(header_po) +
-                   "msgid \"a$b[c]d\"\nmsgstr \"\\\\ \\\"x\\\"\\n\\r\\t\"\n\n"
-                   "msgid \"caf\xc3\xa9\"\nmsgstr \"\xf0\x9f\x98\x80 \x7f\"\n");
+  std::string in =
+      dir.write("fr.po", std::string(header_po) +
+                             "msgid \"a$b[c]d\"\nmsgstr \"\\\\ \\\"x\\\"\\n\\r\\t\"\n\n"
+                             "msgid \"caf\xc3\xa9\"\nmsgstr \"\xf0\x9f\x98\x80 \x7f\"\n");
   auto r = run("pocompile", {"--tcl", "-l", "fr_CA.ISO-8859-1", "-d", dir.path(), in});
   ASSERT_EQ(r.status, 0) << r.err;
   // Lower case, cut at the charset; characters up to U+FFFF outside
@@ -42,20 +42,21 @@ TEST(PocompileTcl, LoadedByMsgcat) {
       "de.po",
       "msgid \"\"\n"
       "msgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-      "msgid \"Open\"\nmsgstr \"\xd6" "ffnen\"\n\n"
+      "msgid \"Open\"\nmsgstr \"\xd6"
+      "ffnen\"\n\n"
       "msgid \"Cost: $price [expr 1]\"\nmsgstr \"Preis: $price [expr 1] \\\\n \\\"\\\"\"\n\n"
       "msgid \"two\\nlines\"\nmsgstr \"zwei\\nZeilen\\r{\"\n");
   auto r = run("pocompile", {"--tcl", "-l", "de_DE", "-d", dir.path(), in});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::string script = dir.write(
-      "load.tcl",
-      "package require msgcat\n"
-      "::msgcat::mclocale de_de\n"
-      "::msgcat::mcload [lindex $argv 0]\n"
-      "foreach key {Open {Cost: $price [expr 1]} \"two\\nlines\" Missing} {\n"
-      "  puts [binary encode hex [encoding convertto utf-8 [::msgcat::mc $key]]]\n"
-      "}\n"
-      "puts [binary encode hex [encoding convertto utf-8 $::msgcat::header]]\n");
+  std::string script =
+      dir.write("load.tcl",
+                "package require msgcat\n"
+                "::msgcat::mclocale de_de\n"
+                "::msgcat::mcload [lindex $argv 0]\n"
+                "foreach key {Open {Cost: $price [expr 1]} \"two\\nlines\" Missing} {\n"
+                "  puts [binary encode hex [encoding convertto utf-8 [::msgcat::mc $key]]]\n"
+                "}\n"
+                "puts [binary encode hex [encoding convertto utf-8 $::msgcat::header]]\n");
   auto t = run_path(tclsh, {script, dir.path()});
   ASSERT_EQ(t.status, 0) << t.err;
   auto hex = [](const std::string &s) {
@@ -67,9 +68,10 @@ TEST(PocompileTcl, LoadedByMsgcat) {
     }
     return h + "\n";
   };
-  EXPECT_EQ(t.out, hex("\xc3\x96" "ffnen") + hex("Preis: $price [expr 1] \\n \"\"") +
-                       hex("zwei\nZeilen\r{") + hex("Missing") +
-                       hex("Content-Type: text/plain; charset=UTF-8\n"));
+  EXPECT_EQ(t.out, hex("\xc3\x96"
+                       "ffnen") +
+                       hex("Preis: $price [expr 1] \\n \"\"") + hex("zwei\nZeilen\r{") +
+                       hex("Missing") + hex("Content-Type: text/plain; charset=UTF-8\n"));
 }
 
 TEST(PocompileTcl, RefusedCatalogsAndUnwritableDirectory) {

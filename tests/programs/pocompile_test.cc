@@ -73,9 +73,9 @@ TEST(PocompileMo, HeaderOnlyCatalog) {
   // One string, and a hash table of three slots (the smallest).
   image e;
   e.w(0x950412de).w(0).w(1).w(28).w(36).w(3).w(44);
-  e.w(0).w(56);                      // the header's empty original
-  e.w(header_text.size()).w(57);     // its translation
-  e.w(1).w(0).w(0);                  // hash("") = 0: slot 0
+  e.w(0).w(56);                   // the header's empty original
+  e.w(header_text.size()).w(57);  // its translation
+  e.w(1).w(0).w(0);               // hash("") = 0: slot 0
   e.s(std::string(1, '\0')).s(header_text).s(std::string(1, '\0'));
   EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
 
@@ -125,7 +125,9 @@ TEST(PocompileMo, ContextKeysArePartOfTheSortAndTheHash) {
   compiled c = compile(po, {});
   ASSERT_EQ(c.r.status, 0) << c.r.err;
   // Keys "a" and "ctx\4a"; three slots.
-  const std::string k0 = "a", k1 = std::string("ctx\x04" "a");
+  const std::string k0 = "a", k1 = std::string(
+                                  "ctx\x04"
+                                  "a");
   uint32_t slots[3] = {0, 0, 0};
   uint32_t keys_hash[2] = {mo_test::hash(k0), mo_test::hash(k1)};
   for (uint32_t j = 0; j < 2; j++) {
@@ -139,7 +141,10 @@ TEST(PocompileMo, ContextKeysArePartOfTheSortAndTheHash) {
   uint32_t p = 72;
   e.w(1).w(p).w(5).w(p + 2).w(1).w(p + 8).w(1).w(p + 10);
   e.w(slots[0]).w(slots[1]).w(slots[2]);
-  e.s(std::string("a\0ctx\x04" "a\0c\0b\0", 12));
+  e.s(
+      std::string("a\0ctx\x04"
+                  "a\0c\0b\0",
+                  12));
   EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
 }
 
@@ -154,11 +159,11 @@ TEST(PocompileMo, SystemDependentSegment) {
   image e;
   e.w(0x950412de).w(1).w(0).w(48).w(48).w(3).w(48);
   e.w(1).w(60).w(1).w(68).w(72);
-  e.w(0).w(0).w(0);                          // hash table: static strings only
-  e.w(7).w(116);                             // segment "PRId64" and its NUL
-  e.w(76).w(96);                             // descriptor offsets
-  e.w(123).w(1).w(0).w(7).w(0xffffffff);     // "%" PRId64 " bytes\0"
-  e.w(131).w(1).w(0).w(7).w(0xffffffff);     // "%" PRId64 " Bytes\0"
+  e.w(0).w(0).w(0);                       // hash table: static strings only
+  e.w(7).w(116);                          // segment "PRId64" and its NUL
+  e.w(76).w(96);                          // descriptor offsets
+  e.w(123).w(1).w(0).w(7).w(0xffffffff);  // "%" PRId64 " bytes\0"
+  e.w(131).w(1).w(0).w(7).w(0xffffffff);  // "%" PRId64 " Bytes\0"
   e.s(std::string("PRId64\0% bytes\0% Bytes\0", 23));
   EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
   // A segment named I (the flag for alternative digits) makes the major
@@ -257,7 +262,8 @@ TEST(PocompileOutput, NeverHalfWritten) {
   dir.write("out.mo", "old contents");
   r = run("pocompile", {"-o", "out.mo", "x.po"}, o);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(harness::read_file(dir.file("out.mo")).substr(0, 4), std::string("\xde\x12\x04\x95", 4));
+  EXPECT_EQ(harness::read_file(dir.file("out.mo")).substr(0, 4),
+            std::string("\xde\x12\x04\x95", 4));
   DIR *d = opendir(dir.path().c_str());
   std::vector<std::string> names;
   while (struct dirent *e = readdir(d))
@@ -284,7 +290,8 @@ TEST(PocompileOptions, UsageErrorsAndExclusions) {
       {{"--java", "--qt", "x.po"}, "pocompile: --java and --qt are mutually exclusive\n"},
       {{"--tcl", "--csharp-resources", "--desktop", "x.po"},
        "pocompile: --csharp-resources and --tcl are mutually exclusive\n"},
-      {{"--java", "-o", "f", "x.po"}, "pocompile: --java and --output-file are mutually exclusive\n"},
+      {{"--java", "-o", "f", "x.po"},
+       "pocompile: --java and --output-file are mutually exclusive\n"},
       {{"--java2", "x.po"}, "pocompile: --java requires a \"-d directory\" specification\n" + hint},
       {{"--csharp", "-d", "d", "x.po"},
        "pocompile: --csharp requires a \"-l locale\" specification\n" + hint},
@@ -300,12 +307,15 @@ TEST(PocompileOptions, UsageErrorsAndExclusions) {
       {{"-r", "R", "x.po"}, "pocompile: --resource is only valid with --java or --csharp\n" + hint},
       {{"--qt", "-l", "de", "x.po"},
        "pocompile: --locale is only valid with --java, --csharp or --tcl\n" + hint},
-      {{"-d", "dir", "x.po"}, "pocompile: -d is only valid with --java, --csharp or --tcl\n" + hint},
+      {{"-d", "dir", "x.po"},
+       "pocompile: -d is only valid with --java, --csharp or --tcl\n" + hint},
       {{"--endianness=middle", "x.po"}, "pocompile: invalid endianness: middle\n"},
       {{"--check-accelerators=ab", "x.po"},
-       "pocompile: the argument to --check-accelerators should be a single punctuation character\n"},
+       "pocompile: the argument to --check-accelerators should be a single punctuation "
+       "character\n"},
       {{"--check-accelerators=x", "x.po"},
-       "pocompile: the argument to --check-accelerators should be a single punctuation character\n"},
+       "pocompile: the argument to --check-accelerators should be a single punctuation "
+       "character\n"},
       {{"--bogus", "x.po"}, "pocompile: unrecognized option '--bogus'\n" + hint},
   };
   for (const auto &tc : cases) {
@@ -346,8 +356,9 @@ TEST(PocompileOutput, OffsetsBeyond32BitsAreFatal) {
   // The second string would start at 4 GiB.
   auto r = run("pocompile", {"-a", "0x80000000", "-o", "x.mo", "x.po"}, o);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "pocompile: the MO file would be larger than 4 GiB; its offsets do not fit in 32 bits\n");
+  EXPECT_EQ(
+      r.err,
+      "pocompile: the MO file would be larger than 4 GiB; its offsets do not fit in 32 bits\n");
   EXPECT_FALSE(harness::file_exists(dir.file("x.mo")));
 }
 
@@ -364,12 +375,14 @@ TEST(PocompileInput, BadCatalogsFail) {
       {"syntax error", "msgid \"a\"\nmsgstr \"A\"\nmsgid \"b\n", {}, "bad.po:3"},
       {"mismatched directives",
        std::string(header_po) + "\n#, c-format\nmsgid \"%d files\"\nmsgstr \"%s Dateien\"\n",
-       {"-c"}, "bad.po:"},
+       {"-c"},
+       "bad.po:"},
       {"duplicate", "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"a\"\nmsgstr \"B\"\n", {}, "bad.po:"},
       {"header still a template",
        "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: PACKAGE VERSION\\n\"\n"
        "\"Content-Type: text/plain; charset=CHARSET\\n\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
-       {"-c"}, "bad.po:1: header field"},
+       {"-c"},
+       "bad.po:1: header field"},
   };
   for (const auto &tc : cases) {
     SCOPED_TRACE(tc.what);
@@ -402,17 +415,20 @@ TEST(PocompileInput, FormForFewCountsMayLeaveDirectivesOut) {
   run_options o;
   o.cwd = dir.path();
   auto catalog = [](const char *form0, const char *form1) {
-    return std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                       "\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\"\n\n"
-                       "#, c-format\nmsgid \"... in %u segment (the largest is %s).\"\n"
-                       "msgid_plural \"... in %u segments (the largest is %s).\"\n"
-                       "msgstr[0] \"") + form0 + "\"\nmsgstr[1] \"" + form1 + "\"\n";
+    return std::string(
+               "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+               "\"Plural-Forms: nplurals=2; plural=(n > 1);\\n\"\n\n"
+               "#, c-format\nmsgid \"... in %u segment (the largest is %s).\"\n"
+               "msgid_plural \"... in %u segments (the largest is %s).\"\n"
+               "msgstr[0] \"") +
+           form0 + "\"\nmsgstr[1] \"" + form1 + "\"\n";
   };
   dir.write("fr.po", catalog("... dans %u segment.", "... dans %u segments (le plus grand : %s)."));
   auto r = run("pocompile", {"--check-format", "-o", "fr.mo", "fr.po"}, o);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  dir.write("bad.po", catalog("... dans %u segment (le plus grand : %s).", "... dans %u segments."));
+  dir.write("bad.po",
+            catalog("... dans %u segment (le plus grand : %s).", "... dans %u segments."));
   r = run("pocompile", {"--check-format", "-o", "bad.mo", "bad.po"}, o);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("bad.po:7: a format specification for argument 2, as in 'msgid_plural', "
@@ -432,8 +448,9 @@ TEST(PocompileInfo, HelpAndVersion) {
                         "Input file location:\n",
                         0),
             0u);
-  EXPECT_NE(r.out.find("  -a, --alignment=NUMBER      align strings to NUMBER bytes (default: 1)\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("  -a, --alignment=NUMBER      align strings to NUMBER bytes (default: 1)\n"),
+      std::string::npos);
   EXPECT_NE(r.out.find("      --tcl                   Tcl mode: generate a tcl/msgcat .msg file\n"),
             std::string::npos);
   EXPECT_EQ(r.out.find("--use-untranslated"), std::string::npos);

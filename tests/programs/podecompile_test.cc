@@ -76,12 +76,11 @@ class Podecompile : public ::testing::Test {
 };
 
 TEST_F(Podecompile, RoundTripsEveryLayout) {
-  for (const auto &args : std::vector<std::vector<std::string>>{
-           {"--endianness=little"},
-           {"--endianness=big"},
-           {"--no-hash"},
-           {"-a", "4", "--endianness=big"},
-           {"-a", "7", "--no-hash"}}) {
+  for (const auto &args : std::vector<std::vector<std::string>>{{"--endianness=little"},
+                                                                {"--endianness=big"},
+                                                                {"--no-hash"},
+                                                                {"-a", "4", "--endianness=big"},
+                                                                {"-a", "7", "--no-hash"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     compile("x.mo", args);
     auto r = run("podecompile", {"x.mo"}, o);
@@ -142,9 +141,27 @@ TEST_F(Podecompile, BrokenFilesAreFatal) {
       {"three bytes", plain.substr(0, 3), truncated},
       {"no magic", std::string(28, 'x'), not_mo},
       {"header cut short", plain.substr(0, 20), truncated},
-      {"revision 2.0", [&] { auto s = plain; put_word(&s, 4, 0x20000); return s; }(), not_mo},
-      {"table beyond the end", [&] { auto s = plain; put_word(&s, 8, 1000); return s; }(), truncated},
-      {"huge count", [&] { auto s = plain; put_word(&s, 8, 0xffffffff); return s; }(), truncated},
+      {"revision 2.0",
+       [&] {
+         auto s = plain;
+         put_word(&s, 4, 0x20000);
+         return s;
+       }(),
+       not_mo},
+      {"table beyond the end",
+       [&] {
+         auto s = plain;
+         put_word(&s, 8, 1000);
+         return s;
+       }(),
+       truncated},
+      {"huge count",
+       [&] {
+         auto s = plain;
+         put_word(&s, 8, 0xffffffff);
+         return s;
+       }(),
+       truncated},
       {"length plus offset wraps",
        [&] {
          auto s = plain;
@@ -153,17 +170,48 @@ TEST_F(Podecompile, BrokenFilesAreFatal) {
          return s;
        }(),
        truncated},
-      {"length past the end", [&] { auto s = plain; put_word(&s, 28, 1000); return s; }(), truncated},
-      {"no NUL", [&] { auto s = plain; put_word(&s, 28, 2); return s; }(), no_nul},
+      {"length past the end",
+       [&] {
+         auto s = plain;
+         put_word(&s, 28, 1000);
+         return s;
+       }(),
+       truncated},
+      {"no NUL",
+       [&] {
+         auto s = plain;
+         put_word(&s, 28, 2);
+         return s;
+       }(),
+       no_nul},
       {"segment reference out of range",
-       [&] { auto s = sysdep; put_word(&s, 84, 5); return s; }(), not_mo},
+       [&] {
+         auto s = sysdep;
+         put_word(&s, 84, 5);
+         return s;
+       }(),
+       not_mo},
       {"segment name without NUL",
-       [&] { auto s = sysdep; s[122] = 'x'; return s; }(),
+       [&] {
+         auto s = sysdep;
+         s[122] = 'x';
+         return s;
+       }(),
        "podecompile: file \"bad.mo\" contains a not NUL terminated string, at sysdep_segment[0]\n"},
       {"segment name past the end",
-       [&] { auto s = sysdep; put_word(&s, 64, 0xfffffff0); return s; }(), truncated},
+       [&] {
+         auto s = sysdep;
+         put_word(&s, 64, 0xfffffff0);
+         return s;
+       }(),
+       truncated},
       {"static data past the end",
-       [&] { auto s = sysdep; put_word(&s, 76, 0xfffffff8); return s; }(), truncated},
+       [&] {
+         auto s = sysdep;
+         put_word(&s, 76, 0xfffffff8);
+         return s;
+       }(),
+       truncated},
       {"bad reference before static data past the end",
        [&] {
          auto s = sysdep;
@@ -173,7 +221,12 @@ TEST_F(Podecompile, BrokenFilesAreFatal) {
        }(),
        not_mo},
       {"descriptor past the end",
-       [&] { auto s = sysdep; put_word(&s, 68, 0xfffffffc); return s; }(), truncated},
+       [&] {
+         auto s = sysdep;
+         put_word(&s, 68, 0xfffffffc);
+         return s;
+       }(),
+       truncated},
   };
   for (const auto &tc : cases) {
     SCOPED_TRACE(tc.what);
@@ -185,8 +238,9 @@ TEST_F(Podecompile, BrokenFilesAreFatal) {
   }
   auto r = run("podecompile", {"nosuch.mo"}, o);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "podecompile: error while opening \"nosuch.mo\" for reading: No such file or directory\n");
+  EXPECT_EQ(
+      r.err,
+      "podecompile: error while opening \"nosuch.mo\" for reading: No such file or directory\n");
 }
 
 TEST_F(Podecompile, RevisionsAndSegmentNames) {
@@ -239,9 +293,12 @@ TEST(PodecompileOptions, ModesAndUsageErrors) {
       {{"--tcl", "-l", "de", "-d", "d", "x.mo"},
        "podecompile: --tcl and explicit file names are mutually exclusive\n"},
       {{"--java", "x.mo"}, "podecompile: --java and explicit file names are mutually exclusive\n"},
-      {{"--csharp", "-d", "d"}, "podecompile: --csharp requires a \"-l locale\" specification\n" + hint},
-      {{"--tcl", "-l", "de"}, "podecompile: --tcl requires a \"-d directory\" specification\n" + hint},
-      {{"-r", "R", "x.mo"}, "podecompile: --resource is only valid with --java or --csharp\n" + hint},
+      {{"--csharp", "-d", "d"},
+       "podecompile: --csharp requires a \"-l locale\" specification\n" + hint},
+      {{"--tcl", "-l", "de"},
+       "podecompile: --tcl requires a \"-d directory\" specification\n" + hint},
+      {{"-r", "R", "x.mo"},
+       "podecompile: --resource is only valid with --java or --csharp\n" + hint},
       {{"-l", "de", "x.mo"},
        "podecompile: --locale is only valid with --java, --csharp or --tcl\n" + hint},
       {{"--color=sometimes", "x.mo"}, hint},

@@ -9,14 +9,14 @@
 
 namespace {
 
+using filter_helpers::in_join_fixtures;
+using filter_helpers::msgids;
 using harness::data_path;
 using harness::read_file;
 using harness::run;
 using harness::run_options;
 using harness::run_result;
 using harness::temp_dir;
-using filter_helpers::in_join_fixtures;
-using filter_helpers::msgids;
 
 // dup.po: x twice with different translations, y once, z twice alike.
 run_options in_fixtures() { return in_join_fixtures("podedup"); }
@@ -54,7 +54,8 @@ TEST(Podedup, DuplicatesAreMergedOrSelected) {
                        "\"ex\"\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("#: d.c:3 d.c:5\nmsgid \"z\"\nmsgstr \"zet\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("#: d.c:3 d.c:5\nmsgid \"z\"\nmsgstr \"zet\"\n"), std::string::npos)
+      << r.out;
 
   // --use-first: the first translation and its comments.
   r = run("podedup", {"--use-first"}, [] {
@@ -63,7 +64,8 @@ TEST(Podedup, DuplicatesAreMergedOrSelected) {
     return o;
   }());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("# first\n#: d.c:1\nmsgid \"x\"\nmsgstr \"iks\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("# first\n#: d.c:1\nmsgid \"x\"\nmsgstr \"iks\"\n"), std::string::npos)
+      << r.out;
 }
 
 TEST(Podedup, Errors) {
@@ -75,7 +77,8 @@ TEST(Podedup, Errors) {
     std::string err;
   } cases[] = {
       {{"dup.po", "a.po"}, "podedup: at most one input file allowed\nTry 'podedup --help'"},
-      {{"-s", "-F", "dup.po"}, "podedup: --sort-output and --sort-by-file are mutually exclusive\n"},
+      {{"-s", "-F", "dup.po"},
+       "podedup: --sort-output and --sort-by-file are mutually exclusive\n"},
       {{"--color=test", "dup.po"}, "Try 'podedup --help' for more information.\n"},
       {{"-t", "NO-SUCH-CHARSET", "dup.po"},
        "podedup: target charset \"NO-SUCH-CHARSET\" is not a portable encoding name.\n"},

@@ -66,20 +66,22 @@ TEST(Poflags, RemovalByAttributes) {
     std::vector<std::string> options;
     std::vector<std::string> kept;
   } cases[] = {
-      {{}, {"msgid \"\"", "msgid \"done\"", "msgid \"apple\"", "msgid \"open\"", "msgid \"file\"",
-            "#~ msgid \"old\"", "#~ msgid \"gone\""}},
+      {{},
+       {"msgid \"\"", "msgid \"done\"", "msgid \"apple\"", "msgid \"open\"", "msgid \"file\"",
+        "#~ msgid \"old\"", "#~ msgid \"gone\""}},
       // A plural whose first form is empty counts as untranslated.
-      {{"--translated"}, {"msgid \"\"", "msgid \"done\"", "msgid \"apple\"", "#~ msgid \"old\"",
-                          "#~ msgid \"gone\""}},
+      {{"--translated"},
+       {"msgid \"\"", "msgid \"done\"", "msgid \"apple\"", "#~ msgid \"old\"",
+        "#~ msgid \"gone\""}},
       {{"--untranslated"}, {"msgid \"\"", "msgid \"open\"", "msgid \"file\""}},
       // Nothing but the header is left: written only when forced.
       {{"--translated", "--untranslated"}, {}},
       {{"--translated", "--untranslated", "--force-po"}, {"msgid \"\""}},
-      {{"--no-fuzzy"}, {"msgid \"\"", "msgid \"done\"", "msgid \"open\"", "msgid \"file\"",
-                        "#~ msgid \"gone\""}},
+      {{"--no-fuzzy"},
+       {"msgid \"\"", "msgid \"done\"", "msgid \"open\"", "msgid \"file\"", "#~ msgid \"gone\""}},
       {{"--only-fuzzy"}, {"msgid \"\"", "msgid \"apple\"", "#~ msgid \"old\""}},
-      {{"--no-obsolete"}, {"msgid \"\"", "msgid \"done\"", "msgid \"apple\"", "msgid \"open\"",
-                           "msgid \"file\""}},
+      {{"--no-obsolete"},
+       {"msgid \"\"", "msgid \"done\"", "msgid \"apple\"", "msgid \"open\"", "msgid \"file\""}},
       {{"--only-obsolete"}, {"msgid \"\"", "#~ msgid \"old\"", "#~ msgid \"gone\""}},
       {{"--only-fuzzy", "--no-obsolete"}, {"msgid \"\"", "msgid \"apple\""}},
   };
@@ -128,7 +130,8 @@ TEST(Poflags, AttributeChanges) {
   run_result r = run("poflags", {"--set-fuzzy", "--previous", "--no-obsolete", in});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("#, fuzzy\nmsgid \"\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("#: a.c:1\n#, fuzzy\n#| msgid \"done\"\nmsgid \"done\"\n"), std::string::npos)
+  EXPECT_NE(r.out.find("#: a.c:1\n#, fuzzy\n#| msgid \"done\"\nmsgid \"done\"\n"),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("#, fuzzy\n#| msgid \"an apple\"\nmsgid \"apple\""), std::string::npos);
   EXPECT_NE(r.out.find("#, fuzzy\nmsgid \"open\"\nmsgstr \"\"\n"), std::string::npos) << r.out;
@@ -166,8 +169,10 @@ TEST(Poflags, AttributeChanges) {
 TEST(Poflags, OnlyAndIgnoreFilesLimitTheChanges) {
   temp_dir dir;
   std::string in = dir.write("in.po", catalog);
-  std::string list = dir.write("list.po", "msgid \"done\"\nmsgstr \"\"\n\nmsgid \"open\"\nmsgstr \"\"\n");
-  std::string other_domain = dir.write("other.po", "domain \"other\"\nmsgid \"done\"\nmsgstr \"\"\n");
+  std::string list =
+      dir.write("list.po", "msgid \"done\"\nmsgstr \"\"\n\nmsgid \"open\"\nmsgstr \"\"\n");
+  std::string other_domain =
+      dir.write("other.po", "domain \"other\"\nmsgid \"done\"\nmsgstr \"\"\n");
 
   run_result r = run("poflags", {"--set-fuzzy", "--no-obsolete", "--only-file=" + list, in});
   EXPECT_EQ(r.status, 0) << r.err;

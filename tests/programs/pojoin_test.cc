@@ -9,14 +9,14 @@
 
 namespace {
 
+using filter_helpers::in_join_fixtures;
+using filter_helpers::msgids;
 using harness::data_path;
 using harness::read_file;
 using harness::run;
 using harness::run_options;
 using harness::run_result;
 using harness::temp_dir;
-using filter_helpers::in_join_fixtures;
-using filter_helpers::msgids;
 
 // The fixtures are named relative to their directory, as the disagreement
 // blocks show the names as given.  Definitions: one (a), two (a, b), three
@@ -76,8 +76,10 @@ TEST(Pojoin, DisagreementBlocksAndCharsetUnification) {
             std::string::npos)
       << r.out;
   // Agreeing translations are given once; an untranslated one only counts.
-  EXPECT_NE(r.out.find("#: a.c:3 b.c:3 c.c:3\nmsgid \"three\"\nmsgstr \"drei\"\n"), std::string::npos);
-  EXPECT_NE(r.out.find("#: a.c:4 b.c:4\nmsgid \"shared\"\nmsgstr \"gemeinsam\"\n"), std::string::npos);
+  EXPECT_NE(r.out.find("#: a.c:3 b.c:3 c.c:3\nmsgid \"three\"\nmsgstr \"drei\"\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("#: a.c:4 b.c:4\nmsgid \"shared\"\nmsgstr \"gemeinsam\"\n"),
+            std::string::npos);
 
   // --use-first: the first definition's translation, comments and positions.
   r = run("pojoin", {"--use-first", "a.po", "b.po", "c.po"}, in_fixtures());
@@ -103,7 +105,8 @@ TEST(Pojoin, FileListsHeadersAndOutputOntoAnInput) {
   std::string list = dir.write("list", "c.po\n\n# a comment\nb.po\n");
   r = run("pojoin", {"-f", list, "--use-first", "a.po", "c.po"}, in_fixtures());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(msgids(r.out), (std::vector<std::string>{"three", "conly", "two", "shared", "bonly", "one"}));
+  EXPECT_EQ(msgids(r.out),
+            (std::vector<std::string>{"three", "conly", "two", "shared", "bonly", "one"}));
   EXPECT_NE(r.out.find("Project-Id-Version: gamma 3"), std::string::npos);
 
   r = run("pojoin", {"--lang=pt_BR", "--use-first", "a.po", "b.po"}, in_fixtures());
@@ -124,7 +127,8 @@ TEST(Pojoin, FileListsHeadersAndOutputOntoAnInput) {
   std::string c = dir.write("c.po", read_file(data_path("pojoin/c.po")));
   r = run("pojoin", {"--use-first", "-o", a, a, c});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(msgids(read_file(a)), (std::vector<std::string>{"one", "two", "three", "shared", "conly"}));
+  EXPECT_EQ(msgids(read_file(a)),
+            (std::vector<std::string>{"one", "two", "three", "shared", "conly"}));
 }
 
 TEST(Pojoin, Errors) {
@@ -136,9 +140,11 @@ TEST(Pojoin, Errors) {
     std::string err;
   } cases[] = {
       {{"-<", "1", "a.po"}, "pojoin: impossible selection criteria specified (0 < n < 1)\n"},
-      {{"->", "3", "-<", "3", "a.po"}, "pojoin: impossible selection criteria specified (3 < n < 3)\n"},
+      {{"->", "3", "-<", "3", "a.po"},
+       "pojoin: impossible selection criteria specified (3 < n < 3)\n"},
       // No whole count lies between 1 and 2.
-      {{"->", "1", "-<", "2", "a.po"}, "pojoin: impossible selection criteria specified (1 < n < 2)\n"},
+      {{"->", "1", "-<", "2", "a.po"},
+       "pojoin: impossible selection criteria specified (1 < n < 2)\n"},
       {{"-<", "99999999999", "a.po"}, "pojoin: "},
       {{"-s", "-F", "a.po"}, "pojoin: --sort-output and --sort-by-file are mutually exclusive\n"},
       {{"--color=sometimes", "a.po"}, "Try 'pojoin --help' for more information.\n"},

@@ -12,11 +12,11 @@
 
 namespace {
 
+using filter_helpers::script;
 using harness::run;
 using harness::run_options;
 using harness::run_result;
 using harness::temp_dir;
-using filter_helpers::script;
 
 const char catalog[] =
     "msgid \"\"\n"
@@ -65,14 +65,25 @@ TEST(Popipe, EnvironmentOfEachFilterRun) {
   o.env = {{"LOG", log}, {"POPIPE_MSGCTXT", "inherited"}, {"POPIPE_PLURAL_FORM", "9"}};
   run_result r = run("popipe", {"-i", in, filter}, o);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(harness::read_file(log),
-            "|none|none|none|none|none|" + in + ":1\n"
-            "Open file|none|none|none|none|none|" + in + ":6\n"
-            "Close|menu|none|none|none|none|" + in + ":10\n"
-            "one apple|none|%d apples|0|old|one pear|" + in + ":16\n"
-            "one apple|none|%d apples|1|old|one pear|" + in + ":16\n"
-            "Untranslated|none|none|none|none|none|" + in + ":21\n"
-            "Old entry|none|none|none|none|none|" + in + ":24\n");
+  EXPECT_EQ(harness::read_file(log), "|none|none|none|none|none|" + in +
+                                         ":1\n"
+                                         "Open file|none|none|none|none|none|" +
+                                         in +
+                                         ":6\n"
+                                         "Close|menu|none|none|none|none|" +
+                                         in +
+                                         ":10\n"
+                                         "one apple|none|%d apples|0|old|one pear|" +
+                                         in +
+                                         ":16\n"
+                                         "one apple|none|%d apples|1|old|one pear|" +
+                                         in +
+                                         ":16\n"
+                                         "Untranslated|none|none|none|none|none|" +
+                                         in +
+                                         ":21\n"
+                                         "Old entry|none|none|none|none|none|" +
+                                         in + ":24\n");
   // cat gives back every translation as it was.
   EXPECT_NE(r.out.find("msgstr[1] \"%d Äpfel\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("#~ msgstr \"Alter Eintrag\"\n"), std::string::npos) << r.out;
@@ -108,11 +119,11 @@ TEST(Popipe, SedArgumentsAreRewritten) {
 
 TEST(Popipe, BuiltinFilters) {
   temp_dir dir;
-  std::string in = dir.write(
-      "in.po",
-      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-5\\n\"\n\n"
-      "msgid \"Love\"\nmsgstr \"\xA9\xE3\xD1\xD0\xD2 \xAF\xD0\xDA\"\n\n"  // Љубав Џак
-      "msgid \"q\"\nmsgstr \"say \\\"\xD4\xD0\\\"\"\n");                  // say "да"
+  std::string in =
+      dir.write("in.po",
+                "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-5\\n\"\n\n"
+                "msgid \"Love\"\nmsgstr \"\xA9\xE3\xD1\xD0\xD2 \xAF\xD0\xDA\"\n\n"  // Љубав Џак
+                "msgid \"q\"\nmsgstr \"say \\\"\xD4\xD0\\\"\"\n");                  // say "да"
   // The catalog is converted to UTF-8 first.
   run_result r = run("popipe", {"-i", in, "cyrtoroman"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -189,7 +200,8 @@ TEST(Popipe, Failures) {
   EXPECT_EQ(r.err, "popipe: missing filter name\n");
   r = run("popipe", {"-i", in, "-i", in, "cat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "popipe: at most one input file allowed\nTry 'popipe --help' for more information.\n");
+  EXPECT_EQ(r.err,
+            "popipe: at most one input file allowed\nTry 'popipe --help' for more information.\n");
   r = run("popipe", {"-s", "-F", "-i", in, "cat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "popipe: --sort-output and --sort-by-file are mutually exclusive\n");
@@ -202,7 +214,8 @@ TEST(Popipe, InterruptLeavesTheOutputFileAlone) {
   temp_dir dir;
   std::string in = dir.write("in.po", catalog);
   std::string out = dir.write("out.po", "old contents\n");
-  std::string filter = script(dir, "interrupt", "exec 2>/dev/null\ncat\nkill -INT $PPID\nsleep 1\n");
+  std::string filter =
+      script(dir, "interrupt", "exec 2>/dev/null\ncat\nkill -INT $PPID\nsleep 1\n");
   run_result r = run("popipe", {"-i", in, "-o", out, filter});
   EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
   EXPECT_EQ(harness::read_file(out), "old contents\n");

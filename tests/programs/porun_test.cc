@@ -9,11 +9,11 @@
 
 namespace {
 
+using filter_helpers::script;
 using harness::run;
 using harness::run_options;
 using harness::run_result;
 using harness::temp_dir;
-using filter_helpers::script;
 
 const char catalog[] =
     "msgid \"\"\n"
@@ -62,14 +62,25 @@ TEST(Porun, EnvironmentAndInputOfEachRun) {
   run_result r = run("porun", {"-i", in, cmd}, o);
   ASSERT_EQ(r.status, 0) << r.err;
   // The translation arrives without a trailing newline or NUL.
-  EXPECT_EQ(r.out,
-            "[|none|none|none|none|" + in + ":1] Content-Type: text/plain; charset=UTF-8\n\n"
-            "[Open file|none|none|none|none|" + in + ":5] Datei öffnen\n"
-            "[one apple|fruit|%d apples|0|one pear|" + in + ":10] ein Apfel\n"
-            "[one apple|fruit|%d apples|1|one pear|" + in + ":10] %d Äpfel\n"
-            "[one apple|fruit|%d apples|2|one pear|" + in + ":10] %d Äpfelchen\n"
-            "[Untranslated|none|none|none|none|" + in + ":16] \n"
-            "[Old entry|none|none|none|none|" + in + ":19] Alter Eintrag\n");
+  EXPECT_EQ(r.out, "[|none|none|none|none|" + in +
+                       ":1] Content-Type: text/plain; charset=UTF-8\n\n"
+                       "[Open file|none|none|none|none|" +
+                       in +
+                       ":5] Datei öffnen\n"
+                       "[one apple|fruit|%d apples|0|one pear|" +
+                       in +
+                       ":10] ein Apfel\n"
+                       "[one apple|fruit|%d apples|1|one pear|" +
+                       in +
+                       ":10] %d Äpfel\n"
+                       "[one apple|fruit|%d apples|2|one pear|" +
+                       in +
+                       ":10] %d Äpfelchen\n"
+                       "[Untranslated|none|none|none|none|" +
+                       in +
+                       ":16] \n"
+                       "[Old entry|none|none|none|none|" +
+                       in + ":19] Alter Eintrag\n");
 }
 
 TEST(Porun, ExitStatusIsTheHighest) {
@@ -96,9 +107,10 @@ TEST(Porun, ExitStatusIsTheHighest) {
 
 TEST(Porun, CommandThatDoesNotReadIsNoError) {
   temp_dir dir;
-  std::string in =
-      dir.write("in.po", "msgid \"a\"\nmsgstr \"" + std::string(500000, 'x') + "\"\n\n"
-                         "msgid \"b\"\nmsgstr \"" + std::string(500000, 'y') + "\"\n");
+  std::string in = dir.write("in.po", "msgid \"a\"\nmsgstr \"" + std::string(500000, 'x') +
+                                          "\"\n\n"
+                                          "msgid \"b\"\nmsgstr \"" +
+                                          std::string(500000, 'y') + "\"\n");
   std::string cmd = script(dir, "quit", "echo ran\n");
   run_result r = run("porun", {"-i", in, cmd});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -122,7 +134,8 @@ TEST(Porun, Failures) {
   EXPECT_EQ(r.err, "porun: missing command name\n");
   r = run("porun", {"-i", in, "-i", in, "0"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "porun: at most one input file allowed\nTry 'porun --help' for more information.\n");
+  EXPECT_EQ(r.err,
+            "porun: at most one input file allowed\nTry 'porun --help' for more information.\n");
 
   // Output that nobody can take: "0" reports it.
   run_options o;

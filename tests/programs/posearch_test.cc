@@ -82,7 +82,7 @@ TEST(Posearch, SelectionCriteria) {
       {{"-K", "-e", "apples$"}, {"one apple"}},  // the plural key alone
       {{"-T", "-e", "Äpfel"}, {"one apple"}},    // the second form
       {{"-T", "-e", "^$"}, {}},                  // an empty msgstr is never selected
-      {{"-T", "-F", "-e", ""}, all},              // but an empty fixed string matches it
+      {{"-T", "-F", "-e", ""}, all},             // but an empty fixed string matches it
       {{"-C", "-e", "^Translators: keep it short$"}, {"Open file"}},
       {{"-X", "-e", "menu"}, {"Open file"}},
       {{"-K", "-i", "-e", "OPEN"}, {"Open file"}},
@@ -135,8 +135,8 @@ TEST(Posearch, OutputOptions) {
   temp_dir dir;
   std::string in = dir.write("in.po", catalog);
   std::string out = dir.file("out.po");
-  run_result r = run("posearch", {"-N", "*.c", "-N", "src/*", "--no-location", "--sort-output",
-                                  "-o", out, in});
+  run_result r = run("posearch",
+                     {"-N", "*.c", "-N", "src/*", "--no-location", "--sort-output", "-o", out, in});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   std::string written = harness::read_file(out);
@@ -202,8 +202,9 @@ TEST(Posearch, Errors) {
       {{in, in}, "at most one input file allowed\nTry 'posearch --help'"},
       {{"--sort-output", "--sort-by-file", in},
        "--sort-output and --sort-by-file are mutually exclusive"},
-      {{"-K", "-f", dir.file("missing"), in}, "error while opening \"" + dir.file("missing") +
-                                                  "\" for reading: No such file or directory"},
+      {{"-K", "-f", dir.file("missing"), in},
+       "error while opening \"" + dir.file("missing") +
+           "\" for reading: No such file or directory"},
       {{"-n", "bogus", in}, "Try 'posearch --help'"},
       {{"--color=sometimes", in}, "Try 'posearch --help'"},
       {{"-w", "-5", in}, "posearch: invalid page width: -5\n"},

@@ -9,11 +9,11 @@
 
 namespace {
 
+using filter_helpers::in_join_fixtures;
+using filter_helpers::msgids;
 using harness::run;
 using harness::run_options;
 using harness::run_result;
-using filter_helpers::in_join_fixtures;
-using filter_helpers::msgids;
 
 // The joining fixtures: one (a), two (a, b), three (a, b, c), shared (a, b),
 // bonly (b), conly (c).
@@ -69,7 +69,8 @@ TEST(Poshared, Errors) {
   } cases[] = {
       {{"a.po"}, "poshared: at least two files must be specified\nTry 'poshared --help'"},
       {{"a.po", "a.po"}, "poshared: at least two files must be specified\n"},
-      {{"-<", "1", "a.po", "b.po"}, "poshared: impossible selection criteria specified (0 < n < 1)\n"},
+      {{"-<", "1", "a.po", "b.po"},
+       "poshared: impossible selection criteria specified (0 < n < 1)\n"},
       {{"->", "1", "-<", "2", "a.po", "b.po"},
        "poshared: impossible selection criteria specified (1 < n < 2)\n"},
       {{"--color=test", "a.po", "b.po"}, "Try 'poshared --help' for more information.\n"},

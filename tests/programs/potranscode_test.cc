@@ -17,28 +17,36 @@ std::string catalog(const std::string &charset, const std::string &translation) 
   return "msgid \"\"\n"
          "msgstr \"\"\n"
          "\"Project-Id-Version: demo 1.0\\n\"\n"
-         "\"Content-Type: text/plain; charset=" + charset + "\\n\"\n"
+         "\"Content-Type: text/plain; charset=" +
+         charset +
+         "\\n\"\n"
          "\n"
-         "# comment: " + translation + "\n"
+         "# comment: " +
+         translation +
+         "\n"
          "#: main.c:7\n"
          "msgid \"greeting\"\n"
-         "msgstr \"" + translation + "\"\n";
+         "msgstr \"" +
+         translation + "\"\n";
 }
 
 TEST(Potranscode, RoundTripsThroughCharsets) {
   struct {
     std::string charset;
-    std::string utf8_text;     // as written in the UTF-8 catalog
-    std::string target_text;   // the same, as the converted catalog holds it
+    std::string utf8_text;    // as written in the UTF-8 catalog
+    std::string target_text;  // the same, as the converted catalog holds it
   } cases[] = {
-      {"ISO-8859-1", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xfc\xdf" "e"},
+      {"ISO-8859-1",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e",
+       "Gr\xfc\xdf"
+       "e"},
       {"ISO-8859-2", "P\xc5\x99\xc3\xadli\xc5\xa1", "P\xf8\xedli\xb9"},
       {"KOI8-R", "\xd0\x9f\xd1\x80\xd0\xb8", "\xf0\xd2\xc9"},
       // Second bytes 0x5C ('\\') inside the characters, and the text's own
       // backslash and quote next to them: the writer must escape only the
       // latter.
-      {"BIG5", "\xe5\x8a\x9f\\\\\xe8\xa8\xb1\\\"",
-       "\xa5\x5c\\\\\xb3\x5c\\\""},
+      {"BIG5", "\xe5\x8a\x9f\\\\\xe8\xa8\xb1\\\"", "\xa5\x5c\\\\\xb3\x5c\\\""},
       {"UTF-8", "\xe2\x82\xac", "\xe2\x82\xac"},
   };
   temp_dir dir;
@@ -61,15 +69,21 @@ TEST(Potranscode, DefaultTargetIsTheLocaleCharset) {
   if (locpath.empty()) GTEST_SKIP() << "cannot build de_DE.UTF-8 here";
   run_options o;
   o.env = {{"LOCPATH", locpath}, {"LC_ALL", "de_DE.UTF-8"}};
-  o.stdin_data = catalog("ISO-8859-1", "Gr\xfc\xdf" "e");
+  o.stdin_data = catalog("ISO-8859-1",
+                         "Gr\xfc\xdf"
+                         "e");
   run_result r = run("potranscode", {}, o);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, catalog("UTF-8", "Gr\xc3\xbc\xc3\x9f" "e"));
+  EXPECT_EQ(r.out, catalog("UTF-8",
+                           "Gr\xc3\xbc\xc3\x9f"
+                           "e"));
 }
 
 TEST(Potranscode, UtfOnlyOutputSyntaxIgnoresTheTarget) {
   temp_dir dir;
-  std::string in = dir.write("in.po", catalog("ISO-8859-1", "Gr\xfc\xdf" "e"));
+  std::string in = dir.write("in.po", catalog("ISO-8859-1",
+                                              "Gr\xfc\xdf"
+                                              "e"));
   run_result r = run("potranscode", {"-t", "ASCII", "-p", in});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("greeting=Gr\\u00FC\\u00DFe\n"), std::string::npos) << r.out;
@@ -93,7 +107,8 @@ TEST(Potranscode, Errors) {
        "potranscode: target charset \"NO-SUCH-CHARSET\" is not a portable encoding name.\n"},
       // A wide encoding would leave the syntax in ASCII around strings full
       // of NUL bytes.
-      {{"-t", "UTF-16", "-o", out, cjk}, "potranscode: cannot write a catalog in the encoding \"UTF-16\"\n"},
+      {{"-t", "UTF-16", "-o", out, cjk},
+       "potranscode: cannot write a catalog in the encoding \"UTF-16\"\n"},
       {{"-t", "UTF-8", "-o", out, bad}, "bad.po:3: "},
       {{cjk, cjk}, "potranscode: at most one input file allowed\nTry 'potranscode --help'"},
       {{"-s", "-F", cjk}, "potranscode: --sort-output and --sort-by-file are mutually exclusive\n"},

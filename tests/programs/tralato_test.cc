@@ -127,8 +127,10 @@ TEST_F(Tralato, EscapeExpansion) {
       {{"-e", "a\\qb"}, "a\\qb"},
       {{"-e", "end\\"}, "end\\"},
       {{"-e", "a\\q\\"}, "a\\q\\"},
-      {{"-e", "\\4011"}, "\x01" "1"},  // three digits at most, modulo 256
-      {{"-e", "ab\\0cd"}, "ab"},       // a NUL ends the message
+      {{"-e", "\\4011"},
+       "\x01"
+       "1"},                      // three digits at most, modulo 256
+      {{"-e", "ab\\0cd"}, "ab"},  // a NUL ends the message
       // \c: only disappears without -s; ends the line with -s.
       {{"-e", "x\\cy"}, "xy"},
       {{"-e", "-s", "x\\cy", "z"}, "xy z"},
@@ -152,8 +154,11 @@ TEST(TralatoCommandLine, ErrorsHelpAndVersion) {
   } cases[] = {
       {{"a", "b", "c"}, 1, "tralato: too many arguments\n"},
       {{}, 1, "tralato: missing arguments\n"},
-      {{"-x", "a"}, 1, "tralato: invalid option -- 'x'\nTry 'tralato --help' for more information.\n"},
-      {{"-d"}, 1,
+      {{"-x", "a"},
+       1,
+       "tralato: invalid option -- 'x'\nTry 'tralato --help' for more information.\n"},
+      {{"-d"},
+       1,
        "tralato: option requires an argument -- 'd'\nTry 'tralato --help' for more information.\n"},
   };
   for (const auto &tc : cases) {

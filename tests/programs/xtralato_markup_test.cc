@@ -245,7 +245,8 @@ TEST_P(MarkupFailure, FatalWithoutOutput) {
 const failure_ty failure_cases[] = {
     {"xml_mismatched_tag", "g.ui", "<interface>\n<a>\n  <b></a></interface>\n",
      "g.ui:3:8: mismatched tag\n"},
-    {"xml_unclosed", "s.gschema.xml", "<schemalist><key>", "s.gschema.xml:1:18: no element found\n"},
+    {"xml_unclosed", "s.gschema.xml", "<schemalist><key>",
+     "s.gschema.xml:1:18: no element found\n"},
     {"xml_billion_laughs", "g.ui",
      "<?xml version=\"1.0\"?>\n"
      "<!DOCTYPE l [\n"

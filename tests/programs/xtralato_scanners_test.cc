@@ -26,11 +26,12 @@ TEST(XtralatoScanners, SampleSources) {
   for (const char *name : {"sample.js", "sample.java"}) {
     SCOPED_TRACE(name);
     harness::temp_dir dir;
-    std::string source = harness::read_file(harness::data_path(std::string("xtralato/scanners/") + name));
+    std::string source =
+        harness::read_file(harness::data_path(std::string("xtralato/scanners/") + name));
     harness::run_result r = extract_in(dir, name, source, {"-c", "--from-code=UTF-8"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, harness::read_file(harness::data_path(std::string("xtralato/scanners/") +
-                                                           name + ".pot")));
+    EXPECT_EQ(r.out, harness::read_file(
+                         harness::data_path(std::string("xtralato/scanners/") + name + ".pot")));
     EXPECT_EQ(r.err, "");
   }
 }
@@ -118,8 +119,9 @@ const scanner_case javascript_cases[] = {
      {"-cTRANSLATORS:"},
      "// TRANSLATORS: kept\n\n_(\"a\");\n// TRANSLATORS: dropped\nx = 1;\n_(\"b\");\n"
      "/* TRANSLATORS: in\n   two */ _(\"c\");\n",
-     "#. TRANSLATORS: kept\n" MSG("t.js:3", "a") "\n" MSG("t.js:6", "b") "\n"
-     "#. TRANSLATORS: in\n#. two\n" MSG("t.js:8", "c")},
+     "#. TRANSLATORS: kept\n" MSG("t.js:3", "a") "\n" MSG(
+         "t.js:6", "b") "\n"
+                        "#. TRANSLATORS: in\n#. two\n" MSG("t.js:8", "c")},
     {"comment_between_letters_joins_them",
      "t.js",
      {},
@@ -161,12 +163,13 @@ const scanner_case java_cases[] = {
      "T.java",
      {"-a"},
      "a(\"x\" + \"y\" + \"z\");\nb((String) \"c\" + \"d\");\nc(\"e\" + \"f\".length());\n",
-     MSG("T.java:1", "xyz") "\n" MSG("T.java:2", "c") "\n" MSG("T.java:2", "d") "\n"
-     MSG("T.java:3", "e") "\n" MSG("T.java:3", "f")},
+     MSG("T.java:1", "xyz") "\n" MSG("T.java:2", "c") "\n" MSG("T.java:2", "d") "\n" MSG(
+         "T.java:3", "e") "\n" MSG("T.java:3", "f")},
     {"unicode_escapes_in_every_context",
      "T.java",
      {},
-     "\\u0074ralato(\"\\uuuu0041\\u004g\\u0022);\ntralato(\"\\ud83d\\ude00 \\ud83dZ \\101\\7\\q\");\n",
+     "\\u0074ralato(\"\\uuuu0041\\u004g\\u0022);\ntralato(\"\\ud83d\\ude00 \\ud83dZ "
+     "\\101\\7\\q\");\n",
      MSG("T.java:1", "A\\\\u004g") "\n" MSG("T.java:2", "😀 �Z A\\a\\\\q"),
      "T.java:2: warning: lone surrogate U+D83D\n"},
     {"escaped_line_end_is_text_not_a_line",
@@ -177,7 +180,8 @@ const scanner_case java_cases[] = {
     {"dotted_names_and_flags",
      "T.java",
      {"-kNLS.get:2", "--flag=Fmt.of:1:java-format"},
-     "x = a.b.NLS.get(k, \"by suffix\");\ny = Fmt.of(tralato(\"{0} z\"));\nz = NLS . get(\"no\");\n",
+     "x = a.b.NLS.get(k, \"by suffix\");\ny = Fmt.of(tralato(\"{0} z\"));\nz = NLS . "
+     "get(\"no\");\n",
      MSG("T.java:1", "by suffix") "\n#: T.java:2\n#, java-format\nmsgid \"{0} z\"\nmsgstr \"\"\n"},
     {"unbalanced_and_unterminated_warn",
      "T.java",
@@ -210,15 +214,15 @@ const scanner_case csharp_cases[] = {
      {},
      "GetString(@\"C:\\dir \"\"q\"\"\");\nGetString(@\"two\nlines\");\n"
      "GetString(\"\\x41|\\x0041|\\x00410|\\xg|\\0end\");\n",
-     MSG("t.cs:1", "C:\\\\dir \\\"q\\\"") "\n#: t.cs:2\nmsgid \"\"\n\"two\\n\"\n\"lines\"\nmsgstr \"\"\n\n"
-     MSG("t.cs:4", "A|A|A0|\\\\xg|")},
+     MSG("t.cs:1", "C:\\\\dir \\\"q\\\"") "\n#: t.cs:2\nmsgid \"\"\n\"two\\n\"\n\"lines\"\nmsgstr "
+                                          "\"\"\n\n" MSG("t.cs:4", "A|A|A0|\\\\xg|")},
     {"escaped_identifier_and_unicode_names",
      "t.cs",
      {"-k\xc3\xa9t\xc3\xa9", "--from-code=UTF-8"},
      "\\u0047etString(\"escaped\");\n\xc3\xa9t\xc3\xa9(\"unicode name\");\n"
      "GetString(\"\\U0001F600 \\U00110000\");\n",
-     MSG("t.cs:1", "escaped") "\n" MSG("t.cs:2", "unicode name") "\n"
-     MSG("t.cs:3", "😀 \\\\U00110000"),
+     MSG("t.cs:1", "escaped") "\n" MSG("t.cs:2", "unicode name") "\n" MSG("t.cs:3",
+                                                                          "😀 \\\\U00110000"),
      "t.cs:3: warning: invalid Unicode character\n"},
     {"preprocessor_lines",
      "t.cs",
@@ -238,8 +242,7 @@ const scanner_case csharp_cases[] = {
      "GetString(\"a\" + \"b\" + \"c\".Trim());\n",
      "#: t.cs:1\n#, csharp-format\nmsgid \"{0} of {1}\"\nmsgstr \"\"\n\n"
      "#: t.cs:2\n#, csharp-format\nmsgctxt \"ctx\"\nmsgid \"one\"\nmsgid_plural \"{0} many\"\n"
-     "msgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-     MSG("t.cs:3", "ab")},
+     "msgstr[0] \"\"\nmsgstr[1] \"\"\n\n" MSG("t.cs:3", "ab")},
     {"unterminated_warns",
      "t.cs",
      {},
@@ -271,22 +274,23 @@ const scanner_case awk_cases[] = {
      "t.awk",
      {"-k", "-knone", "-c"},
      "# Translators: greeting\nBEGIN { print _\"Hello\"; printf _\"%d files\\n\", n }\n",
-     "#. Translators: greeting\n" MSG("t.awk:2", "Hello") "\n"
-     "#: t.awk:2\n#, awk-format\nmsgid \"%d files\\n\"\nmsgstr \"\"\n"},
+     "#. Translators: greeting\n" MSG(
+         "t.awk:2", "Hello") "\n"
+                             "#: t.awk:2\n#, awk-format\nmsgid \"%d files\\n\"\nmsgstr \"\"\n"},
     {"printf_without_parentheses_is_awk_format",
      "t.awk",
      {"-a"},
      "printf \"%d a\", n; print \"%d b\"\ndcntralato(\"one\", \"%d many\", n)\n",
      "#: t.awk:1\n#, awk-format\nmsgid \"%d a\"\nmsgstr \"\"\n\n"
-     "#: t.awk:1\n#, awk-format\nmsgid \"%d b\"\nmsgstr \"\"\n\n"
-     MSG("t.awk:2", "one") "\n#: t.awk:2\n#, awk-format\nmsgid \"%d many\"\nmsgstr \"\"\n"},
+     "#: t.awk:1\n#, awk-format\nmsgid \"%d b\"\nmsgstr \"\"\n\n" MSG(
+         "t.awk:2", "one") "\n#: t.awk:2\n#, awk-format\nmsgid \"%d many\"\nmsgstr \"\"\n"},
     {"division_or_regexp",
      "t.awk",
      {"-a"},
      "x = a / b / c; y = \"d\"\nif (/\"re\"/) z = \"e\"\n/[]\"/]\"x\"/ { w = \"f\" }\n"
      "/[[:alpha:]/]/ { v = \"g\" }\n$0 ~ /#/ { u = \"h\" }\n",
-     MSG("t.awk:1", "d") "\n" MSG("t.awk:2", "e") "\n" MSG("t.awk:3", "f") "\n"
-     MSG("t.awk:4", "g") "\n" MSG("t.awk:5", "h")},
+     MSG("t.awk:1", "d") "\n" MSG("t.awk:2", "e") "\n" MSG("t.awk:3", "f") "\n" MSG(
+         "t.awk:4", "g") "\n" MSG("t.awk:5", "h")},
     {"escapes",
      "t.awk",
      {"-a"},
@@ -315,20 +319,22 @@ const scanner_case vala_cases[] = {
      "t.vala",
      {},
      "_(\"a\\tb\");\n_(\"\"\"raw\\n\n\"x\" \"\"\");\n",
-     MSG("t.vala:1", "a\\tb") "\n#: t.vala:2\nmsgid \"\"\n\"raw\\\\n\\n\"\n\"\\\"x\\\" \"\nmsgstr \"\"\n"},
+     MSG("t.vala:1",
+         "a\\tb") "\n#: t.vala:2\nmsgid \"\"\n\"raw\\\\n\\n\"\n\"\\\"x\\\" \"\nmsgstr \"\"\n"},
     {"keyword_without_parentheses_and_concatenation",
      "t.vala",
      {},
      "var s = _ \"bare\";\nvar t = _(\"con\" + \"cat\\n\");\nvar u = obj.N_(\"dotted\");\n",
-     MSG("t.vala:1", "bare") "\n#: t.vala:2\nmsgid \"concat\\n\"\nmsgstr \"\"\n\n"
-     MSG("t.vala:3", "dotted")},
+     MSG("t.vala:1", "bare") "\n#: t.vala:2\nmsgid \"concat\\n\"\nmsgstr \"\"\n\n" MSG("t.vala:3",
+                                                                                       "dotted")},
     {"shapes_and_c_format",
      "t.vala",
      {"-a"},
      "NC_(\"ctx\", \"t\");\nprintf(\"%d a\\n\", n);\nlog(\"%d b\");\n",
-     MSG("t.vala:1", "ctx") "\n" MSG("t.vala:1", "t") "\n"
-     "#: t.vala:2\n#, c-format\nmsgid \"%d a\\n\"\nmsgstr \"\"\n\n"
-     "#: t.vala:3\n#, c-format\nmsgid \"%d b\"\nmsgstr \"\"\n"},
+     MSG("t.vala:1", "ctx") "\n" MSG(
+         "t.vala:1", "t") "\n"
+                          "#: t.vala:2\n#, c-format\nmsgid \"%d a\\n\"\nmsgstr \"\"\n\n"
+                          "#: t.vala:3\n#, c-format\nmsgid \"%d b\"\nmsgstr \"\"\n"},
     {"c_format_flags_reach_vala",
      "t.vala",
      {"-a", "--flag=log:1:no-c-format"},
@@ -343,8 +349,8 @@ const scanner_case vala_cases[] = {
      "t.vala",
      {"-c"},
      "// kept\n_(\"a\");\n// dropped\nint x = 1;\n_(\"b\");\n/* block\n * two */\n_(\"c\");\n",
-     "#. kept\n" MSG("t.vala:2", "a") "\n" MSG("t.vala:5", "b") "\n#. block\n#. * two\n"
-     MSG("t.vala:8", "c")},
+     "#. kept\n" MSG("t.vala:2", "a") "\n" MSG("t.vala:5", "b") "\n#. block\n#. * two\n" MSG(
+         "t.vala:8", "c")},
     {"unterminated_warns",
      "t.vala",
      {},
@@ -363,11 +369,8 @@ TEST(XtralatoScanners, DeepNestingIsHandled) {
     const char *file;
     std::string open, close;
   } cases[] = {
-      {"deep.js", "[(", ")]"},
-      {"Deep.java", "{(", ")}"},
-      {"deep.cs", "({", "})"},
-      {"deep.awk", "(", ")"},
-      {"deep.vala", "(", ")"},
+      {"deep.js", "[(", ")]"}, {"Deep.java", "{(", ")}"}, {"deep.cs", "({", "})"},
+      {"deep.awk", "(", ")"},  {"deep.vala", "(", ")"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);

@@ -40,7 +40,8 @@ TEST_P(ExtractScript, WholeOutput) {
 }
 
 const script_case script_cases[] = {
-    {"sh_quoting_calls_comments", "t.sh",
+    {"sh_quoting_calls_comments",
+     "t.sh",
      {"-c"},
      "# A note\n"
      "\n"
@@ -111,7 +112,8 @@ const script_case script_cases[] = {
      "msgid \"next\"\n"
      "msgstr \"\"\n",
      ""},
-    {"sh_localized_substitutions_eof_backslash", "t.sh",
+    {"sh_localized_substitutions_eof_backslash",
+     "t.sh",
      {"-c"},
      "echo $\"loc\"\n"
      "# joined \\\n"
@@ -141,8 +143,10 @@ const script_case script_cases[] = {
      "#: t.sh:8\n"
      "msgid \"end\\\\\"\n"
      "msgstr \"\"\n",
-     "t.sh:1: warning: the syntax $\"...\" is deprecated due to security reasons; use eval_tralato instead\n"},
-    {"sh_no_defaults_and_extract_all", "t.sh",
+     "t.sh:1: warning: the syntax $\"...\" is deprecated due to security reasons; use eval_tralato "
+     "instead\n"},
+    {"sh_no_defaults_and_extract_all",
+     "t.sh",
      {"-k", "-kf:2", "-kpkg:g"},
      "tralato \"gone\"\n"
      "f \"x\" \"y\"\n"
@@ -151,7 +155,8 @@ const script_case script_cases[] = {
      "msgid \"y\"\n"
      "msgstr \"\"\n",
      ""},
-    {"sh_extract_all_contexts", "t.sh",
+    {"sh_extract_all_contexts",
+     "t.sh",
      {"-a", "--flag=show:2:sh-format"},
      "show a \"b $x\" c\n"
      "show \"$y\" ok \"p\"\n",
@@ -176,7 +181,8 @@ const script_case script_cases[] = {
      "msgid \"p\"\n"
      "msgstr \"\"\n",
      ""},
-    {"lisp_calls_packages_case", "t.lisp",
+    {"lisp_calls_packages_case",
+     "t.lisp",
      {"-c"},
      ";;; Three semicolons\n"
      "(tralato \"plain\")\n"
@@ -215,7 +221,8 @@ const script_case script_cases[] = {
      "msgid \"after feature\"\n"
      "msgstr \"\"\n",
      ""},
-    {"lisp_block_comment_and_extract_all", "t.lisp",
+    {"lisp_block_comment_and_extract_all",
+     "t.lisp",
      {"-c", "-a"},
      "#| one\n"
      "  #| inner |#\n"
@@ -238,7 +245,8 @@ const script_case script_cases[] = {
      "msgid \"quoted\"\n"
      "msgstr \"\"\n",
      ""},
-    {"lisp_numbers_are_no_calls", "t.lisp",
+    {"lisp_numbers_are_no_calls",
+     "t.lisp",
      {"-k1E3", "-k.5E3", "-k+", "-k1.5E3", "-k1/2", "-k1."},
      "(1e3 \"s1\")\n"
      "(.5e3 \"s2\")\n"
@@ -258,7 +266,8 @@ const script_case script_cases[] = {
      "msgid \"s3\"\n"
      "msgstr \"\"\n",
      ""},
-    {"qlisp_calls_escapes_backquote", "t.el",
+    {"qlisp_calls_escapes_backquote",
+     "t.el",
      {"-c", "--from-code=ISO-8859-1"},
      ";; note\n"
      "(_ \"plain\")\n"
@@ -299,7 +308,8 @@ const script_case script_cases[] = {
      "msgid \"%s fmt\"\n"
      "msgstr \"\"\n",
      ""},
-    {"qlisp_numbers_and_dots", "t.el",
+    {"qlisp_numbers_and_dots",
+     "t.el",
      {"-k1.e5", "-ke5", "-k1e5", "-k+.", "-ky", "-k.y"},
      "(1.e5 \"symbol 1\")\n"
      "(e5 \"symbol 2\")\n"
@@ -323,7 +333,8 @@ const script_case script_cases[] = {
      "msgid \"dot-symbol\"\n"
      "msgstr \"\"\n",
      ""},
-    {"librep_header_numbers_escapes", "t.jl",
+    {"librep_header_numbers_escapes",
+     "t.jl",
      {"-c", "-k08", "-k1.2.3", "-k0x2A", "-kfoo"},
      "#!/bin/sh\n"
      "exec rep \"$0\"\n"
@@ -365,13 +376,16 @@ const script_case script_cases[] = {
      "msgid \"%s fmt\"\n"
      "msgstr \"\"\n",
      ""},
-    {"librep_long_hex_escape", "t.jl", {},
+    {"librep_long_hex_escape",
+     "t.jl",
+     {},
      "(_ \"\\x7777777777777741z\")\n",
      "#: t.jl:1\n"
      "msgid \"Az\"\n"
      "msgstr \"\"\n",
      ""},
-    {"scheme_marker_blocks_vectors", "t.scm",
+    {"scheme_marker_blocks_vectors",
+     "t.scm",
      {"-c", "-ktra lato"},
      "(display _\"marked\")\n"
      "(display _ \"spaced\")\n"
@@ -417,7 +431,8 @@ const script_case script_cases[] = {
      "msgstr[0] \"\"\n"
      "msgstr[1] \"\"\n",
      ""},
-    {"scheme_numbers", "t.scm",
+    {"scheme_numbers",
+     "t.scm",
      {"-k42", "-k1##", "-k1/0", "-k1.2.3", "-k+abc", "-k1+2i"},
      "(42 \"n1\")\n"
      "(1## \"n2\")\n"
@@ -437,7 +452,8 @@ const script_case script_cases[] = {
      "msgid \"s3\"\n"
      "msgstr \"\"\n",
      ""},
-    {"smalltalk_idioms", "t.st",
+    {"smalltalk_idioms",
+     "t.st",
      {"-c"},
      "\"A comment\n"
      "  over two\"\n"
@@ -464,7 +480,8 @@ const script_case script_cases[] = {
      "msgid \"foo\"\n"
      "msgstr \"\"\n",
      ""},
-    {"ycp_translation_calls", "t.ycp",
+    {"ycp_translation_calls",
+     "t.ycp",
      {"-c"},
      "# hash comment\n"
      "x = _(\"Hello\" \" joined\");\n"
@@ -509,7 +526,8 @@ const script_case script_cases[] = {
      "msgid \"after\"\n"
      "msgstr \"\"\n",
      ""},
-    {"python_coding_escapes_concatenation", "t.py",
+    {"python_coding_escapes_concatenation",
+     "t.py",
      {"-c"},
      "# -*- coding: iso-8859-1 -*-\n"
      "# A comment\n"
@@ -576,7 +594,8 @@ const script_case script_cases[] = {
      "msgid \"unterminated\"\n"
      "msgstr \"\"\n",
      "t.py:16: warning: unterminated string\n"},
-    {"python_crlf_lines", "t.py",
+    {"python_crlf_lines",
+     "t.py",
      {},
      "_(\"one\")\015\n"
      "\015\n"
@@ -598,7 +617,8 @@ const script_case script_cases[] = {
      "msgid \"two lines\"\n"
      "msgstr \"\"\n",
      ""},
-    {"python_coding_after_code_ignored", "t.py",
+    {"python_coding_after_code_ignored",
+     "t.py",
      {"--from-code=UTF-8"},
      "x = 1 # coding: iso-8859-1\n"
      "_(\"caf\303\251\")\n",
@@ -606,7 +626,8 @@ const script_case script_cases[] = {
      "msgid \"caf\303\251\"\n"
      "msgstr \"\"\n",
      ""},
-    {"python_extract_all_and_keywords", "t.py",
+    {"python_extract_all_and_keywords",
+     "t.py",
      {"-a", "-k", "-kmine:2"},
      "mine(a, \"second\", \"third\")\n"
      "_(\"no default\")\n"
@@ -640,8 +661,8 @@ INSTANTIATE_TEST_SUITE_P(Scanners, ExtractScript, ::testing::ValuesIn(script_cas
 // of the next, whatever the two languages.
 TEST(ExtractScripts, CommentsStayInTheirFile) {
   const char *const files[][2] = {
-      {"a.sh", "# end of a.sh\n"},   {"b.lisp", "(tralato \"l\") ; end of b\n"},
-      {"c.el", "(_ \"q\")\n;; end of c\n"}, {"d.py", "_(\"p\")\n# end of d\n"},
+      {"a.sh", "# end of a.sh\n"},           {"b.lisp", "(tralato \"l\") ; end of b\n"},
+      {"c.el", "(_ \"q\")\n;; end of c\n"},  {"d.py", "_(\"p\")\n# end of d\n"},
       {"e.ycp", "_(\"y\");\n// end of e\n"}, {"f.st", "NLS ? 's'.\n\"end of f\"\n"},
       {"g.scm", "(tralato \"g\")\n"}};
   harness::temp_dir dir;
@@ -667,7 +688,7 @@ struct nesting_case {
   const char *file;
   std::string open;
   std::string close;
-  const char *after;   // a call after the nest
+  const char *after;  // a call after the nest
   const char *msgid;
 };
 

@@ -183,11 +183,7 @@ const case_ty lua_cases[] = {
      "#: l.lua:2\nmsgid \"y\"\nmsgstr \"\"\n\n"
      "#: l.lua:3\nmsgid \"ctx\"\nmsgstr \"\"\n\n"
      "#: l.lua:3\nmsgid \"z\"\nmsgstr \"\"\n"},
-    {"lua_nul_ends_text",
-     {},
-     "l.lua",
-     "_(\"a\\0b\")\n",
-     "#: l.lua:1\nmsgid \"a\"\nmsgstr \"\"\n"},
+    {"lua_nul_ends_text", {}, "l.lua", "_(\"a\\0b\")\n", "#: l.lua:1\nmsgid \"a\"\nmsgstr \"\"\n"},
     {"lua_from_code",
      {"--from-code=ISO-8859-1", "-c"},
      "l.lua",
@@ -273,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Perl, Scripts, ::testing::ValuesIn(perl_cases), name_of
 
 // A keyword argument that interpolates a variable stops the run.
 TEST(ScriptsErrors, PerlInterpolationIsFatal) {
-  harness::run_result r = extract("t.pl", "print tralato(\"x\");\nprint tralato(\"has $v\");\n", {});
+  harness::run_result r =
+      extract("t.pl", "print tralato(\"x\");\nprint tralato(\"has $v\");\n", {});
   EXPECT_EQ(r.status, 1);
   // Named by the file's real name, as found in the search path.
   EXPECT_EQ(r.err, "./t.pl:2: invalid variable interpolation at \"$\"\n");
@@ -285,16 +282,11 @@ TEST(ScriptsSafety, DeepNesting) {
   struct {
     const char *file, *open, *close, *call;
   } cases[] = {
-      {"l.lua", "(", ")", "_(\"deep\")"},
-      {"l.lua", "[", "]", "_(\"deep\")"},
-      {"p.php", "(", ")", "_(\"deep\")"},
-      {"t.tcl", "[list ", "]", "[msgcat::mc deep]"},
-      {"t.tcl", "{", "}", "[msgcat::mc deep]"},
-      {"t.pl", "(", ")", "tralato(\"deep\")"},
-      {"t.pl", "{", "}", "tralato(\"deep\")"},
-      {"t.pl", "q{", "}", "tralato(\"deep\")"},
-      {"t.pl", "$x{", "}", "tralato(\"deep\")"},
-      {"t.pl", "$x[", "]", "tralato(\"deep\")"},
+      {"l.lua", "(", ")", "_(\"deep\")"},        {"l.lua", "[", "]", "_(\"deep\")"},
+      {"p.php", "(", ")", "_(\"deep\")"},        {"t.tcl", "[list ", "]", "[msgcat::mc deep]"},
+      {"t.tcl", "{", "}", "[msgcat::mc deep]"},  {"t.pl", "(", ")", "tralato(\"deep\")"},
+      {"t.pl", "{", "}", "tralato(\"deep\")"},   {"t.pl", "q{", "}", "tralato(\"deep\")"},
+      {"t.pl", "$x{", "}", "tralato(\"deep\")"}, {"t.pl", "$x[", "]", "tralato(\"deep\")"},
   };
   for (const auto &c : cases) {
     std::string source = std::string(c.file[0] == 'p' ? "<?php " : "") + "f(" + c.call + ")\n";

@@ -78,7 +78,8 @@ const case_ty keyword_cases[] = {
      "#: t.c:2\nmsgid \"a\"\nmsgstr \"\"\n\n"
      "#: t.c:3\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
      "#: t.c:4\nmsgctxt \"ctx\"\nmsgid \"text\"\nmsgstr \"\"\n\n"
-     "#: t.c:5\nmsgctxt \"c2\"\nmsgid \"x\"\nmsgid_plural \"xs\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"},
+     "#: t.c:5\nmsgctxt \"c2\"\nmsgid \"x\"\nmsgid_plural \"xs\"\nmsgstr[0] \"\"\nmsgstr[1] "
+     "\"\"\n"},
     {"custom_specs_and_no_defaults",
      {"-k", "-k_", "-kN_:1,2", "-kmy:2"},
      "_(\"u\"); N_(\"s\", \"p\"); my(x, \"second\"); tralato(\"gone\");\n"
@@ -119,10 +120,7 @@ const case_ty keyword_cases[] = {
      "tralato(\"x\"); ntralato(\"o\", \"os\", n);\n",
      "#: t.c:1\nmsgid \"x\"\nmsgstr \"<<x>>\"\n\n"
      "#: t.c:1\nmsgid \"o\"\nmsgid_plural \"os\"\nmsgstr[0] \"<<o>>\"\nmsgstr[1] \"<<os>>\"\n"},
-    {"qualified_names_are_no_keywords",
-     {"-kstd::f"},
-     "f(\"x\"); std::f(\"y\");\n",
-     ""},
+    {"qualified_names_are_no_keywords", {"-kstd::f"}, "f(\"x\"); std::f(\"y\");\n", ""},
     {"prefix_alone_copies_msgid",
      {"-m"},
      "tralato(\"x\");\n",
@@ -247,9 +245,8 @@ TEST(Xtralato, ObjectiveC) {
 }
 
 TEST(Xtralato, QtPluralShape) {
-  harness::run_result r =
-      extract({{"t.cpp", "tr(\"%n file(s)\", \"ctx\", n);\n"}},
-              {"--qt", "-ktr:1,1,2c,3t", "t.cpp"});
+  harness::run_result r = extract({{"t.cpp", "tr(\"%n file(s)\", \"ctx\", n);\n"}},
+                                  {"--qt", "-ktr:1,1,2c,3t", "t.cpp"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "#: t.cpp:1\n#, qt-plural-format\nmsgctxt \"ctx\"\n"
@@ -271,7 +268,8 @@ TEST(Xtralato, CxxFormatVariants) {
        "#: t.cpp:1\nmsgid \"%1% of %2%\"\nmsgstr \"\"\n\n#: t.cpp:2\nmsgid \"x\"\nmsgstr \"\"\n"},
       {{"--kde", "-ki18n", "t.cpp"},
        "#: t.cpp:1\n#, kde-format\nmsgid \"%1% of %2%\"\nmsgstr \"\"\n\n"
-       "#: t.cpp:2\nmsgid \"x\"\nmsgstr \"\"\n\n#: t.cpp:3\n#, kde-format\nmsgid \"%1 of %2\"\nmsgstr \"\"\n"},
+       "#: t.cpp:2\nmsgid \"x\"\nmsgstr \"\"\n\n#: t.cpp:3\n#, kde-format\nmsgid \"%1 of "
+       "%2\"\nmsgstr \"\"\n"},
   };
   for (const auto &c : cases) {
     harness::run_result r = extract({{"t.cpp", source}}, c.args);
@@ -319,9 +317,10 @@ TEST(Xtralato, UntouchedTemplateFailsTheHeaderCheck) {
       EXPECT_NE(c.err.find(std::string(name) + ":6: header field '" + field +
                            "' still has the initial default value\n"),
                 std::string::npos)
-          << field << "\n" << c.err;
-    for (const char *field : {"Report-Msgid-Bugs-To", "POT-Creation-Date", "MIME-Version",
-                              "Content-Transfer-Encoding"})
+          << field << "\n"
+          << c.err;
+    for (const char *field :
+         {"Report-Msgid-Bugs-To", "POT-Creation-Date", "MIME-Version", "Content-Transfer-Encoding"})
       EXPECT_EQ(c.err.find(std::string("'") + field + "'"), std::string::npos) << c.err;
     EXPECT_NE(c.err.find("found 5 fatal errors"), std::string::npos) << c.err;
   }
@@ -394,10 +393,10 @@ TEST(Xtralato, Encodings) {
 }
 
 TEST(Xtralato, Exclusions) {
-  harness::run_result r = extract(
-      {{"t.c", "tralato(\"keep\"); tralato(\"drop\"); ptralato(\"c\", \"drop\");\n"},
-       {"ex.po", "msgid \"drop\"\nmsgstr \"weg\"\n"}},
-      {"-x", "ex.po", "t.c"});
+  harness::run_result r =
+      extract({{"t.c", "tralato(\"keep\"); tralato(\"drop\"); ptralato(\"c\", \"drop\");\n"},
+               {"ex.po", "msgid \"drop\"\nmsgstr \"weg\"\n"}},
+              {"-x", "ex.po", "t.c"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "#: t.c:1\nmsgid \"keep\"\nmsgstr \"\"\n\n"
@@ -406,14 +405,13 @@ TEST(Xtralato, Exclusions) {
   r = extract({{"t.c", "tralato(\"a\");\n"}, {"ex.po", "domain \"d\"\nmsgid \"a\"\nmsgstr \"\"\n"}},
               {"-x", "ex.po", "t.c"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("this file may not contain domain directives"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("this file may not contain domain directives"), std::string::npos) << r.err;
 }
 
 TEST(Xtralato, Sorting) {
   const char *source = "tralato(\"b\");\ntralato(\"a\");\n";
-  harness::run_result r = extract({{"t.c", source}, {"a.c", "tralato(\"c\");\n"}},
-                                  {"-s", "t.c", "a.c"});
+  harness::run_result r =
+      extract({{"t.c", source}, {"a.c", "tralato(\"c\");\n"}}, {"-s", "t.c", "a.c"});
   EXPECT_EQ(r.out,
             "#: t.c:2\nmsgid \"a\"\nmsgstr \"\"\n\n#: t.c:1\nmsgid \"b\"\nmsgstr \"\"\n\n"
             "#: a.c:1\nmsgid \"c\"\nmsgstr \"\"\n");
@@ -490,22 +488,25 @@ TEST(Xtralato, CatalogInputKeepsObsoleteEntries) {
             "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
             "#~ msgid \"\"\n#~ msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
             "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n\n"
-            "#~ msgid \"back\"\n#~ msgstr \"zur\xc3\xbc" "ck\"\n\n"
+            "#~ msgid \"back\"\n#~ msgstr \"zur\xc3\xbc"
+            "ck\"\n\n"
             "#~ msgid \"replaced\"\n#~ msgstr \"ersetzt\"\n\n"
             "#~ msgid \"empty\"\n#~ msgstr \"\"\n");
   dir.write("later.po", "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n");
   dir.write("a.c", "tralato(\"kept\"); tralato(\"back\");\n");
-  harness::run_result r = harness::run(
-      "xtralato", {"--omit-header", "-o", "-", "old.po", "later.po", "a.c"}, options);
+  harness::run_result r =
+      harness::run("xtralato", {"--omit-header", "-o", "-", "old.po", "later.po", "a.c"}, options);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "#: a.c:1\nmsgid \"kept\"\nmsgstr \"behalten\"\n\n"
-            "#: a.c:1\nmsgid \"back\"\nmsgstr \"zur\xc3\xbc" "ck\"\n\n"
+            "#: a.c:1\nmsgid \"back\"\nmsgstr \"zur\xc3\xbc"
+            "ck\"\n\n"
             "#: b.c:2\nmsgid \"replaced\"\nmsgstr \"\"\n\n"
             "# note\n#, fuzzy\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
 
   // The same through --join-existing.
-  dir.write("m.po", "#: a.c:1\nmsgid \"kept\"\nmsgstr \"\"\n\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
+  dir.write("m.po",
+            "#: a.c:1\nmsgid \"kept\"\nmsgstr \"\"\n\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n");
   r = harness::run("xtralato", {"--omit-header", "-j", "-o", "m.po", "a.c"}, options);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(harness::read_file(dir.file("m.po")),
@@ -518,16 +519,16 @@ TEST(Xtralato, CatalogInput) {
   // A catalog in ISO-8859-1 comes out in UTF-8, with its comments, flags and
   // translations.
   harness::temp_dir dir;
-  harness::run_result r = run_in(
-      dir,
-      {{"in.po",
-        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-        "# translator\n#. extracted\n#: src/x.c:3\n#, c-format\nmsgid \"%d caf\xe9\"\n"
-        "msgstr \"%d Caf\xe9\"\n\n"
-        "msgid \"excluded\"\nmsgstr \"\"\n"},
-       {"ex.pot", "msgid \"excluded\"\nmsgstr \"\"\n"},
-       {"t.c", "tralato(\"from C\");\n"}},
-      {"-x", "ex.pot", "-o", "-", "t.c", "in.po"});
+  harness::run_result r =
+      run_in(dir,
+             {{"in.po",
+               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+               "# translator\n#. extracted\n#: src/x.c:3\n#, c-format\nmsgid \"%d caf\xe9\"\n"
+               "msgstr \"%d Caf\xe9\"\n\n"
+               "msgid \"excluded\"\nmsgstr \"\"\n"},
+              {"ex.pot", "msgid \"excluded\"\nmsgstr \"\"\n"},
+              {"t.c", "tralato(\"from C\");\n"}},
+             {"-x", "ex.pot", "-o", "-", "t.c", "in.po"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string out = normalise_date(r.out);
   EXPECT_NE(out.find("charset=UTF-8"), std::string::npos) << out;
@@ -540,8 +541,9 @@ TEST(Xtralato, CatalogInput) {
 
   // An ASCII catalog passes its charset on to the generated header.
   r = run_in(dir,
-             {{"a.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-                       "msgid \"x\"\nmsgstr \"y\"\n"}},
+             {{"a.po",
+               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+               "msgid \"x\"\nmsgstr \"y\"\n"}},
              {"-o", "-", "a.po"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("charset=ISO-8859-1\\n"), std::string::npos) << r.out;
@@ -554,8 +556,9 @@ TEST(Xtralato, CatalogInput) {
             "msgid \"x\"\nmsgstr \"y\"\n");
 
   // .strings and .properties files are catalogs too; their text is UTF-8.
-  r = run_in(dir, {{"s.strings", "/* Comment */\n\"key\" = \"value\";\n"},
-                   {"x.properties", "a=b\nc=d\\u00e9\n"}},
+  r = run_in(dir,
+             {{"s.strings", "/* Comment */\n\"key\" = \"value\";\n"},
+              {"x.properties", "a=b\nc=d\\u00e9\n"}},
              {"-o", "-", "s.strings", "x.properties"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("charset=UTF-8"), std::string::npos) << r.out;
@@ -583,7 +586,6 @@ TEST(Xtralato, CatalogInput) {
   EXPECT_NE(r.err.find("duplicate message definition"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("found 1 fatal error"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
-
 }
 
 TEST(Xtralato, FileNamesAndLanguages) {
@@ -625,9 +627,9 @@ TEST(Xtralato, FileNamesAndLanguages) {
 
   // -L is case-insensitive; -D searches directories; -p places the output.
   dir.write("out/.keep", "");
-  r = harness::run("xtralato", {"--omit-header", "-L", "c++", "-D", "sub", "-p", "out",
-                                "-d", "dom", "a.c.in.in"},
-                   options);
+  r = harness::run(
+      "xtralato",
+      {"--omit-header", "-L", "c++", "-D", "sub", "-p", "out", "-d", "dom", "a.c.in.in"}, options);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(harness::read_file(dir.file("out/dom.po")),
             "#: a.c.in.in:1\nmsgid \"in\"\nmsgstr \"\"\n");
@@ -659,7 +661,8 @@ TEST(Xtralato, UsageErrors) {
       {{"--no-such-option"}, "unrecognized option '--no-such-option'", true},
       {{"-w", "-5", "t.c"}, "xtralato: invalid page width: -5\n", false},
       {{"--width=99999999999999999999", "t.c"},
-       "invalid page width: 99999999999999999999\n", false},
+       "invalid page width: 99999999999999999999\n",
+       false},
   };
   for (const auto &c : cases) {
     harness::run_result r = harness::run("xtralato", c.args);
@@ -684,8 +687,7 @@ TEST(Xtralato, MalformedSourcesEndCleanly) {
       {{"t.c", "tralato(\"open\n);\n) ) tralato(\"after\");\n'x\ntralato(\"last\" /* open"}},
       {"t.c"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("t.c:1: warning: unterminated string literal"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("t.c:1: warning: unterminated string literal"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("t.c:4: warning: unterminated character constant"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.out,
@@ -697,15 +699,16 @@ TEST(Xtralato, MalformedSourcesEndCleanly) {
                      std::string(200000, ')') + ";\n";
   r = extract({{"t.c", deep}}, {"t.c"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "#: t.c:1\nmsgid \"outer\"\nmsgstr \"\"\n\n#: t.c:2\nmsgid \"in\"\n"
-                   "msgstr \"\"\n");
+  EXPECT_EQ(r.out,
+            "#: t.c:1\nmsgid \"outer\"\nmsgstr \"\"\n\n#: t.c:2\nmsgid \"in\"\n"
+            "msgstr \"\"\n");
 }
 
 TEST(Xtralato, StandardStreams) {
   harness::run_options options;
   options.stdin_data = "tralato(\"from stdin\");\n";
-  harness::run_result r = harness::run("xtralato", {"--omit-header", "-L", "C", "-o", "-", "-"},
-                                       options);
+  harness::run_result r =
+      harness::run("xtralato", {"--omit-header", "-L", "C", "-o", "-", "-"}, options);
   EXPECT_EQ(r.status, 0) << r.err;
   // The writer sets a name with a space apart with Unicode isolates.
   EXPECT_EQ(r.out,
@@ -749,8 +752,7 @@ TEST(Xtralato, CatalogInputReferencesAreConverted) {
             "#: plik-\xb3.c:1\nmsgid \"\xb3y\"\nmsgstr \"\"\n");
   harness::run_options options;
   options.cwd = dir.path();
-  harness::run_result r =
-      harness::run("xtralato", {"--omit-header", "-o", "-", "l2.po"}, options);
+  harness::run_result r = harness::run("xtralato", {"--omit-header", "-o", "-", "l2.po"}, options);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("#: plik-\xc5\x82.c:1\nmsgid \"\xc5\x82y\"\nmsgstr \"\"\n"),
             std::string::npos)

@@ -20,13 +20,12 @@ struct string_bytes {
   int get() { return pos < data.size() ? (unsigned char)data[pos++] : EOF; }
 };
 
-const source_reader_texts texts = {
-    "Please specify the source encoding through --from-code.",
-    "%s:%d: Invalid multibyte sequence.\n",
-    "%s:%d: Long incomplete multibyte sequence.\n",
-    "%s:%d: Incomplete multibyte sequence at end of file.\n",
-    "%s:%d: Incomplete multibyte sequence at end of line.\n",
-    "%s:%d: Invalid multibyte sequence (not one character).\n"};
+const source_reader_texts texts = {"Please specify the source encoding through --from-code.",
+                                   "%s:%d: Invalid multibyte sequence.\n",
+                                   "%s:%d: Long incomplete multibyte sequence.\n",
+                                   "%s:%d: Incomplete multibyte sequence at end of file.\n",
+                                   "%s:%d: Incomplete multibyte sequence at end of line.\n",
+                                   "%s:%d: Invalid multibyte sequence (not one character).\n"};
 
 typedef source_reader<string_bytes, 4> reader;
 

@@ -161,7 +161,9 @@ TEST_F(LiteralString, Escapes) {
       {"\\n\\t\\\\\\\"\\'\\?", "\n\t\\\"'?"},
       {"\\q", "q"},
       {"\\u00e9", "\xc3\xa9"},
-      {"a\\u00e9b", "a\xc3\xa9" "b"},
+      {"a\\u00e9b",
+       "a\xc3\xa9"
+       "b"},
       {"\\u00g", "\\u00g"},
       {"\\xg", "\\xg"},
       {"\\x", "\\x"},
@@ -169,14 +171,15 @@ TEST_F(LiteralString, Escapes) {
       {"\\ud83dx", "\xef\xbf\xbdx"},
       {"\\udc00", "\xef\xbf\xbd"},
       {"\\xc3\\xa9", "\xc3\xa9"},  // raw bytes join into one UTF-8 character
-      {"ab\\0cd\\u0041", "abA"},    // a NUL ends its run of raw bytes
+      {"ab\\0cd\\u0041", "abA"},   // a NUL ends its run of raw bytes
       {"ab\\u0000cd\\u0041", "abA"},
   };
   for (const auto &c : cases) EXPECT_EQ(parse(c.first), c.second) << c.first;
   testing::internal::CaptureStderr();
   EXPECT_EQ(parse("x\\U00110000y"), "xy");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("t.c:7: warning: invalid Unicode character"),
-            std::string::npos);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("t.c:7: warning: invalid Unicode character"),
+      std::string::npos);
 }
 
 TEST_F(LiteralString, NonAsciiByteInAsciiModeIsFatal) {

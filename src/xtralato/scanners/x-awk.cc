@@ -77,8 +77,8 @@ struct awk_scanner {
   void read_string(std::string *text);
   void skip_regexp();
   void x_awk_lex(token_ty *tp);
-  bool extract_parenthesized(flag_context outer_context,
-                             flag_context_list_iterator_ty context_iter, arglist_parser *ap);
+  bool extract_parenthesized(flag_context outer_context, flag_context_list_iterator_ty context_iter,
+                             arglist_parser *ap);
   void warning(const char *msgid) { source_warning(msgid, logical_file_name, line_number); }
 };
 
@@ -128,17 +128,25 @@ int awk_scanner::phase7_getc() {
     if (c != '\\') return c;
     c = phase1_getc();
     switch (c) {
-      case '\n': continue;
+      case '\n':
+        continue;
       case EOF:
         warning(N_("%s:%d: warning: unterminated string"));
         return P7_STRING_END;
-      case 'a': return 7;
-      case 'b': return 8;
-      case 'f': return 12;
-      case 'n': return 10;
-      case 'r': return 13;
-      case 't': return 9;
-      case 'v': return 11;
+      case 'a':
+        return 7;
+      case 'b':
+        return 8;
+      case 'f':
+        return 12;
+      case 'n':
+        return 10;
+      case 'r':
+        return 13;
+      case 't':
+        return 9;
+      case 'v':
+        return 11;
       case 'x': {
         int value = 0;
         for (;;) {
@@ -228,7 +236,9 @@ void awk_scanner::x_awk_lex(token_ty *tp) {
       case EOF:
         tp->type = token_type_eof;
         return;
-      case ' ': case '\t': case '\\':
+      case ' ':
+      case '\t':
+      case '\\':
         continue;
       case '\n':
         if (last_comment_line < last_non_comment_line) savable_comment_reset();

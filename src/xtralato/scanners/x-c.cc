@@ -53,9 +53,9 @@ void x_c_keyword(const char *name) { add_keyword(name, &c_keywords); }
 void x_objc_keyword(const char *name) { add_keyword(name, &objc_keywords); }
 
 static const char *const default_keyword_specs[] = {
-    "tralato",        "dtralato:2",        "dctralato:2",       "ntralato:1,2",
-    "dntralato:2,3",  "dcntralato:2,3",    "tralato_noop",      "ptralato:1c,2",
-    "dptralato:2c,3", "dcptralato:2c,3",   "nptralato:1c,2,3",  "dnptralato:2c,3,4",
+    "tralato",           "dtralato:2",      "dctralato:2",      "ntralato:1,2",
+    "dntralato:2,3",     "dcntralato:2,3",  "tralato_noop",     "ptralato:1c,2",
+    "dptralato:2c,3",    "dcptralato:2c,3", "nptralato:1c,2,3", "dnptralato:2c,3,4",
     "dcnptralato:2c,3,4"};
 static const char *const default_objc_keyword_specs[] = {"NSLocalizedString", "_",
                                                          "NSLocalizedStaticString", "__"};
@@ -72,10 +72,10 @@ static void init_keywords() {
 
 // The arguments of the translation functions that carry a msgid or plural.
 static const char *const translation_arguments[] = {
-    "tralato:1",     "dtralato:2",     "dctralato:2",     "ntralato:1",      "ntralato:2",
-    "dntralato:2",   "dntralato:3",    "dcntralato:2",    "dcntralato:3",    "tralato_noop:1",
-    "ptralato:2",    "dptralato:3",    "dcptralato:3",    "nptralato:2",     "nptralato:3",
-    "dnptralato:3",  "dnptralato:4",   "dcnptralato:3",   "dcnptralato:4"};
+    "tralato:1",    "dtralato:2",   "dctralato:2",   "ntralato:1",   "ntralato:2",
+    "dntralato:2",  "dntralato:3",  "dcntralato:2",  "dcntralato:3", "tralato_noop:1",
+    "ptralato:2",   "dptralato:3",  "dcptralato:3",  "nptralato:2",  "nptralato:3",
+    "dnptralato:3", "dnptralato:4", "dcnptralato:3", "dcnptralato:4"};
 
 static void record_translation_flags(const char *flag) {
   for (const char *arg : translation_arguments) {
@@ -86,9 +86,9 @@ static void record_translation_flags(const char *flag) {
 
 void init_flag_table_c() {
   record_translation_flags("pass-c-format");
-  for (const char *spec : {"fprintf:2:c-format", "vfprintf:2:c-format", "printf:1:c-format",
-                           "vprintf:1:c-format", "sprintf:2:c-format", "vsprintf:2:c-format",
-                           "snprintf:3:c-format", "vsnprintf:3:c-format"})
+  for (const char *spec :
+       {"fprintf:2:c-format", "vfprintf:2:c-format", "printf:1:c-format", "vprintf:1:c-format",
+        "sprintf:2:c-format", "vsprintf:2:c-format", "snprintf:3:c-format", "vsnprintf:3:c-format"})
     xtralato_record_flag(spec);
   record_translation_flags("pass-qt-format");
   record_translation_flags("pass-kde-format");
@@ -134,8 +134,8 @@ enum pp_token_type {
 
 struct pp_token {
   pp_token_type type = pp_eof;
-  std::string string;                         // names and string literals
-  refcounted_comment_list *comment = nullptr; // string literals, "@"
+  std::string string;                          // names and string literals
+  refcounted_comment_list *comment = nullptr;  // string literals, "@"
   long long number = 0;
   int line_number = 0;
 };
@@ -209,8 +209,8 @@ struct c_scanner {
   void phase8c_get(pp_token *tp);
   void phase8_get(pp_token *tp);
   void x_c_lex(call_token *tp);
-  bool extract_parenthesized(flag_context outer_context,
-                             flag_context_list_iterator_ty context_iter, arglist_parser *ap);
+  bool extract_parenthesized(flag_context outer_context, flag_context_list_iterator_ty context_iter,
+                             arglist_parser *ap);
 
   // A #line directive may start near the largest line number; counting
   // stops there instead of overflowing.
@@ -292,15 +292,24 @@ int c_scanner::phase2_getc() {
   }
   c = phase1_getc();
   switch (c) {
-    case '=': return '#';
-    case '(': return '[';
-    case '/': return '\\';
-    case ')': return ']';
-    case '\'': return '^';
-    case '<': return '{';
-    case '!': return '|';
-    case '>': return '}';
-    case '-': return '~';
+    case '=':
+      return '#';
+    case '(':
+      return '[';
+    case '/':
+      return '\\';
+    case ')':
+      return ']';
+    case '\'':
+      return '^';
+    case '<':
+      return '{';
+    case '!':
+      return '|';
+    case '>':
+      return '}';
+    case '-':
+      return '~';
     default:
       phase1_ungetc(c);
       phase1_ungetc('?');
@@ -449,9 +458,10 @@ void c_scanner::phase5_get(pp_token *tp) {
     case '\n':
       tp->type = pp_eoln;
       return;
-    case ' ': case '\t': case '\f':
-      do
-        c = phase4_getc();
+    case ' ':
+    case '\t':
+    case '\f':
+      do c = phase4_getc();
       while (c == ' ' || c == '\t' || c == '\f');
       phase4_ungetc(c);
       tp->type = pp_white_space;
@@ -465,11 +475,21 @@ void c_scanner::phase5_get(pp_token *tp) {
       skip_quoted('\'', nullptr);
       tp->type = pp_character_constant;
       return;
-    case '(': tp->type = pp_lparen; return;
-    case ')': tp->type = pp_rparen; return;
-    case ',': tp->type = pp_comma; return;
-    case ':': tp->type = pp_colon; return;
-    case '#': tp->type = pp_hash; return;
+    case '(':
+      tp->type = pp_lparen;
+      return;
+    case ')':
+      tp->type = pp_rparen;
+      return;
+    case ',':
+      tp->type = pp_comma;
+      return;
+    case ':':
+      tp->type = pp_colon;
+      return;
+    case '#':
+      tp->type = pp_hash;
+      return;
     case '@':
       if (objc_extensions) {
         tp->type = pp_objc_special;
@@ -695,10 +715,18 @@ void c_scanner::x_c_lex(call_token *tp) {
       tp->string = std::move(token.string);
       break;
     }
-    case pp_lparen: tp->type = ct_lparen; break;
-    case pp_rparen: tp->type = ct_rparen; break;
-    case pp_comma: tp->type = ct_comma; break;
-    case pp_colon: tp->type = ct_colon; break;
+    case pp_lparen:
+      tp->type = ct_lparen;
+      break;
+    case pp_rparen:
+      tp->type = ct_rparen;
+      break;
+    case pp_comma:
+      tp->type = ct_comma;
+      break;
+    case pp_colon:
+      tp->type = ct_colon;
+      break;
     case pp_string_literal:
       tp->type = ct_string_literal;
       tp->string = std::move(token.string);
@@ -781,8 +809,8 @@ bool c_scanner::extract_parenthesized(flag_context outer_context,
         break;
       case ct_string_literal:
         if (extract_all) {
-          std::string s = literalstring_parse(token.string.c_str(), &token.pos,
-                                              LET_ANSI_C | LET_UNICODE);
+          std::string s =
+              literalstring_parse(token.string.c_str(), &token.pos, LET_ANSI_C | LET_UNICODE);
           refcounted_comment_list *comments =
               token.comment != nullptr ? savable_comment_convert_encoding(token.comment, &token.pos)
                                        : nullptr;
@@ -812,8 +840,7 @@ bool c_scanner::extract_parenthesized(flag_context outer_context,
 }
 
 void extract_whole_file(FILE *fp, const char *real_filename, const char *logical_filename,
-                        flag_context_list_table_ty *flag_table, msgdomain_list *mdlp,
-                        bool objc) {
+                        flag_context_list_table_ty *flag_table, msgdomain_list *mdlp, bool objc) {
   c_scanner scanner;
   scanner.fp = fp;
   scanner.real_file_name = real_filename;

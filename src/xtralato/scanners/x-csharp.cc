@@ -64,8 +64,7 @@ const source_reader_texts csharp_texts = {
 
 // Identifier characters by Unicode general category.
 bool is_identifier_start(int c) {
-  static const uc_general_category_t start =
-      uc_general_category_or(UC_CATEGORY_L, UC_CATEGORY_Nl);
+  static const uc_general_category_t start = uc_general_category_or(UC_CATEGORY_L, UC_CATEGORY_Nl);
   return c == '_' || (c >= 0 && uc_is_general_category((ucs4_t)c, start));
 }
 
@@ -140,9 +139,9 @@ struct csharp_scanner {
   void lex(token_ty *tp) { phase7_get(tp); }
   void unlex(token_ty *tp) { phase7_pushback.push(tp); }
   paren_token_kind paren_kind(const token_ty &t) const {
-    static const paren_token_kind kinds[] = {pt_eof,   pt_lparen, pt_rparen, pt_lbrace,
-                                             pt_rbrace, pt_comma, pt_dot,    pt_string,
-                                             pt_number, pt_symbol, pt_plus,  pt_other};
+    static const paren_token_kind kinds[] = {pt_eof,    pt_lparen, pt_rparen, pt_lbrace,
+                                             pt_rbrace, pt_comma,  pt_dot,    pt_string,
+                                             pt_number, pt_symbol, pt_plus,   pt_other};
     return kinds[t.type];
   }
   const keyword_table *paren_keywords() const { return &options.keywords; }
@@ -164,7 +163,10 @@ int csharp_scanner::phase3_getc() {
       logical_line_number++;
       return '\n';
     }
-    case '\n': case 0x85: case 0x2028: case 0x2029:
+    case '\n':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
       logical_line_number++;
       return '\n';
     case 0x1a: {
@@ -234,15 +236,13 @@ int csharp_scanner::phase5_getc() {
   int c = phase4_getc();
   if (c != '\n') return c;
   for (;;) {
-    do
-      c = phase3_getc();
+    do c = phase3_getc();
     while (is_whitespace(c));
     if (c != '#') {
       phase3_ungetc(c);
       return '\n';
     }
-    do
-      c = phase3_getc();
+    do c = phase3_getc();
     while (c != '\n' && c != EOF);
     if (c == EOF) return EOF;
   }
@@ -281,17 +281,30 @@ int csharp_scanner::do_getc_unicode_escaped(bool (*predicate)(int)) {
 int csharp_scanner::do_getc_escaped() {
   int c = phase3_getc();
   switch (c) {
-    case EOF: return '\\';
-    case 'a': return 7;
-    case 'b': return 8;
-    case 'f': return 12;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'v': return 11;
-    case '0': return 0;
-    case '\\': case '\'': case '"': return c;
-    case 'u': case 'U':
+    case EOF:
+      return '\\';
+    case 'a':
+      return 7;
+    case 'b':
+      return 8;
+    case 'f':
+      return 12;
+    case 'n':
+      return 10;
+    case 'r':
+      return 13;
+    case 't':
+      return 9;
+    case 'v':
+      return 11;
+    case '0':
+      return 0;
+    case '\\':
+    case '\'':
+    case '"':
+      return c;
+    case 'u':
+    case 'U':
       phase3_ungetc(c);
       return do_getc_unicode_escaped(is_any_character);
     case 'x': {
@@ -326,7 +339,7 @@ void csharp_scanner::accumulate_escaped(unicode_string_buffer *bp, int delimiter
     if (c == '\n') {
       phase3_ungetc(c);
       warning_at(line, delimiter == '\'' ? N_("%s:%d: warning: unterminated character constant")
-                                : N_("%s:%d: warning: unterminated string constant"));
+                                         : N_("%s:%d: warning: unterminated string constant"));
       return;
     }
     if (c == '\\') c = do_getc_escaped();
@@ -379,11 +392,21 @@ void csharp_scanner::phase6_get(token_ty *tp) {
         tp->type = token_type_other;
         return;
       }
-      case '(': tp->type = token_type_lparen; return;
-      case ')': tp->type = token_type_rparen; return;
-      case '{': tp->type = token_type_lbrace; return;
-      case '}': tp->type = token_type_rbrace; return;
-      case ',': tp->type = token_type_comma; return;
+      case '(':
+        tp->type = token_type_lparen;
+        return;
+      case ')':
+        tp->type = token_type_rparen;
+        return;
+      case '{':
+        tp->type = token_type_lbrace;
+        return;
+      case '}':
+        tp->type = token_type_rbrace;
+        return;
+      case ',':
+        tp->type = token_type_comma;
+        return;
       case '+': {
         int c2 = phase4_getc();
         if (c2 == '+' || c2 == '=')

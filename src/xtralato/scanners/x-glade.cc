@@ -104,8 +104,7 @@ void xml_scan_stream(FILE *fp, const char *real_filename, const char *logical_fi
   for (;;) {
     size_t n = fread(buf, 1, sizeof buf, fp);
     if (n == 0) {
-      if (ferror(fp))
-        error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
+      if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
       break;
     }
     if (XML_Parse(parser, buf, (int)n, XML_FALSE) == XML_STATUS_ERROR)
@@ -208,12 +207,9 @@ void glade1_start(XML_Parser, element_state *p, const char *name, const char **)
   p->extract_string = extract_all || keywords.count(name) != 0;
 }
 
-void glade1_end(element_state *p, const char *) {
-  remember(p, std::nullopt, p->buffer, nullptr);
-}
+void glade1_end(element_state *p, const char *) { remember(p, std::nullopt, p->buffer, nullptr); }
 
-void glade2_start(XML_Parser parser, element_state *p, const char *name,
-                  const char **attributes) {
+void glade2_start(XML_Parser parser, element_state *p, const char *name, const char **attributes) {
   if (strcmp(name, "property") == 0 || strcmp(name, "atkproperty") == 0) {
     p->extract_string = attribute_is_yes(attributes, "translatable");
     p->extract_context = attribute_is_yes(attributes, "context");
@@ -286,7 +282,8 @@ void XMLCALL start_element_handler(void *user_data, const XML_Char *name,
     }
   }
   g.stack_depth++;
-  if (g.stack.size() <= g.stack_depth) g.stack.resize(std::max(2 * g.stack.size(), g.stack_depth + 1));
+  if (g.stack.size() <= g.stack_depth)
+    g.stack.resize(std::max(2 * g.stack.size(), g.stack_depth + 1));
   g.stack[g.stack_depth - 1].extract_string = false;
   element_state *p = &g.stack[g.stack_depth];
   p->clear();
@@ -318,7 +315,7 @@ void extract_glade(FILE *fp, const char *real_filename, const char *logical_file
   g.stack_depth = 0;
   if (g.stack.empty()) g.stack.resize(1);
   g.element_parser = element_parser_null;
-  xml_scan_stream(fp, real_filename, logical_filename, start_element_handler,
-                  end_element_handler, character_data_handler);
+  xml_scan_stream(fp, real_filename, logical_filename, start_element_handler, end_element_handler,
+                  character_data_handler);
   g.logical_file_name.clear();
 }

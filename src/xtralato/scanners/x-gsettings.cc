@@ -122,7 +122,7 @@ void extract_gsettings(FILE *fp, const char *real_filename, const char *logical_
   g.logical_file_name = logical_filename;
   g.stack_depth = 0;
   if (g.stack.empty()) g.stack.resize(1);
-  xml_scan_stream(fp, real_filename, logical_filename, start_element_handler,
-                  end_element_handler, character_data_handler);
+  xml_scan_stream(fp, real_filename, logical_filename, start_element_handler, end_element_handler,
+                  character_data_handler);
   g.logical_file_name.clear();
 }

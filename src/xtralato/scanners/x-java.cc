@@ -42,13 +42,14 @@ static void init_keywords() {
 void init_flag_table_java() {
   for (const char *spec :
        {"TralatoResource.tralato:2:pass-java-format", "TralatoResource.ntralato:2:pass-java-format",
-        "TralatoResource.ntralato:3:pass-java-format", "TralatoResource.ptralato:3:pass-java-format",
+        "TralatoResource.ntralato:3:pass-java-format",
+        "TralatoResource.ptralato:3:pass-java-format",
         "TralatoResource.nptralato:3:pass-java-format",
         "TralatoResource.nptralato:4:pass-java-format", "tralato:1:pass-java-format",
-        "ntralato:1:pass-java-format", "ntralato:2:pass-java-format",
-        "ptralato:2:pass-java-format", "nptralato:2:pass-java-format",
-        "nptralato:3:pass-java-format", "getString:1:pass-java-format",
-        "MessageFormat:1:java-format", "MessageFormat.format:1:java-format"})
+        "ntralato:1:pass-java-format", "ntralato:2:pass-java-format", "ptralato:2:pass-java-format",
+        "nptralato:2:pass-java-format", "nptralato:3:pass-java-format",
+        "getString:1:pass-java-format", "MessageFormat:1:java-format",
+        "MessageFormat.format:1:java-format"})
     xtralato_record_flag(spec);
 }
 
@@ -85,8 +86,7 @@ struct java_string_buffer {
   }
   void lone_surrogate(unsigned int unit) {
     error_with_progname = false;
-    error(0, 0, _("%s:%d: warning: lone surrogate U+%04X"), file_name->c_str(), *line_number,
-          unit);
+    error(0, 0, _("%s:%d: warning: lone surrogate U+%04X"), file_name->c_str(), *line_number, unit);
     error_with_progname = true;
     append_code_point(0xfffd);
   }
@@ -99,8 +99,8 @@ struct java_string_buffer {
   }
   void convert_source(int line) {
     if (source.empty()) return;
-    utf8 += from_current_source_encoding(std::string(source.c_str()), lcontext,
-                                         file_name->c_str(), line);
+    utf8 += from_current_source_encoding(std::string(source.c_str()), lcontext, file_name->c_str(),
+                                         line);
     source.clear();
   }
   void append(int c) {
@@ -202,9 +202,9 @@ struct java_scanner {
   void lex(token_ty *tp) { phase6_get(tp); }
   void unlex(token_ty *tp) { phase6_pushback.push(tp); }
   paren_token_kind paren_kind(const token_ty &t) const {
-    static const paren_token_kind kinds[] = {pt_eof,   pt_lparen, pt_rparen, pt_lbrace,
-                                             pt_rbrace, pt_comma, pt_dot,    pt_string,
-                                             pt_number, pt_symbol, pt_plus,  pt_other};
+    static const paren_token_kind kinds[] = {pt_eof,    pt_lparen, pt_rparen, pt_lbrace,
+                                             pt_rbrace, pt_comma,  pt_dot,    pt_string,
+                                             pt_number, pt_symbol, pt_plus,   pt_other};
     return kinds[t.type];
   }
   const keyword_table *paren_keywords() const { return &options.keywords; }
@@ -365,13 +365,22 @@ int java_scanner::do_getc_escaped() {
   int c = phase3_getc();
   if (c == P2_EOF) return '\\';
   switch (RED(c)) {
-    case 'b': return ESCAPED(8);
-    case 'f': return ESCAPED(12);
-    case 'n': return ESCAPED(10);
-    case 'r': return ESCAPED(13);
-    case 't': return ESCAPED(9);
-    case '"': case '\'': case '\\': return ESCAPED(RED(c));
-    default: break;
+    case 'b':
+      return ESCAPED(8);
+    case 'f':
+      return ESCAPED(12);
+    case 'n':
+      return ESCAPED(10);
+    case 'r':
+      return ESCAPED(13);
+    case 't':
+      return ESCAPED(9);
+    case '"':
+    case '\'':
+    case '\\':
+      return ESCAPED(RED(c));
+    default:
+      break;
   }
   int r = RED(c);
   if (r >= '0' && r <= '7') {
@@ -453,11 +462,21 @@ void java_scanner::phase5_get(token_ty *tp) {
         tp->type = token_type_other;
         return;
       }
-      case '(': tp->type = token_type_lparen; return;
-      case ')': tp->type = token_type_rparen; return;
-      case '{': tp->type = token_type_lbrace; return;
-      case '}': tp->type = token_type_rbrace; return;
-      case ',': tp->type = token_type_comma; return;
+      case '(':
+        tp->type = token_type_lparen;
+        return;
+      case ')':
+        tp->type = token_type_rparen;
+        return;
+      case '{':
+        tp->type = token_type_lbrace;
+        return;
+      case '}':
+        tp->type = token_type_rbrace;
+        return;
+      case ',':
+        tp->type = token_type_comma;
+        return;
       case '+': {
         int c2 = phase4_getc();
         if (RED(c2) == '+' || RED(c2) == '=')

@@ -127,20 +127,27 @@ struct javascript_scanner {
 
   balanced_token_kind balanced_kind(const token_ty &t) const {
     switch (t.type) {
-      case token_type_eof: return bt_eof;
-      case token_type_lparen: return bt_lparen;
-      case token_type_rparen: return bt_rparen;
-      case token_type_lbracket: return bt_lbracket;
-      case token_type_rbracket: return bt_rbracket;
-      case token_type_comma: return bt_comma;
-      case token_type_string: return bt_string;
-      case token_type_symbol: return bt_symbol;
-      default: return bt_other;
+      case token_type_eof:
+        return bt_eof;
+      case token_type_lparen:
+        return bt_lparen;
+      case token_type_rparen:
+        return bt_rparen;
+      case token_type_lbracket:
+        return bt_lbracket;
+      case token_type_rbracket:
+        return bt_rbracket;
+      case token_type_comma:
+        return bt_comma;
+      case token_type_string:
+        return bt_string;
+      case token_type_symbol:
+        return bt_symbol;
+      default:
+        return bt_other;
     }
   }
-  const callshapes *balanced_keyword(const std::string &name) const {
-    return options.lookup(name);
-  }
+  const callshapes *balanced_keyword(const std::string &name) const { return options.lookup(name); }
   bool balanced_extract_all() const { return options.extract_all; }
 };
 
@@ -218,14 +225,22 @@ int javascript_scanner::phase7_getuc(int quote) {
     if (c != '\\') return 256 + c;
     c = in.phase2_getc();
     switch (c) {
-      case EOF: return P7_EOF;
-      case '\n': continue;
-      case 'b': return 256 + 8;
-      case 'f': return 256 + 12;
-      case 'n': return 256 + 10;
-      case 'r': return 256 + 13;
-      case 't': return 256 + 9;
-      case 'v': return 256 + 11;
+      case EOF:
+        return P7_EOF;
+      case '\n':
+        continue;
+      case 'b':
+        return 256 + 8;
+      case 'f':
+        return 256 + 12;
+      case 'n':
+        return 256 + 10;
+      case 'r':
+        return 256 + 13;
+      case 't':
+        return 256 + 9;
+      case 'v':
+        return 256 + 11;
       case 'x':
       case 'u': {
         int digits = c == 'x' ? 2 : 4;
@@ -387,7 +402,9 @@ void javascript_scanner::phase5_get(token_ty *tp) {
       case EOF:
         deliver(token_type_eof);
         return;
-      case ' ': case '\t': case '\f':
+      case ' ':
+      case '\t':
+      case '\f':
         continue;
       case '\n':
         if (last_comment_line < last_non_comment_line) savable_comment_reset();
@@ -397,8 +414,16 @@ void javascript_scanner::phase5_get(token_ty *tp) {
     }
     last_non_comment_line = tp->line_number;
     switch (c) {
-      case '!': case '%': case '&': case '*': case '-': case ':': case '?': case '^':
-      case '|': case '~':
+      case '!':
+      case '%':
+      case '&':
+      case '*':
+      case '-':
+      case ':':
+      case '?':
+      case '^':
+      case '|':
+      case '~':
         deliver(token_type_operator);
         return;
       case '"':
@@ -449,13 +474,27 @@ void javascript_scanner::phase5_get(token_ty *tp) {
         deliver(token_type_string);
         return;
       }
-      case '(': deliver(token_type_lparen); return;
-      case ')': deliver(token_type_rparen); return;
-      case '+': deliver(token_type_plus); return;
-      case ',': deliver(token_type_comma); return;
-      case '=': deliver(token_type_equal); return;
-      case '[': deliver(token_type_lbracket); return;
-      case ']': deliver(token_type_rbracket); return;
+      case '(':
+        deliver(token_type_lparen);
+        return;
+      case ')':
+        deliver(token_type_rparen);
+        return;
+      case '+':
+        deliver(token_type_plus);
+        return;
+      case ',':
+        deliver(token_type_comma);
+        return;
+      case '=':
+        deliver(token_type_equal);
+        return;
+      case '[':
+        deliver(token_type_lbracket);
+        return;
+      case ']':
+        deliver(token_type_rbracket);
+        return;
       case '.': {
         int c2 = phase3_getc();
         phase3_ungetc(c2);

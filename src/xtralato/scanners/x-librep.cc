@@ -69,12 +69,30 @@ static bool read_token(std::string *tp, int first, bool *escaped = nullptr) {
       }
     } else if (expecting_prefix) {
       switch (c) {
-        case 'B': case 'b': radix = 2; break;
-        case 'O': case 'o': radix = 8; break;
-        case 'D': case 'd': radix = 10; break;
-        case 'X': case 'x': radix = 16; break;
-        case 'E': case 'e': case 'I': case 'i': break;
-        default: radix = 0; break;
+        case 'B':
+        case 'b':
+          radix = 2;
+          break;
+        case 'O':
+        case 'o':
+          radix = 8;
+          break;
+        case 'D':
+        case 'd':
+          radix = 10;
+          break;
+        case 'X':
+        case 'x':
+          radix = 16;
+          break;
+        case 'E':
+        case 'e':
+        case 'I':
+        case 'i':
+          break;
+        default:
+          radix = 0;
+          break;
       }
       expecting_prefix = false;
       number_start = len + 1;
@@ -147,13 +165,20 @@ static bool read_token(std::string *tp, int first, bool *escaped = nullptr) {
 static int do_getc_escaped(int c) {
   script_input &in = st.in;
   switch (c) {
-    case EOF: return EOF;
-    case 'a': return 7;
-    case 'f': return 12;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'v': return 11;
+    case EOF:
+      return EOF;
+    case 'a':
+      return 7;
+    case 'f':
+      return 12;
+    case 'n':
+      return 10;
+    case 'r':
+      return 13;
+    case 't':
+      return 9;
+    case 'v':
+      return 11;
     case '^': {
       int c2 = in.do_getc();
       return c2 == EOF ? EOF : (c2 & 0x1f);
@@ -228,7 +253,10 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
       case '\n':
         in.newline_seen();
         continue;
-      case '\t': case '\f': case '\r': case ' ':
+      case '\t':
+      case '\f':
+      case '\r':
+      case ' ':
         continue;
       case '"':
         op->kind = obj_string;
@@ -250,13 +278,14 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
       case '(': {
         nesting_guard guard(in);
         if (guard.entered)
-          read_lisp_list(st, options, outer_context,
-                         [](lisp_object *inner, flag_context ctx, int) { read_object(inner, ctx); },
-                         op);
+          read_lisp_list(
+              st, options, outer_context,
+              [](lisp_object *inner, flag_context ctx, int) { read_object(inner, ctx); }, op);
         op->kind = obj_other;
         return true;
       }
-      case ')': case ']':
+      case ')':
+      case ']':
         op->kind = obj_close;
         return true;
       case '[':
@@ -267,7 +296,8 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
         if (c2 != '@' && c2 != EOF) in.do_ungetc(c2);
       }
         [[fallthrough]];
-      case '\'': case '`':
+      case '\'':
+      case '`':
         skip_one(op);
         return true;
       case ';':
@@ -301,7 +331,8 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
             }
             skip_one(op);
             return true;
-          case '\'': case ':':
+          case '\'':
+          case ':':
             skip_one(op);
             return true;
           case '(':
@@ -311,8 +342,18 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
           case '[':
             read_vector(op);
             return true;
-          case 'B': case 'b': case 'D': case 'd': case 'E': case 'e':
-          case 'I': case 'i': case 'O': case 'o': case 'X': case 'x': {
+          case 'B':
+          case 'b':
+          case 'D':
+          case 'd':
+          case 'E':
+          case 'e':
+          case 'I':
+          case 'i':
+          case 'O':
+          case 'o':
+          case 'X':
+          case 'x': {
             in.do_ungetc(c2);
             std::string tok;
             read_token(&tok, '#');

@@ -15,9 +15,9 @@ void x_lisp_keyword(const char *name) { options.keyword(name); }
 void x_lisp_extract_all() { options.extract_all = true; }
 
 void init_flag_table_lisp() {
-  for (const char *spec : {"tralato:1:pass-lisp-format", "ntralato:1:pass-lisp-format",
-                           "ntralato:2:pass-lisp-format", "tralato-noop:1:pass-lisp-format",
-                           "format:2:lisp-format"})
+  for (const char *spec :
+       {"tralato:1:pass-lisp-format", "ntralato:1:pass-lisp-format", "ntralato:2:pass-lisp-format",
+        "tralato-noop:1:pass-lisp-format", "format:2:lisp-format"})
     xtralato_record_flag(spec);
 }
 
@@ -69,11 +69,26 @@ struct lisp_token {
 
 static syntax_code syntax_code_of(int c) {
   switch (c) {
-    case '\\': return syntax_single_escape;
-    case '|': return syntax_multi_escape;
-    case '\t': case '\n': case '\f': case '\r': case ' ': return syntax_whitespace;
-    case '"': case '\'': case '(': case ')': case ',': case ';': case '`': return syntax_t_macro;
-    case '#': return syntax_nt_macro;
+    case '\\':
+      return syntax_single_escape;
+    case '|':
+      return syntax_multi_escape;
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case ' ':
+      return syntax_whitespace;
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case ';':
+    case '`':
+      return syntax_t_macro;
+    case '#':
+      return syntax_nt_macro;
     default:
       if ((c >= 0 && c <= 7) || c == 11 || (c >= 14 && c <= 31)) return syntax_illegal;
       return syntax_constituent;
@@ -87,13 +102,29 @@ static char_syntax read_char_syntax() {
 
 static int attribute_of(int c) {
   switch (c) {
-    case ':': return a_pack_m;
-    case '/': return a_ratio;
-    case '.': return a_dot;
-    case '+': case '-': return a_sign;
-    case '^': case '_': return a_extension;
-    case 'D': case 'E': case 'F': case 'L': case 'S':
-    case 'd': case 'e': case 'f': case 'l': case 's': return a_expo;
+    case ':':
+      return a_pack_m;
+    case '/':
+      return a_ratio;
+    case '.':
+      return a_dot;
+    case '+':
+    case '-':
+      return a_sign;
+    case '^':
+    case '_':
+      return a_extension;
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'L':
+    case 'S':
+    case 'd':
+    case 'e':
+    case 'f':
+    case 'l':
+    case 's':
+      return a_expo;
     default:
       if (c >= '0' && c <= '9') return a_digit;
       if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return a_letter;
@@ -298,9 +329,9 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
       case '(': {
         nesting_guard guard(in);
         if (guard.entered)
-          read_lisp_list(st, options, outer_context,
-                         [](lisp_object *inner, flag_context ctx, int) { read_object(inner, ctx); },
-                         op);
+          read_lisp_list(
+              st, options, outer_context,
+              [](lisp_object *inner, flag_context ctx, int) { read_object(inner, ctx); }, op);
         op->kind = obj_other;
         return true;
       }
@@ -317,15 +348,34 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
         while (c >= '0' && c <= '9');
         if (c == EOF) return true;
         switch (c) {
-          case '"': case '(':
+          case '"':
+          case '(':
             in.do_ungetc(c);
             skip_one();
             return true;
-          case '\'': case ',': case '.': case ':':
-          case 'A': case 'a': case 'C': case 'c': case 'P': case 'p': case 'S': case 's':
+          case '\'':
+          case ',':
+          case '.':
+          case ':':
+          case 'A':
+          case 'a':
+          case 'C':
+          case 'c':
+          case 'P':
+          case 'p':
+          case 'S':
+          case 's':
             skip_one();
             return true;
-          case '*': case 'B': case 'b': case 'O': case 'o': case 'R': case 'r': case 'X': case 'x': {
+          case '*':
+          case 'B':
+          case 'b':
+          case 'O':
+          case 'o':
+          case 'R':
+          case 'r':
+          case 'X':
+          case 'x': {
             lisp_token token;
             read_token(&token, nullptr);
             return true;
@@ -336,7 +386,8 @@ static bool read_object_1(lisp_object *op, flag_context outer_context) {
             read_token(&token, &first);
             return true;
           }
-          case '+': case '-':
+          case '+':
+          case '-':
             skip_one();
             continue;
           case '=':
@@ -364,7 +415,7 @@ static void read_object(lisp_object *op, flag_context outer_context) {
 
 void extract_lisp(FILE *fp, const char *real_filename, const char *logical_filename,
                   flag_context_list_table_ty *flag_table, msgdomain_list *mdlp) {
-  extract_lisp_family(st, options, {"tralato", "ntralato:1,2", "tralato-noop"}, fp,
-                      real_filename, logical_filename, flag_table, mdlp,
+  extract_lisp_family(st, options, {"tralato", "ntralato:1,2", "tralato-noop"}, fp, real_filename,
+                      logical_filename, flag_table, mdlp,
                       [](lisp_object *op) { read_object(op, null_context); });
 }

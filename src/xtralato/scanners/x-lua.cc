@@ -51,7 +51,7 @@ enum token_type {
 
 struct token_ty {
   token_type type = token_type_eof;
-  std::string string;                         // strings and symbols
+  std::string string;                          // strings and symbols
   refcounted_comment_list *comment = nullptr;  // strings
   int line_number = 0;
 };
@@ -91,20 +91,27 @@ struct lua_scanner {
   void lex(token_ty *tp) { x_lua_lex(tp); }
   balanced_token_kind balanced_kind(const token_ty &t) const {
     switch (t.type) {
-      case token_type_eof: return bt_eof;
-      case token_type_lparen: return bt_lparen;
-      case token_type_rparen: return bt_rparen;
-      case token_type_lbracket: return bt_lbracket;
-      case token_type_rbracket: return bt_rbracket;
-      case token_type_comma: return bt_comma;
-      case token_type_string: return bt_string;
-      case token_type_symbol: return bt_symbol;
-      default: return bt_other;
+      case token_type_eof:
+        return bt_eof;
+      case token_type_lparen:
+        return bt_lparen;
+      case token_type_rparen:
+        return bt_rparen;
+      case token_type_lbracket:
+        return bt_lbracket;
+      case token_type_rbracket:
+        return bt_rbracket;
+      case token_type_comma:
+        return bt_comma;
+      case token_type_string:
+        return bt_string;
+      case token_type_symbol:
+        return bt_symbol;
+      default:
+        return bt_other;
     }
   }
-  const callshapes *balanced_keyword(const std::string &name) const {
-    return options.lookup(name);
-  }
+  const callshapes *balanced_keyword(const std::string &name) const { return options.lookup(name); }
   void balanced_string(message_list *mlp, token_ty &token, balanced_frame &f);
 };
 
@@ -219,14 +226,29 @@ void lua_scanner::read_short_string(int quote, std::string *text) {
     }
     c = phase1_getc();
     switch (c) {
-      case EOF: return;
-      case 'a': *text += '\a'; break;
-      case 'b': *text += '\b'; break;
-      case 'f': *text += '\f'; break;
-      case 'n': *text += '\n'; break;
-      case 'r': *text += '\r'; break;
-      case 't': *text += '\t'; break;
-      case 'v': *text += '\v'; break;
+      case EOF:
+        return;
+      case 'a':
+        *text += '\a';
+        break;
+      case 'b':
+        *text += '\b';
+        break;
+      case 'f':
+        *text += '\f';
+        break;
+      case 'n':
+        *text += '\n';
+        break;
+      case 'r':
+        *text += '\r';
+        break;
+      case 't':
+        *text += '\t';
+        break;
+      case 'v':
+        *text += '\v';
+        break;
       case 'x': {
         int c1 = phase1_getc();
         if (!is_hex_digit(c1)) {
@@ -315,14 +337,30 @@ void lua_scanner::phase3_get(token_ty *tp) {
     }
     in.code_seen();
     switch (c) {
-      case '(': tp->type = token_type_lparen; return;
-      case ')': tp->type = token_type_rparen; return;
-      case ',': tp->type = token_type_comma; return;
-      case ']': tp->type = token_type_rbracket; return;
-      case '+': case '-': case '*': case '/': case '^': case '%': case '#':
+      case '(':
+        tp->type = token_type_lparen;
+        return;
+      case ')':
+        tp->type = token_type_rparen;
+        return;
+      case ',':
+        tp->type = token_type_comma;
+        return;
+      case ']':
+        tp->type = token_type_rbracket;
+        return;
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case '^':
+      case '%':
+      case '#':
         tp->type = token_type_operator1;
         return;
-      case '<': case '>': case '=': {
+      case '<':
+      case '>':
+      case '=': {
         int c2 = phase1_getc();
         if (c2 != '=') phase1_ungetc(c2);
         tp->type = token_type_operator2;
@@ -518,7 +556,6 @@ void extract_lua(FILE *fp, const char *real_filename, const char *logical_filena
                          "tralato.ntralato:1,2", "tralato.dntralato:2,3",
                          "tralato.dcntralato:2,3"});
   while (!extract_balanced(s, s.mlp, bt_eof, null_context, null_context_list_iterator,
-                           arglist_parser_alloc(s.mlp, nullptr))) {
-  }
+                           arglist_parser_alloc(s.mlp, nullptr))) {}
   s.in.end();
 }

@@ -32,20 +32,32 @@ void x_perl_keyword(const char *name) { options.keyword(name); }
 void x_perl_extract_all() { options.extract_all = true; }
 
 void init_flag_table_perl() {
-  for (const char *spec :
-       {"tralato:1:pass-perl-format", "tralato:1:pass-perl-brace-format",
-        "%tralato:1:pass-perl-format", "%tralato:1:pass-perl-brace-format",
-        "$tralato:1:pass-perl-format", "$tralato:1:pass-perl-brace-format",
-        "dtralato:2:pass-perl-format", "dtralato:2:pass-perl-brace-format",
-        "dctralato:2:pass-perl-format", "dctralato:2:pass-perl-brace-format",
-        "ntralato:1:pass-perl-format", "ntralato:2:pass-perl-format",
-        "ntralato:1:pass-perl-brace-format", "ntralato:2:pass-perl-brace-format",
-        "dntralato:2:pass-perl-format", "dntralato:3:pass-perl-format",
-        "dntralato:2:pass-perl-brace-format", "dntralato:3:pass-perl-brace-format",
-        "dcntralato:2:pass-perl-format", "dcntralato:3:pass-perl-format",
-        "dcntralato:2:pass-perl-brace-format", "dcntralato:3:pass-perl-brace-format",
-        "tralato_noop:1:pass-perl-format", "tralato_noop:1:pass-perl-brace-format",
-        "printf:1:perl-format", "sprintf:1:perl-format"})
+  for (const char *spec : {"tralato:1:pass-perl-format",
+                           "tralato:1:pass-perl-brace-format",
+                           "%tralato:1:pass-perl-format",
+                           "%tralato:1:pass-perl-brace-format",
+                           "$tralato:1:pass-perl-format",
+                           "$tralato:1:pass-perl-brace-format",
+                           "dtralato:2:pass-perl-format",
+                           "dtralato:2:pass-perl-brace-format",
+                           "dctralato:2:pass-perl-format",
+                           "dctralato:2:pass-perl-brace-format",
+                           "ntralato:1:pass-perl-format",
+                           "ntralato:2:pass-perl-format",
+                           "ntralato:1:pass-perl-brace-format",
+                           "ntralato:2:pass-perl-brace-format",
+                           "dntralato:2:pass-perl-format",
+                           "dntralato:3:pass-perl-format",
+                           "dntralato:2:pass-perl-brace-format",
+                           "dntralato:3:pass-perl-brace-format",
+                           "dcntralato:2:pass-perl-format",
+                           "dcntralato:3:pass-perl-format",
+                           "dcntralato:2:pass-perl-brace-format",
+                           "dcntralato:3:pass-perl-brace-format",
+                           "tralato_noop:1:pass-perl-format",
+                           "tralato_noop:1:pass-perl-brace-format",
+                           "printf:1:perl-format",
+                           "sprintf:1:perl-format"})
     xtralato_record_flag(spec);
 }
 
@@ -284,11 +296,21 @@ void perl_scanner::skip_pod() {
 std::string perl_scanner::extract_quotelike_pass1(int delim) {
   int counter_delim;
   switch (delim) {
-    case '(': counter_delim = ')'; break;
-    case '<': counter_delim = '>'; break;
-    case '[': counter_delim = ']'; break;
-    case '{': counter_delim = '}'; break;
-    default: counter_delim = delim; break;
+    case '(':
+      counter_delim = ')';
+      break;
+    case '<':
+      counter_delim = '>';
+      break;
+    case '[':
+      counter_delim = ']';
+      break;
+    case '{':
+      counter_delim = '}';
+      break;
+    default:
+      counter_delim = delim;
+      break;
   }
   bool nests = counter_delim != delim;
   std::string buf(1, (char)delim);
@@ -406,9 +428,9 @@ void perl_scanner::extract_variable(token_ty *tp, int first) {
     buf = "$";
   }
   if (c == '{') {
-    bool more = NESTED(extract_balanced(token_type_rbrace, true, false, null_context,
-                                        null_context_list_iterator, 1,
-                                        arglist_parser_alloc(mlp, nullptr)));
+    bool more =
+        NESTED(extract_balanced(token_type_rbrace, true, false, null_context,
+                                null_context_list_iterator, 1, arglist_parser_alloc(mlp, nullptr)));
     if (!more) {
       tp->type = token_type_eof;
       return;
@@ -503,9 +525,9 @@ void perl_scanner::extract_variable(token_ty *tp, int first) {
       return;
     }
     if (c == '[' || c == '{') {
-      bool more = NESTED(extract_balanced(c == '[' ? token_type_rbracket : token_type_rbrace,
-                                          true, false, null_context, null_context_list_iterator,
-                                          1, arglist_parser_alloc(mlp, nullptr)));
+      bool more = NESTED(extract_balanced(c == '[' ? token_type_rbracket : token_type_rbrace, true,
+                                          false, null_context, null_context_list_iterator, 1,
+                                          arglist_parser_alloc(mlp, nullptr)));
       if (!more) return;
       continue;
     }
@@ -562,13 +584,27 @@ void perl_scanner::x_perl_prelex(token_ty *tp) {
         tp->type = token_type_lparen;
         return;
       }
-      case ')': tp->type = token_type_rparen; return;
-      case ',': tp->type = token_type_comma; return;
-      case ';': tp->type = token_type_semicolon; return;
-      case '{': tp->type = token_type_lbrace; return;
-      case '}': tp->type = token_type_rbrace; return;
-      case '[': tp->type = token_type_lbracket; return;
-      case ']': tp->type = token_type_rbracket; return;
+      case ')':
+        tp->type = token_type_rparen;
+        return;
+      case ',':
+        tp->type = token_type_comma;
+        return;
+      case ';':
+        tp->type = token_type_semicolon;
+        return;
+      case '{':
+        tp->type = token_type_lbrace;
+        return;
+      case '}':
+        tp->type = token_type_rbrace;
+        return;
+      case '[':
+        tp->type = token_type_lbracket;
+        return;
+      case ']':
+        tp->type = token_type_rbracket;
+        return;
       case '=': {
         bool line_start = linepos == 1;
         int c2 = phase1_getc();
@@ -699,8 +735,8 @@ void perl_scanner::x_perl_prelex(token_ty *tp) {
         tp->string = word;
         return;
       }
-    if (word == "s" || word == "y" || word == "tr" || word == "m" || word == "q" ||
-        word == "qq" || word == "qx" || word == "qw" || word == "qr") {
+    if (word == "s" || word == "y" || word == "tr" || word == "m" || word == "q" || word == "qq" ||
+        word == "qx" || word == "qw" || word == "qr") {
       int delim = read_delimiter();
       if (delim == EOF) {
         tp->type = token_type_eof;
@@ -765,10 +801,10 @@ token_ty *perl_scanner::lex_raw() {
   last_token_type = tp->type;
   if (tp->type == token_type_symbol) {
     static const char *const no_argument_builtins[] = {
-        "wantarray",  "fork",        "getlogin",   "getppid",    "getpwent",  "getgrent",
-        "gethostent", "getnetent",   "getprotoent", "getservent", "setpwent", "setgrent",
-        "endpwent",   "endgrent",    "endhostent", "endnetent",  "endprotoent",
-        "endservent", "time",        "times",      "wait"};
+        "wantarray",  "fork",      "getlogin",    "getppid",    "getpwent",    "getgrent",
+        "gethostent", "getnetent", "getprotoent", "getservent", "setpwent",    "setgrent",
+        "endpwent",   "endgrent",  "endhostent",  "endnetent",  "endprotoent", "endservent",
+        "time",       "times",     "wait"};
     bool builtin = false;
     for (const char *b : no_argument_builtins)
       if (tp->string == b) builtin = true;
@@ -852,16 +888,38 @@ void perl_scanner::extract_quotelike_pass3(token_ty *tp, int error_level) {
       int e = s[i + 1];
       i += 2;
       switch (e) {
-        case 't': out += '\t'; continue;
-        case 'n': out += '\n'; continue;
-        case 'r': out += '\r'; continue;
-        case 'f': out += '\f'; continue;
-        case 'b': out += '\b'; continue;
-        case 'a': out += '\a'; continue;
-        case 'e': out += '\x1b'; continue;
-        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+        case 't':
+          out += '\t';
+          continue;
+        case 'n':
+          out += '\n';
+          continue;
+        case 'r':
+          out += '\r';
+          continue;
+        case 'f':
+          out += '\f';
+          continue;
+        case 'b':
+          out += '\b';
+          continue;
+        case 'a':
+          out += '\a';
+          continue;
+        case 'e':
+          out += '\x1b';
+          continue;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7': {
           unsigned int v = e - '0';
-          for (int k = 1; k < 3 && i < n && s[i] >= '0' && s[i] <= '7'; k++) v = v * 8 + (s[i++] - '0');
+          for (int k = 1; k < 3 && i < n && s[i] >= '0' && s[i] <= '7'; k++)
+            v = v * 8 + (s[i++] - '0');
           append_code_point(&out, cased(v));
           continue;
         }
@@ -903,18 +961,29 @@ void perl_scanner::extract_quotelike_pass3(token_ty *tp, int error_level) {
           }
           continue;
         }
-        case 'E': lowercase = uppercase = quotemeta = false; continue;
-        case 'L': lowercase = true; uppercase = false; continue;
-        case 'U': uppercase = true; lowercase = false; continue;
-        case 'Q': quotemeta = true; continue;
+        case 'E':
+          lowercase = uppercase = quotemeta = false;
+          continue;
+        case 'L':
+          lowercase = true;
+          uppercase = false;
+          continue;
+        case 'U':
+          uppercase = true;
+          lowercase = false;
+          continue;
+        case 'Q':
+          quotemeta = true;
+          continue;
         case 'l':
         case 'u':
           if (i < n) {
             unsigned int ch = s[i++];
             if (ch >= 0x80) {
               diagnose(error_level,
-                       e == 'l' ? _("%s:%d: invalid interpolation (\"\\l\") of 8bit character \"%c\"")
-                                : _("%s:%d: invalid interpolation (\"\\u\") of 8bit character \"%c\""),
+                       e == 'l'
+                           ? _("%s:%d: invalid interpolation (\"\\l\") of 8bit character \"%c\"")
+                           : _("%s:%d: invalid interpolation (\"\\u\") of 8bit character \"%c\""),
                        file, line_number, (int)ch);
             } else {
               if (e == 'l' && ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
@@ -939,8 +1008,8 @@ void perl_scanner::extract_quotelike_pass3(token_ty *tp, int error_level) {
       backslashed = true;
     }
     if (!backslashed && !options.extract_all && (c == '$' || c == '@')) {
-      diagnose(error_level, _("%s:%d: invalid variable interpolation at \"%c\""), file,
-               line_number, c);
+      diagnose(error_level, _("%s:%d: invalid variable interpolation at \"%c\""), file, line_number,
+               c);
       continue;
     }
     if (lowercase) {
@@ -966,8 +1035,17 @@ void perl_scanner::extract_quotelike_pass3(token_ty *tp, int error_level) {
 
 void perl_scanner::interpolate_keywords(const std::string &body, int lineno) {
   enum {
-    initial, one_dollar, two_dollars, identifier, minus, wait_lbrace, wait_quote, dquote, squote,
-    barekey, wait_rbrace
+    initial,
+    one_dollar,
+    two_dollars,
+    identifier,
+    minus,
+    wait_lbrace,
+    wait_quote,
+    dquote,
+    squote,
+    barekey,
+    wait_rbrace
   } state = initial;
   std::string buffer;
   bool maybe_hash_deref = false;
@@ -1118,8 +1196,7 @@ void perl_scanner::interpolate_keywords(const std::string &body, int lineno) {
           extract_quotelike_pass3(&t, 1);
           source_position pos{logical_file_name, (size_t)key_line};
           utf8_messages utf8;
-          remember_a_message(mlp, std::nullopt, t.string, context, &pos, nullptr,
-                             savable_comment);
+          remember_a_message(mlp, std::nullopt, t.string, context, &pos, nullptr, savable_comment);
         }
         reset();
         break;
@@ -1206,8 +1283,8 @@ bool perl_scanner::extract_balanced(token_type delim, bool eat_delim, bool comma
         clear();
         continue;
       }
-      bool eof = extract_balanced(delim, false, is_comma_delim, inner_context, next_context_iter,
-                                  1, arglist_parser_alloc(mlp, next_shapes));
+      bool eof = extract_balanced(delim, false, is_comma_delim, inner_context, next_context_iter, 1,
+                                  arglist_parser_alloc(mlp, next_shapes));
       nesting.depth--;
       if (eof) {
         done(argparser, arg);
@@ -1223,8 +1300,8 @@ bool perl_scanner::extract_balanced(token_type delim, bool eat_delim, bool comma
       case token_type_symbol:
         next_shapes = options.lookup(tp->string);
         next_is_argument = true;
-        next_context_iter = flag_context_list_iterator(flag_context_list_table_lookup(
-            flag_table, tp->string.data(), tp->string.size()));
+        next_context_iter = flag_context_list_iterator(
+            flag_context_list_table_lookup(flag_table, tp->string.data(), tp->string.size()));
         break;
 
       case token_type_lparen:
@@ -1289,8 +1366,8 @@ bool perl_scanner::extract_balanced(token_type delim, bool eat_delim, bool comma
           if (wanted) {
             std::string text = collect_message(tp, 1);
             utf8_messages utf8;
-            arglist_parser_remember(argparser, arg, text, inner_context,
-                                    logical_file_name.c_str(), tp->line_number, tp->comment);
+            arglist_parser_remember(argparser, arg, text, inner_context, logical_file_name.c_str(),
+                                    tp->line_number, tp->comment);
           }
         }
         if (arglist_parser_decidedp(argparser, arg)) {

@@ -65,9 +65,7 @@ bool is_name_start(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 127;
 }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_hex(int c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int hex_value(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 struct php_scanner {
@@ -99,20 +97,27 @@ struct php_scanner {
   void lex(token_ty *tp) { x_php_lex(tp); }
   balanced_token_kind balanced_kind(const token_ty &t) const {
     switch (t.type) {
-      case token_type_eof: return bt_eof;
-      case token_type_lparen: return bt_lparen;
-      case token_type_rparen: return bt_rparen;
-      case token_type_lbracket: return bt_lbracket;
-      case token_type_rbracket: return bt_rbracket;
-      case token_type_comma: return bt_comma;
-      case token_type_string: return bt_string;
-      case token_type_symbol: return bt_symbol;
-      default: return bt_other;
+      case token_type_eof:
+        return bt_eof;
+      case token_type_lparen:
+        return bt_lparen;
+      case token_type_rparen:
+        return bt_rparen;
+      case token_type_lbracket:
+        return bt_lbracket;
+      case token_type_rbracket:
+        return bt_rbracket;
+      case token_type_comma:
+        return bt_comma;
+      case token_type_string:
+        return bt_string;
+      case token_type_symbol:
+        return bt_symbol;
+      default:
+        return bt_other;
     }
   }
-  const callshapes *balanced_keyword(const std::string &name) const {
-    return options.lookup(name);
-  }
+  const callshapes *balanced_keyword(const std::string &name) const { return options.lookup(name); }
   void balanced_string(message_list *mlp, token_ty &token, balanced_frame &f);
 };
 
@@ -476,14 +481,30 @@ void php_scanner::phase4_get(token_ty *tp) {
         tp->type = token_type_other;
         return;
       }
-      case '(': tp->type = token_type_lparen; return;
-      case ')': tp->type = token_type_rparen; return;
-      case ',': tp->type = token_type_comma; return;
-      case '[': tp->type = token_type_lbracket; return;
-      case ']': tp->type = token_type_rbracket; return;
-      case '.': tp->type = token_type_dot; return;
-      case '*': case '/': tp->type = token_type_operator1; return;
-      case '+': case '-': {
+      case '(':
+        tp->type = token_type_lparen;
+        return;
+      case ')':
+        tp->type = token_type_rparen;
+        return;
+      case ',':
+        tp->type = token_type_comma;
+        return;
+      case '[':
+        tp->type = token_type_lbracket;
+        return;
+      case ']':
+        tp->type = token_type_rbracket;
+        return;
+      case '.':
+        tp->type = token_type_dot;
+        return;
+      case '*':
+      case '/':
+        tp->type = token_type_operator1;
+        return;
+      case '+':
+      case '-': {
         int c2 = phase1_getc();
         if (c2 == c) {
           tp->type = token_type_operator1;
@@ -493,8 +514,14 @@ void php_scanner::phase4_get(token_ty *tp) {
         tp->type = token_type_operator2;
         return;
       }
-      case '!': case '~': case '@': tp->type = token_type_operator2; return;
-      default: tp->type = token_type_other; return;
+      case '!':
+      case '~':
+      case '@':
+        tp->type = token_type_operator2;
+        return;
+      default:
+        tp->type = token_type_other;
+        return;
     }
   }
 }
@@ -562,7 +589,6 @@ void extract_php(FILE *fp, const char *real_filename, const char *logical_filena
                          "dntralato:2,3", "dcntralato:2,3"});
   s.skip_html();
   while (!extract_balanced(s, s.mlp, bt_eof, null_context, null_context_list_iterator,
-                           arglist_parser_alloc(s.mlp, nullptr))) {
-  }
+                           arglist_parser_alloc(s.mlp, nullptr))) {}
   s.in.end();
 }

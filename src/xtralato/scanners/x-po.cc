@@ -19,10 +19,10 @@ namespace {
 struct extract_catalog_reader : default_catalog_reader {
   std::optional<std::string> header_charset;  // of the file being read
 
-  void add_message(std::optional<std::string> msgctxt, std::string msgid,
-                   source_position msgid_pos, std::optional<std::string> msgid_plural,
-                   std::string msgstr, const source_position &msgstr_pos,
-                   std::optional<std::string> prev_msgctxt, std::optional<std::string> prev_msgid,
+  void add_message(std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
+                   std::optional<std::string> msgid_plural, std::string msgstr,
+                   const source_position &msgstr_pos, std::optional<std::string> prev_msgctxt,
+                   std::optional<std::string> prev_msgid,
                    std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
                    bool obsolete) override {
     if (exclude != nullptr && message_list_search(exclude, msgctxt, msgid) != nullptr) {

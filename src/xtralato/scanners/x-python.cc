@@ -33,8 +33,8 @@ void x_python_extract_all() { options.extract_all = true; }
 
 void init_flag_table_python() {
   static const char *const arguments[] = {
-      "tralato:1",   "utralato:1",   "dtralato:2",   "ntralato:1",   "ntralato:2",
-      "untralato:1", "untralato:2",  "dntralato:2",  "dntralato:3",  "_:1"};
+      "tralato:1",   "utralato:1",  "dtralato:2",  "ntralato:1",  "ntralato:2",
+      "untralato:1", "untralato:2", "dntralato:2", "dntralato:3", "_:1"};
   for (const char *flag : {"pass-python-format", "pass-python-brace-format"})
     for (const char *arg : arguments) {
       std::string spec = std::string(arg) + ":" + flag;
@@ -131,20 +131,27 @@ struct python_scanner {
 
   balanced_token_kind balanced_kind(const token_ty &t) const {
     switch (t.type) {
-      case token_type_eof: return bt_eof;
-      case token_type_lparen: return bt_lparen;
-      case token_type_rparen: return bt_rparen;
-      case token_type_lbracket: return bt_lbracket;
-      case token_type_rbracket: return bt_rbracket;
-      case token_type_comma: return bt_comma;
-      case token_type_string: return bt_string;
-      case token_type_symbol: return bt_symbol;
-      default: return bt_other;
+      case token_type_eof:
+        return bt_eof;
+      case token_type_lparen:
+        return bt_lparen;
+      case token_type_rparen:
+        return bt_rparen;
+      case token_type_lbracket:
+        return bt_lbracket;
+      case token_type_rbracket:
+        return bt_rbracket;
+      case token_type_comma:
+        return bt_comma;
+      case token_type_string:
+        return bt_string;
+      case token_type_symbol:
+        return bt_symbol;
+      default:
+        return bt_other;
     }
   }
-  const callshapes *balanced_keyword(const std::string &name) const {
-    return options.lookup(name);
-  }
+  const callshapes *balanced_keyword(const std::string &name) const { return options.lookup(name); }
   bool balanced_extract_all() const { return options.extract_all; }
 };
 
@@ -169,8 +176,8 @@ void set_current_file_source_encoding(const char *encoding, const std::string &f
 }
 
 bool is_encoding_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_';
 }
 
 void python_scanner::try_to_extract_coding(const std::string &comment, int line) {
@@ -285,21 +292,38 @@ int python_scanner::phase7_getuc(int quote, bool triple, bool interpret_ansic,
     }
     if (interpret_ansic) {
       switch (c2) {
-        case '\n': continue;
+        case '\n':
+          continue;
         case '\\':
           ++*backslash_count;
           return UNICODE_BASE + '\\';
-        case '\'': case '"':
+        case '\'':
+        case '"':
           *backslash_count = 0;
           return UNICODE_BASE + c2;
-        case 'a': *backslash_count = 0; return UNICODE_BASE + 7;
-        case 'b': *backslash_count = 0; return UNICODE_BASE + 8;
-        case 'f': *backslash_count = 0; return UNICODE_BASE + 12;
-        case 'n': *backslash_count = 0; return UNICODE_BASE + 10;
-        case 'r': *backslash_count = 0; return UNICODE_BASE + 13;
-        case 't': *backslash_count = 0; return UNICODE_BASE + 9;
-        case 'v': *backslash_count = 0; return UNICODE_BASE + 11;
-        default: break;
+        case 'a':
+          *backslash_count = 0;
+          return UNICODE_BASE + 7;
+        case 'b':
+          *backslash_count = 0;
+          return UNICODE_BASE + 8;
+        case 'f':
+          *backslash_count = 0;
+          return UNICODE_BASE + 12;
+        case 'n':
+          *backslash_count = 0;
+          return UNICODE_BASE + 10;
+        case 'r':
+          *backslash_count = 0;
+          return UNICODE_BASE + 13;
+        case 't':
+          *backslash_count = 0;
+          return UNICODE_BASE + 9;
+        case 'v':
+          *backslash_count = 0;
+          return UNICODE_BASE + 11;
+        default:
+          break;
       }
       if (c2 >= '0' && c2 <= '7') {
         int n = c2 - '0';
@@ -431,7 +455,9 @@ void python_scanner::phase5_get(token_ty *tp) {
       case EOF:
         tp->type = token_type_eof;
         return;
-      case ' ': case '\t': case '\f':
+      case ' ':
+      case '\t':
+      case '\f':
         continue;
       case '\n':
         if (last_comment_line < last_non_comment_line) savable_comment_reset();
@@ -484,7 +510,8 @@ void python_scanner::phase5_get(token_ty *tp) {
       return;
     }
     switch (c) {
-      case '"': case '\'':
+      case '"':
+      case '\'':
         read_string(tp, c, true, false);
         return;
       case '(':

@@ -104,19 +104,37 @@ constexpr int nothing = -2;
 static int do_getc_escaped(int c, bool in_string) {
   script_input &in = st.in;
   switch (c) {
-    case EOF: return EOF;
-    case 'a': return 7;
-    case 'b': return 8;
-    case 'd': return 127;
-    case 'e': return 27;
-    case 'f': return 12;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'v': return 11;
-    case '\n': return nothing;
-    case ' ': return in_string ? nothing : ' ';
-    case 'M': case 'S': case 'H': case 'A': case 's': case 'C': case '^': {
+    case EOF:
+      return EOF;
+    case 'a':
+      return 7;
+    case 'b':
+      return 8;
+    case 'd':
+      return 127;
+    case 'e':
+      return 27;
+    case 'f':
+      return 12;
+    case 'n':
+      return 10;
+    case 'r':
+      return 13;
+    case 't':
+      return 9;
+    case 'v':
+      return 11;
+    case '\n':
+      return nothing;
+    case ' ':
+      return in_string ? nothing : ' ';
+    case 'M':
+    case 'S':
+    case 'H':
+    case 'A':
+    case 's':
+    case 'C':
+    case '^': {
       if (c != '^') {
         int c2 = in.do_getc();
         if (c2 == EOF) return EOF;
@@ -130,14 +148,19 @@ static int do_getc_escaped(int c, bool in_string) {
         if (x == nothing) return nothing;
       }
       switch (c) {
-        case 'M': return x | 0x80;
-        case 'S': return x >= 'a' && x <= 'z' ? x - 'a' + 'A' : x;
-        case 'C': case '^':
+        case 'M':
+          return x | 0x80;
+        case 'S':
+          return x >= 'a' && x <= 'z' ? x - 'a' + 'A' : x;
+        case 'C':
+        case '^':
           if (x == '?') return 127;
-          if (((x & ~0xa0) >= 'A' && (x & ~0xa0) <= 'Z') || ((x & 0x7f) >= 0x40 && (x & 0x7f) <= 0x5f))
+          if (((x & ~0xa0) >= 'A' && (x & ~0xa0) <= 'Z') ||
+              ((x & 0x7f) >= 0x40 && (x & 0x7f) <= 0x5f))
             return x & ~0x60;
           return x;
-        default: return x;
+        default:
+          return x;
       }
     }
     case 'x': {
@@ -145,9 +168,10 @@ static int do_getc_escaped(int c, bool in_string) {
       for (;;) {
         int c2 = in.do_getc();
         if (c2 == EOF) break;
-        int d = is_digit(c2) ? c2 - '0'
+        int d = is_digit(c2)               ? c2 - '0'
                 : (c2 >= 'a' && c2 <= 'f') ? c2 - 'a' + 10
-                : (c2 >= 'A' && c2 <= 'F') ? c2 - 'A' + 10 : -1;
+                : (c2 >= 'A' && c2 <= 'F') ? c2 - 'A' + 10
+                                           : -1;
         if (d < 0) {
           in.do_ungetc(c2);
           break;
@@ -226,11 +250,12 @@ static bool read_object_1(lisp_object *op, bool first_in_list, bool in_backquote
       case '(': {
         nesting_guard guard(in);
         if (guard.entered)
-          read_lisp_list(st, options, outer_context,
-                         [in_backquote](lisp_object *inner, flag_context ctx, int n) {
-                           read_object(inner, n == 0, in_backquote, ctx);
-                         },
-                         op);
+          read_lisp_list(
+              st, options, outer_context,
+              [in_backquote](lisp_object *inner, flag_context ctx, int n) {
+                read_object(inner, n == 0, in_backquote, ctx);
+              },
+              op);
         op->kind = obj_other;
         return true;
       }
@@ -285,8 +310,8 @@ static bool read_object_1(lisp_object *op, bool first_in_list, bool in_backquote
       case '.': {
         int c2 = in.do_getc();
         if (c2 != EOF) in.do_ungetc(c2);
-        if (c2 != EOF && (c2 <= ' ' || c2 == '"' || c2 == '\'' || c2 == '`' || c2 == ',' ||
-                          c2 == '(')) {
+        if (c2 != EOF &&
+            (c2 <= ' ' || c2 == '"' || c2 == '\'' || c2 == '`' || c2 == ',' || c2 == '(')) {
           op->kind = obj_dot;
           return true;
         }
@@ -298,10 +323,14 @@ static bool read_object_1(lisp_object *op, bool first_in_list, bool in_backquote
         switch (c2) {
           case EOF:
             return false;
-          case '\'': case ':': case 'S': case 's':
+          case '\'':
+          case ':':
+          case 'S':
+          case 's':
             skip_one(op, in_backquote);
             return true;
-          case '(': case '[':
+          case '(':
+          case '[':
             in.do_ungetc(c2);
             skip_one(op, in_backquote);
             return true;
@@ -333,7 +362,12 @@ static bool read_object_1(lisp_object *op, bool first_in_list, bool in_backquote
             if (c3 != EOF) in.do_ungetc(c3);
             return true;
           }
-          case 'B': case 'b': case 'O': case 'o': case 'X': case 'x':
+          case 'B':
+          case 'b':
+          case 'O':
+          case 'o':
+          case 'X':
+          case 'x':
             skip_sign_letters_digits();
             return true;
           case '@': {
@@ -347,7 +381,8 @@ static bool read_object_1(lisp_object *op, bool first_in_list, bool in_backquote
               if (in.do_getc() == EOF) break;
             continue;
           }
-          case '+': case '-': {
+          case '+':
+          case '-': {
             lisp_object feature;
             nesting_guard guard(in);
             if (guard.entered) read_object(&feature, false, in_backquote, null_context);
@@ -358,8 +393,7 @@ static bool read_object_1(lisp_object *op, bool first_in_list, bool in_backquote
           default:
             if (is_digit(c2)) {
               int c3;
-              while (is_digit(c3 = in.do_getc())) {
-              }
+              while (is_digit(c3 = in.do_getc())) {}
               if (c3 == '=') {
                 nesting_guard guard(in);
                 if (!guard.entered) return true;

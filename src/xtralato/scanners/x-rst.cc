@@ -48,8 +48,7 @@ struct rst_scanner {
   void ungetc_(int c) { pushback = c; }
 
   void check_read_error() {
-    if (ferror(fp))
-      error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_file_name);
+    if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_file_name);
   }
   void count_line() {
     if (line_number < INT_MAX) line_number++;

@@ -136,15 +136,31 @@ static void read_string(lisp_object *op) {
       c = st.in.do_getc();
       if (c == EOF) break;
       switch (c) {
-        case '\n': continue;
-        case '0': c = 0; break;
-        case 'a': c = 7; break;
-        case 'f': c = 12; break;
-        case 'n': c = 10; break;
-        case 'r': c = 13; break;
-        case 't': c = 9; break;
-        case 'v': c = 11; break;
-        default: break;
+        case '\n':
+          continue;
+        case '0':
+          c = 0;
+          break;
+        case 'a':
+          c = 7;
+          break;
+        case 'f':
+          c = 12;
+          break;
+        case 'n':
+          c = 10;
+          break;
+        case 'r':
+          c = 13;
+          break;
+        case 't':
+          c = 9;
+          break;
+        case 'v':
+          c = 11;
+          break;
+        default:
+          break;
       }
     }
     op->token.push_back(static_cast<char>(c));
@@ -194,7 +210,10 @@ static void read_object(lisp_object *op, flag_context outer_context) {
       case '\n':
         in.newline_seen();
         continue;
-      case '\t': case '\f': case '\r': case ' ':
+      case '\t':
+      case '\f':
+      case '\r':
+      case ' ':
         continue;
       case '"':
         read_string(op);
@@ -223,9 +242,9 @@ static void read_object(lisp_object *op, flag_context outer_context) {
       case '(': {
         nesting_guard guard(in);
         if (guard.entered)
-          read_lisp_list(st, options, outer_context,
-                         [](lisp_object *inner, flag_context ctx, int) { read_object(inner, ctx); },
-                         op);
+          read_lisp_list(
+              st, options, outer_context,
+              [](lisp_object *inner, flag_context ctx, int) { read_object(inner, ctx); }, op);
         op->kind = obj_other;
         in.code_seen();
         return;
@@ -239,7 +258,8 @@ static void read_object(lisp_object *op, flag_context outer_context) {
         if (c2 != '@' && c2 != EOF) in.do_ungetc(c2);
       }
         [[fallthrough]];
-      case '\'': case '`': {
+      case '\'':
+      case '`': {
         nesting_guard guard(in);
         if (guard.entered) skip_object();
         op->kind = obj_other;
@@ -276,7 +296,10 @@ static void read_object(lisp_object *op, flag_context outer_context) {
               in.do_getc();
             break;
           }
-          case 'T': case 't': case 'F': case 'f':
+          case 'T':
+          case 't':
+          case 'F':
+          case 'f':
             break;
           case '\\': {
             int c3 = in.do_getc();
@@ -286,12 +309,16 @@ static void read_object(lisp_object *op, flag_context outer_context) {
             }
             break;
           }
-          case '\'': case ',': case '.': {
+          case '\'':
+          case ',':
+          case '.': {
             nesting_guard guard(in);
             if (guard.entered) skip_object();
             break;
           }
-          case ':': case '&': case '*': {
+          case ':':
+          case '&':
+          case '*': {
             std::string tok;
             read_token(&tok, c2);
             break;
@@ -318,8 +345,18 @@ static void read_object(lisp_object *op, flag_context outer_context) {
             }
             break;
           }
-          case 'B': case 'b': case 'D': case 'd': case 'E': case 'e':
-          case 'I': case 'i': case 'O': case 'o': case 'X': case 'x': {
+          case 'B':
+          case 'b':
+          case 'D':
+          case 'd':
+          case 'E':
+          case 'e':
+          case 'I':
+          case 'i':
+          case 'O':
+          case 'o':
+          case 'X':
+          case 'x': {
             in.do_ungetc(c2);
             std::string tok;
             read_token(&tok, '#');
@@ -336,7 +373,13 @@ static void read_object(lisp_object *op, flag_context outer_context) {
             }
             break;
           }
-          case 'a': case 'c': case 'h': case 'l': case 's': case 'u': case 'y': {
+          case 'a':
+          case 'c':
+          case 'h':
+          case 'l':
+          case 's':
+          case 'u':
+          case 'y': {
             nesting_guard guard(in);
             if (guard.entered) skip_object();
             break;
@@ -376,7 +419,7 @@ static void read_object(lisp_object *op, flag_context outer_context) {
 
 void extract_scheme(FILE *fp, const char *real_filename, const char *logical_filename,
                     flag_context_list_table_ty *flag_table, msgdomain_list *mdlp) {
-  extract_lisp_family(st, options, {"tralato", "ntralato:1,2", "tralato-noop"}, fp,
-                      real_filename, logical_filename, flag_table, mdlp,
+  extract_lisp_family(st, options, {"tralato", "ntralato:1,2", "tralato-noop"}, fp, real_filename,
+                      logical_filename, flag_table, mdlp,
                       [](lisp_object *op) { read_object(op, null_context); });
 }

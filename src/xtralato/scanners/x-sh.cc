@@ -19,9 +19,9 @@ void x_sh_keyword(const char *name) { options.keyword(name); }
 void x_sh_extract_all() { options.extract_all = true; }
 
 void init_flag_table_sh() {
-  for (const char *spec : {"tralato:1:pass-sh-format", "ntralato:1:pass-sh-format",
-                           "ntralato:2:pass-sh-format", "eval_tralato:1:sh-format",
-                           "eval_ntralato:1:sh-format", "eval_ntralato:2:sh-format"})
+  for (const char *spec :
+       {"tralato:1:pass-sh-format", "ntralato:1:pass-sh-format", "ntralato:2:pass-sh-format",
+        "eval_tralato:1:sh-format", "eval_ntralato:1:sh-format", "eval_ntralato:2:sh-format"})
     xtralato_record_flag(spec);
 }
 
@@ -245,8 +245,7 @@ static void read_localized_string(flag_context context) {
     text.push_back(static_cast<char>(c & 0xff));
   }
   source_position pos{in.logical_file_name, static_cast<size_t>(line)};
-  remember_a_message(mlp, std::nullopt, std::move(text), context, &pos, nullptr,
-                     savable_comment);
+  remember_a_message(mlp, std::nullopt, std::move(text), context, &pos, nullptr, savable_comment);
   error_with_progname = false;
   error(0, 0,
         _("%s:%lu: warning: the syntax $\"...\" is deprecated due to security reasons; use "
@@ -275,16 +274,36 @@ static void read_ansi_c_string(word *wp) {
     c = phase2_getc();
     int p = plain(c);
     switch (p) {
-      case 'a': append(7); break;
-      case 'b': append(8); break;
-      case 'e': append(27); break;
-      case 'f': append(12); break;
-      case 'n': append(10); break;
-      case 'r': append(13); break;
-      case 't': append(9); break;
-      case 'v': append(11); break;
-      case '\\': append('\\'); break;
-      case '\'': append('\''); break;
+      case 'a':
+        append(7);
+        break;
+      case 'b':
+        append(8);
+        break;
+      case 'e':
+        append(27);
+        break;
+      case 'f':
+        append(12);
+        break;
+      case 'n':
+        append(10);
+        break;
+      case 'r':
+        append(13);
+        break;
+      case 't':
+        append(9);
+        break;
+      case 'v':
+        append(11);
+        break;
+      case '\\':
+        append('\\');
+        break;
+      case '\'':
+        append('\'');
+        break;
       case 'x': {
         int c2 = phase2_getc();
         auto hex = [](int v) {
@@ -529,9 +548,9 @@ static word_type read_command(int looking_for, flag_context outer_context) {
   bool skip_target = false;
   flag_context_list_iterator_ty iterator = null_context_list_iterator;
   for (;;) {
-    flag_context context = arg == 0 ? null_context
-                                    : inherited_context(outer_context,
-                                                        flag_context_list_iterator_advance(&iterator));
+    flag_context context =
+        arg == 0 ? null_context
+                 : inherited_context(outer_context, flag_context_list_iterator_advance(&iterator));
     word w;
     read_word(&w, looking_for, context);
     if (w.type == t_separator || w.type == t_backquote || w.type == t_paren || w.type == t_eof) {

@@ -30,8 +30,20 @@ static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 static bool is_binary_char(int c) {
   switch (c) {
-    case '%': case '&': case '*': case '+': case ',': case '-': case '/': case '<':
-    case '=': case '>': case '?': case '@': case '|': case '~':
+    case '%':
+    case '&':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '@':
+    case '|':
+    case '~':
       return true;
     default:
       return false;
@@ -49,7 +61,9 @@ static void phase2_get(token_ty *tp) {
   for (;;) {
     int c = in.do_getc();
     switch (c) {
-      case '\t': case '\r': case ' ':
+      case '\t':
+      case '\r':
+      case ' ':
         continue;
       case '\n':
         in.newline_seen();
@@ -178,8 +192,8 @@ void extract_smalltalk(FILE *fp, const char *real_filename, const char *logical_
         state = 0;
     } else if (token.type == tok_string) {
       if (state == 2) {
-        remember_a_message(mlp, std::nullopt, std::move(token.string), null_context, &pos,
-                           nullptr, savable_comment);
+        remember_a_message(mlp, std::nullopt, std::move(token.string), null_context, &pos, nullptr,
+                           savable_comment);
         state = 0;
       } else if (state == 3) {
         plural_mp = remember_a_message(mlp, std::nullopt, std::move(token.string), null_context,

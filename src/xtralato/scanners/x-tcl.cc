@@ -106,9 +106,12 @@ void tcl_scanner::phase1_ungetc(int c) {
 int tcl_scanner::phase2_getc() {
   if (phase2_pushback_length > 0) {
     int c = phase2_pushback[--phase2_pushback_length];
-    if (c == '\n' || c == BS_NL) in.line_number++;
-    else if (c == '{') brace_depth++;
-    else if (c == '}') brace_depth--;
+    if (c == '\n' || c == BS_NL)
+      in.line_number++;
+    else if (c == '{')
+      brace_depth++;
+    else if (c == '}')
+      brace_depth--;
     return c;
   }
   int c = phase1_getc();
@@ -122,9 +125,12 @@ int tcl_scanner::phase2_getc() {
 
 void tcl_scanner::phase2_ungetc(int c) {
   if (c == EOF) return;
-  if (c == '\n' || c == BS_NL) in.line_number--;
-  else if (c == '{') brace_depth--;
-  else if (c == '}') brace_depth++;
+  if (c == '\n' || c == BS_NL)
+    in.line_number--;
+  else if (c == '{')
+    brace_depth--;
+  else if (c == '}')
+    brace_depth++;
   if (phase2_pushback_length == 2) abort();
   phase2_pushback[phase2_pushback_length++] = c;
 }
@@ -139,14 +145,22 @@ int hex_value(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 int tcl_scanner::do_getc_escaped() {
   int c = phase1_getc();
   switch (c) {
-    case EOF: return '\\';
-    case 'a': return '\a';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'v': return '\v';
+    case EOF:
+      return '\\';
+    case 'a':
+      return '\a';
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'v':
+      return '\v';
     case 'x': {
       int n = 0;
       bool any = false;
@@ -323,8 +337,7 @@ void tcl_scanner::read_word(word *wp, looking_for_ty looking_for, flag_context c
     wp->type = t_separator;
     return;
   }
-  if (c == ';' || c == CL_BRACE || c == EOF ||
-      (c == ']' && looking_for == lf_blank_or_bracket)) {
+  if (c == ';' || c == CL_BRACE || c == EOF || (c == ']' && looking_for == lf_blank_or_bracket)) {
     wp->type = c == ';' ? t_separator : c == CL_BRACE ? t_brace : c == EOF ? t_eof : t_bracket;
     if (c != EOF) in.code_seen();
     return;
@@ -382,8 +395,9 @@ word_type tcl_scanner::read_command(looking_for_ty looking_for, flag_context out
   int n = 0;
   for (;; n++) {
     flag_context inner_context =
-        n == 0 ? null_context
-               : inherited_context(outer_context, flag_context_list_iterator_advance(&context_iter));
+        n == 0
+            ? null_context
+            : inherited_context(outer_context, flag_context_list_iterator_advance(&context_iter));
     word w;
     read_word(&w, looking_for, inner_context);
     // Texts are handed on as C strings: they end at the first NUL.
@@ -394,8 +408,7 @@ word_type tcl_scanner::read_command(looking_for_ty looking_for, flag_context out
     }
     if (w.type == t_string && options.extract_all) {
       source_position pos{in.logical_file_name, (size_t)w.line_number_at_start};
-      remember_a_message(mlp, std::nullopt, w.token, inner_context, &pos, nullptr,
-                         savable_comment);
+      remember_a_message(mlp, std::nullopt, w.token, inner_context, &pos, nullptr, savable_comment);
     }
     if (n == 0) {
       if (w.type == t_string) {

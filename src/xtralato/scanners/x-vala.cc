@@ -41,8 +41,8 @@ void init_flag_table_vala() {
        {"dtralato:2:pass-c-format", "dctralato:2:pass-c-format", "ntralato:1:pass-c-format",
         "ntralato:2:pass-c-format", "dntralato:2:pass-c-format", "dntralato:3:pass-c-format",
         "dptralato:2:pass-c-format", "dptralato2:3:pass-c-format", "_:1:pass-c-format",
-        "Q_:1:pass-c-format", "N_:1:pass-c-format", "NC_:2:pass-c-format",
-        "printf:1:c-format", "vprintf:1:c-format"})
+        "Q_:1:pass-c-format", "N_:1:pass-c-format", "NC_:2:pass-c-format", "printf:1:c-format",
+        "vprintf:1:c-format"})
     xtralato_record_flag(spec);
 }
 
@@ -187,7 +187,8 @@ void vala_scanner::scan_regex() {
   for (;;) {
     int c = phase1_getc();
     if (c == EOF) {
-      warning_at(line_number, N_("%s:%d: warning: regular expression literal terminated too early"));
+      warning_at(line_number,
+                 N_("%s:%d: warning: regular expression literal terminated too early"));
       return;
     }
     if (c == '/') break;
@@ -274,7 +275,9 @@ void vala_scanner::phase3_get(token_ty *tp) {
       case EOF:
         deliver(token_type_eof);
         return;
-      case ' ': case '\t': case '\f':
+      case ' ':
+      case '\t':
+      case '\f':
         continue;
       case '\n':
         if (last_comment_line < last_non_comment_line) savable_comment_reset();
@@ -294,7 +297,8 @@ void vala_scanner::phase3_get(token_ty *tp) {
         phase2_ungetc(c2);
         deliver(token_type_logic_operator);
         return;
-      case '&': case '|':
+      case '&':
+      case '|':
         c2 = phase2_getc();
         if (c2 == c) {
           deliver(token_type_logic_operator);
@@ -320,13 +324,26 @@ void vala_scanner::phase3_get(token_ty *tp) {
         deliver(token_type_character_constant);
         return;
       }
-      case '(': deliver(token_type_lparen); return;
-      case ')': deliver(token_type_rparen); return;
-      case '{': deliver(token_type_lbrace); return;
-      case '}': deliver(token_type_rbrace); return;
-      case ',': deliver(token_type_comma); return;
-      case ':': deliver(token_type_colon); return;
-      case '+': case '-':
+      case '(':
+        deliver(token_type_lparen);
+        return;
+      case ')':
+        deliver(token_type_rparen);
+        return;
+      case '{':
+        deliver(token_type_lbrace);
+        return;
+      case '}':
+        deliver(token_type_rbrace);
+        return;
+      case ',':
+        deliver(token_type_comma);
+        return;
+      case ':':
+        deliver(token_type_colon);
+        return;
+      case '+':
+      case '-':
         c2 = phase2_getc();
         if (c2 == c || c2 == '=') {
           deliver(token_type_other);
@@ -348,7 +365,8 @@ void vala_scanner::phase3_get(token_ty *tp) {
         phase2_ungetc(c2);
         deliver(token_type_assign);
         return;
-      case '<': case '>':
+      case '<':
+      case '>':
         c2 = phase2_getc();
         if (c2 == '=') {
           deliver(token_type_equality_test_operator);
@@ -383,9 +401,14 @@ void vala_scanner::phase3_get(token_ty *tp) {
         break;  // a number
       case '/':
         switch (last_token_type) {
-          case token_type_lparen: case token_type_lbrace: case token_type_assign:
-          case token_type_return: case token_type_plus: case token_type_minus:
-          case token_type_equality_test_operator: case token_type_logic_operator:
+          case token_type_lparen:
+          case token_type_lbrace:
+          case token_type_assign:
+          case token_type_return:
+          case token_type_plus:
+          case token_type_minus:
+          case token_type_equality_test_operator:
+          case token_type_logic_operator:
           case token_type_comma:
             scan_regex();
             deliver(token_type_regex_literal);

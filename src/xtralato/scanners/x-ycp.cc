@@ -12,10 +12,10 @@
 #include "src/xtralato/xg-script.h"
 
 void init_flag_table_ycp() {
-  for (const char *spec : {"sformat:1:ycp-format", "y2debug:1:ycp-format",
-                           "y2milestone:1:ycp-format", "y2warning:1:ycp-format",
-                           "y2error:1:ycp-format", "y2security:1:ycp-format",
-                           "y2internal:1:ycp-format"})
+  for (const char *spec :
+       {"sformat:1:ycp-format", "y2debug:1:ycp-format", "y2milestone:1:ycp-format",
+        "y2warning:1:ycp-format", "y2error:1:ycp-format", "y2security:1:ycp-format",
+        "y2internal:1:ycp-format"})
     xtralato_record_flag(spec);
 }
 
@@ -153,12 +153,18 @@ static int phase7_getc() {
         if (c == '"' || c == EOF) return EOF;
         if (c == '\\') continue;
         return c;
-      case 'b': return 8;
-      case 'f': return 12;
-      case 'n': return 10;
-      case 'r': return 13;
-      case 't': return 9;
-      default: return c;
+      case 'b':
+        return 8;
+      case 'f':
+        return 12;
+      case 'n':
+        return 10;
+      case 'r':
+        return 13;
+      case 't':
+        return 9;
+      default:
+        return c;
     }
   }
 }
@@ -180,7 +186,9 @@ static void phase5_get(token_ty *tp) {
   for (;;) {
     int c = phase2_getc();
     switch (c) {
-      case '\t': case '\r': case ' ':
+      case '\t':
+      case '\r':
+      case ' ':
         continue;
       case '\n':
         in.newline_seen();
@@ -198,9 +206,15 @@ static void phase5_get(token_ty *tp) {
         tp->type = token_type_string;
         tp->comment = add_reference(savable_comment);
         return;
-      case '(': tp->type = token_type_lparen; return;
-      case ')': tp->type = token_type_rparen; return;
-      case ',': tp->type = token_type_comma; return;
+      case '(':
+        tp->type = token_type_lparen;
+        return;
+      case ')':
+        tp->type = token_type_rparen;
+        return;
+      case ',':
+        tp->type = token_type_comma;
+        return;
       default:
         break;
     }
@@ -294,15 +308,16 @@ static void extract_all_parenthesized(message_list *mlp) {
         break;
       case token_type_comma:
         f.state = f.state == 2 ? 1 : 0;
-        f.context = inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.iterator));
+        f.context =
+            inherited_context(f.outer_context, flag_context_list_iterator_advance(&f.iterator));
         f.next_iterator = passthrough_context_list_iterator;
         break;
       case token_type_string: {
         source_position pos{in.logical_file_name, static_cast<size_t>(token.line_number)};
         if (f.state == 1) {
           if (!f.remembered) {
-            f.plural_mp = remember_a_message(mlp, std::nullopt, std::move(token.string),
-                                             f.context, &pos, nullptr, token.comment);
+            f.plural_mp = remember_a_message(mlp, std::nullopt, std::move(token.string), f.context,
+                                             &pos, nullptr, token.comment);
             f.remembered = true;
             f.state = 2;
           } else {
