@@ -34,6 +34,33 @@ enum balanced_token_kind {
   bt_other
 };
 
+// The kind of a token whose type has the usual enumerators
+// (token_type_eof, token_type_lparen, ..., token_type_symbol): what every
+// scanner over parentheses and brackets maps its tokens to.
+template <typename TokenType>
+constexpr balanced_token_kind balanced_kind_of(TokenType type) {
+  switch (type) {
+    case TokenType::token_type_eof:
+      return bt_eof;
+    case TokenType::token_type_lparen:
+      return bt_lparen;
+    case TokenType::token_type_rparen:
+      return bt_rparen;
+    case TokenType::token_type_lbracket:
+      return bt_lbracket;
+    case TokenType::token_type_rbracket:
+      return bt_rbracket;
+    case TokenType::token_type_comma:
+      return bt_comma;
+    case TokenType::token_type_string:
+      return bt_string;
+    case TokenType::token_type_symbol:
+      return bt_symbol;
+    default:
+      return bt_other;
+  }
+}
+
 struct balanced_frame : call_frame {
   balanced_token_kind terminator;
   balanced_frame(balanced_token_kind term, flag_context outer, flag_context_list_iterator_ty iter,

@@ -39,4 +39,41 @@ struct token_pushback {
   }
 };
 
+// Joins the string literal *TP with the literals that follow it after a
+// '+' ("a" + "b" is one string), reading tokens with GET and giving back
+// to PUSHBACK what does not belong to it.  A literal followed by a member
+// access ("b".length()) is not joined: the sum is then no constant.  The
+// token type names its kinds token_type_string_literal, token_type_plus
+// and token_type_dot.
+template <typename Token, typename Get, typename Pushback>
+void join_string_literals(Token *tp, Get &&get, Pushback &pushback) {
+  using type = decltype(tp->type);
+  for (;;) {
+    Token plus;
+    get(&plus);
+    if (plus.type != type::token_type_plus) {
+      pushback.push(&plus);
+      return;
+    }
+    Token next;
+    get(&next);
+    if (next.type != type::token_type_string_literal) {
+      pushback.push(&next);
+      pushback.push(&plus);
+      return;
+    }
+    Token after;
+    get(&after);
+    if (after.type == type::token_type_dot) {
+      pushback.push(&after);
+      pushback.push(&next);
+      pushback.push(&plus);
+      return;
+    }
+    tp->string += next.string;
+    drop_reference(next.comment);
+    pushback.push(&after);
+  }
+}
+
 #endif

@@ -512,32 +512,8 @@ void csharp_scanner::phase7_get(token_ty *tp) {
   }
   phase6_get(tp);
   if (tp->type != token_type_string_literal) return;
-  for (;;) {
-    token_ty plus;
-    phase6_get(&plus);
-    if (plus.type != token_type_plus) {
-      phase6_pushback.push(&plus);
-      return;
-    }
-    token_ty next;
-    phase6_get(&next);
-    if (next.type != token_type_string_literal) {
-      phase6_pushback.push(&next);
-      phase6_pushback.push(&plus);
-      return;
-    }
-    token_ty after;
-    phase6_get(&after);
-    if (after.type == token_type_dot) {
-      phase6_pushback.push(&after);
-      phase6_pushback.push(&next);
-      phase6_pushback.push(&plus);
-      return;
-    }
-    tp->string += next.string;
-    drop_reference(next.comment);
-    phase6_pushback.push(&after);
-  }
+  join_string_literals(
+      tp, [this](token_ty *t) { phase6_get(t); }, phase6_pushback);
 }
 
 }  // namespace

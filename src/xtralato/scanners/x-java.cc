@@ -538,34 +538,9 @@ void java_scanner::phase6_get(token_ty *tp) {
     return;
   }
   phase5_get(tp);
-  if (tp->type == token_type_string_literal && phase6_last != token_type_rparen) {
-    for (;;) {
-      token_ty plus;
-      phase5_get(&plus);
-      if (plus.type != token_type_plus) {
-        phase5_pushback.push(&plus);
-        break;
-      }
-      token_ty next;
-      phase5_get(&next);
-      if (next.type != token_type_string_literal) {
-        phase5_pushback.push(&next);
-        phase5_pushback.push(&plus);
-        break;
-      }
-      token_ty after;
-      phase5_get(&after);
-      if (after.type == token_type_dot) {
-        phase5_pushback.push(&after);
-        phase5_pushback.push(&next);
-        phase5_pushback.push(&plus);
-        break;
-      }
-      tp->string += next.string;
-      drop_reference(next.comment);
-      phase5_pushback.push(&after);
-    }
-  }
+  if (tp->type == token_type_string_literal && phase6_last != token_type_rparen)
+    join_string_literals(
+        tp, [this](token_ty *t) { phase5_get(t); }, phase5_pushback);
   phase6_last = tp->type;
 }
 

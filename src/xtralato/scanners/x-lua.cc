@@ -89,28 +89,7 @@ struct lua_scanner {
   typedef token_ty balanced_token;
   static constexpr bool balanced_source_encoding = true;
   void lex(token_ty *tp) { x_lua_lex(tp); }
-  balanced_token_kind balanced_kind(const token_ty &t) const {
-    switch (t.type) {
-      case token_type_eof:
-        return bt_eof;
-      case token_type_lparen:
-        return bt_lparen;
-      case token_type_rparen:
-        return bt_rparen;
-      case token_type_lbracket:
-        return bt_lbracket;
-      case token_type_rbracket:
-        return bt_rbracket;
-      case token_type_comma:
-        return bt_comma;
-      case token_type_string:
-        return bt_string;
-      case token_type_symbol:
-        return bt_symbol;
-      default:
-        return bt_other;
-    }
-  }
+  balanced_token_kind balanced_kind(const token_ty &t) const { return balanced_kind_of(t.type); }
   const callshapes *balanced_keyword(const std::string &name) const { return options.lookup(name); }
   void balanced_string(message_list *mlp, token_ty &token, balanced_frame &f);
 };

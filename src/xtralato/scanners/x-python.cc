@@ -129,28 +129,7 @@ struct python_scanner {
   void lex(token_ty *tp);
   void warning(const char *msgid, int line) { source_warning(msgid, logical_file_name, line); }
 
-  balanced_token_kind balanced_kind(const token_ty &t) const {
-    switch (t.type) {
-      case token_type_eof:
-        return bt_eof;
-      case token_type_lparen:
-        return bt_lparen;
-      case token_type_rparen:
-        return bt_rparen;
-      case token_type_lbracket:
-        return bt_lbracket;
-      case token_type_rbracket:
-        return bt_rbracket;
-      case token_type_comma:
-        return bt_comma;
-      case token_type_string:
-        return bt_string;
-      case token_type_symbol:
-        return bt_symbol;
-      default:
-        return bt_other;
-    }
-  }
+  balanced_token_kind balanced_kind(const token_ty &t) const { return balanced_kind_of(t.type); }
   const callshapes *balanced_keyword(const std::string &name) const { return options.lookup(name); }
   bool balanced_extract_all() const { return options.extract_all; }
 };
