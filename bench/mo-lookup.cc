@@ -77,11 +77,12 @@ figures measure(const std::vector<std::string> &keys, const moro::mo_catalog *ca
 }
 
 void report(const char *label, const figures &f) {
-  printf("%s: lookup %.0f ns, probe %.0f ns (medians of %zu passes), lookup / probe %.2f "
-         "(median; %.2f-%.2f)\n",
-         label, median(f.lookup), median(f.probe), f.lookup.size(), median(f.ratio),
-         *std::min_element(f.ratio.begin(), f.ratio.end()),
-         *std::max_element(f.ratio.begin(), f.ratio.end()));
+  printf(
+      "%s: lookup %.0f ns, probe %.0f ns (medians of %zu passes), lookup / probe %.2f "
+      "(median; %.2f-%.2f)\n",
+      label, median(f.lookup), median(f.probe), f.lookup.size(), median(f.ratio),
+      *std::min_element(f.ratio.begin(), f.ratio.end()),
+      *std::max_element(f.ratio.begin(), f.ratio.end()));
 }
 
 }  // namespace

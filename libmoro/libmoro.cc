@@ -320,7 +320,7 @@ __attribute__((noinline)) void view_program_locale_copy(locale_view *v, bool wan
 #endif
 }
 
-inline void view_locale(locale_view *v, bool want_codeset) {
+__attribute__((always_inline)) inline void view_locale(locale_view *v, bool want_codeset) {
   const char *name = nullptr, *codeset = nullptr;
 #ifdef NL_LOCALE_NAME
   locale_t own = uselocale((locale_t)0);
@@ -484,7 +484,8 @@ void fill_cache(state &s, thread_cache *c) {
 // Whether the cached context is still the one of this call.  Every part is
 // compared, so that a change between two calls is never missed; the cheap
 // parts come first.
-inline bool context_unchanged(const thread_cache *c, const char *dom) {
+__attribute__((always_inline)) inline bool context_unchanged(const thread_cache *c,
+                                                             const char *dom) {
   if (c->generation != generation.load(std::memory_order_acquire)) return false;
   if (!same_optional(c->has_domain, c->domain, dom)) return false;
   if (!env_unchanged(c)) return false;
@@ -547,8 +548,9 @@ __attribute__((noinline)) const char *convert_found(loaded_file *f, const thread
 // The translation in the context C, or null.  The checks of the context do
 // not touch errno; the steps that may (opening files, converting, copying
 // the locale) keep it.
-inline const char *lookup_in(thread_cache *c, const char *dom, const char *msgid, bool plural,
-                             unsigned long n) {
+__attribute__((always_inline)) inline const char *lookup_in(thread_cache *c, const char *dom,
+                                                            const char *msgid, bool plural,
+                                                            unsigned long n) {
   if (!context_unchanged(c, dom)) {
     int saved_errno = errno;
     refresh(c, dom);
@@ -594,8 +596,8 @@ __attribute__((noinline)) const char *lookup_without_cache(const char *dom, cons
 }
 
 // The translation, or null.
-inline const char *lookup(const char *domainname, const char *msgid, bool plural,
-                          unsigned long n) {
+__attribute__((always_inline)) inline const char *lookup(const char *domainname, const char *msgid,
+                                                         bool plural, unsigned long n) {
   const char *dom = domainname != nullptr && *domainname != '\0' ? domainname : nullptr;
   thread_cache *c = tcache;
   if (c == nullptr) return lookup_without_cache(dom, msgid, plural, n);

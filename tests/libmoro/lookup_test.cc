@@ -173,8 +173,8 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
     std::function<void()> change;
     const char *msgid;
     const char *expected;
-    bool equal = true;              // else: anything but EXPECTED
-    const char *domain = nullptr;   // else the current domain
+    bool equal = true;             // else: anything but EXPECTED
+    const char *domain = nullptr;  // else the current domain
   };
   const step steps[] = {
       {"first lookup", [] { setenv("TRALATO_AFTER", "1", 1); }, "Hello", "Hallo"},
@@ -239,8 +239,8 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
     for (const step &st : steps) {
       SCOPED_TRACE(st.what);
       st.change();
-      const char *got = st.domain != nullptr ? libmoro_dtralato(st.domain, st.msgid)
-                                             : libmoro_tralato(st.msgid);
+      const char *got =
+          st.domain != nullptr ? libmoro_dtralato(st.domain, st.msgid) : libmoro_tralato(st.msgid);
       if (st.equal)
         EXPECT_STREQ(got, st.expected);
       else
