@@ -144,5 +144,41 @@ int main(int argc, char **argv) {
   }
   cv.notify_one();
   parked.join();
+
+  // Several threads looking up at once: in the program's locale each lookup
+  // copies it under the C library's lock, which the threads then contend
+  // for; with a locale of their own (uselocale) they do not.
+  const int nthreads = 4;
+  for (bool own : {false, true}) {
+    std::vector<std::thread> threads;
+    std::vector<double> per_lookup(nthreads);
+    for (int t = 0; t < nthreads; t++)
+      threads.emplace_back([&, t] {
+        locale_t loc = (locale_t)0;
+        if (own) {
+          loc = newlocale(LC_ALL_MASK, "C.UTF-8", (locale_t)0);
+          if (loc != (locale_t)0) uselocale(loc);
+        }
+        auto start = std::chrono::steady_clock::now();
+        size_t n = 0;
+        for (size_t i = 0; i < keys.size(); i++) {
+          const std::string &k = keys[(i + t * keys.size() / nthreads) % keys.size()];
+          if (libmoro_dtralato(argv[2], k.c_str()) != k.c_str()) n++;
+        }
+        per_lookup[t] = seconds_since(start) * 1e9 / keys.size();
+        if (n != translated) per_lookup[t] = -1;
+        if (loc != (locale_t)0) {
+          uselocale(LC_GLOBAL_LOCALE);
+          freelocale(loc);
+        }
+      });
+    for (auto &t : threads) t.join();
+    if (*std::min_element(per_lookup.begin(), per_lookup.end()) < 0) {
+      fprintf(stderr, "%s: threads disagree on the translations\n", argv[0]);
+      return 1;
+    }
+    printf("%d threads at once, %s: %.0f ns per lookup (median of the threads)\n", nthreads,
+           own ? "each with a locale of its own" : "in the program's locale", median(per_lookup));
+  }
   return 0;
 }
