@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <condition_variable>
 #include <cstdlib>
@@ -273,6 +274,37 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
   libmoro_textdomain("messages");
   freelocale(own);
   freelocale(plain);
+}
+
+// Callers read errno after a call whose message is looked up in the same
+// expression: opening catalogs, converting and copying the locale must not
+// change it.
+TEST_F(Lookup, LookupsKeepErrno) {
+  install(dir.path(), "de", "d13", catalog("ISO-8859-1", "", {{"Mayor", "B\xfcrgermeister"}}));
+  libmoro_bindtextdomain("d13", dir.path().c_str());
+  auto kept = [](const std::function<const char *()> &call) {
+    errno = EACCES;
+    call();
+    return errno == EACCES;
+  };
+  EXPECT_TRUE(kept([] { return libmoro_dtralato("d13-missing", "Mayor"); }));
+  EXPECT_TRUE(kept([] { return libmoro_dtralato("d13", "Mayor"); }));  // converted
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread parked([&] {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return done; });
+  });
+  setenv("LANGUAGE", "fr:de", 1);
+  EXPECT_TRUE(kept([] { return libmoro_dtralato("d13", "Mayor"); }));
+  EXPECT_STREQ(libmoro_dtralato("d13", "Mayor"), "B\xc3\xbcrgermeister");
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    done = true;
+  }
+  cv.notify_one();
+  parked.join();
 }
 
 TEST_F(Lookup, CorruptFileIsTreatedAsAbsent) {
