@@ -156,6 +156,9 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
   install(dir.path(), "fr", "d11", catalog("UTF-8", "", {{"Hello", "Bonjour"}}));
   install(other.path(), "de", "d11", catalog("UTF-8", "", {{"Hello", "Servus"}}));
   install(dir.path(), "de", "d12", catalog("UTF-8", "", {{"Hello", "Guten Tag"}}));
+  // Found under one spelling of the locale's name only: "C.utf8" is tried as
+  // itself and "C", never as "C.UTF-8".
+  install(dir.path(), "C.UTF-8", "d14", catalog("UTF-8", "", {{"Hello", "Hi there"}}));
   auto utf8_locale = [] {
     if (setlocale(LC_ALL, "C.UTF-8") == nullptr) setlocale(LC_ALL, "C.utf8");
   };
@@ -177,7 +180,7 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
     bool equal = true;             // else: anything but EXPECTED
     const char *domain = nullptr;  // else the current domain
   };
-  const step steps[] = {
+  std::vector<step> steps = {
       {"first lookup", [] { setenv("TRALATO_AFTER", "1", 1); }, "Hello", "Hallo"},
       // Replaced while another variable follows it: the same number of
       // entries, the same last one.
@@ -225,6 +228,17 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
       {"C locale", [] { setlocale(LC_ALL, "C"); }, "Hello", "Hello"},
       {"back to C.UTF-8", utf8_locale, "Hello", "Guten Tag"},
   };
+  // Two names of one locale, where the C library knows both.
+  if (setlocale(LC_ALL, "C.utf8") != nullptr && setlocale(LC_ALL, "C.UTF-8") != nullptr) {
+    auto at = steps.begin();
+    while (strcmp(at->what, "LANGUAGE removed") != 0) ++at;
+    const char *d14 = "d14";
+    steps.insert(at + 1, {{"the locale's own name", [] {}, "Hello", "Hi there", true, d14},
+                          {"another name of the same locale",
+                           [] { setlocale(LC_MESSAGES, "C.utf8"); }, "Hello", "Hello", true, d14},
+                          {"the first name again", [] { setlocale(LC_MESSAGES, "C.UTF-8"); },
+                           "Hello", "Hi there", true, d14}});
+  }
   auto run = [&] {
     // Each round starts from the same context.
     utf8_locale();
@@ -236,6 +250,7 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
     memcpy(domain_buf, "d11", 3);
     libmoro_bindtextdomain("d11", dir.path().c_str());
     libmoro_bindtextdomain("d12", dir.path().c_str());
+    libmoro_bindtextdomain("d14", dir.path().c_str());
     libmoro_textdomain("d11");
     for (const step &st : steps) {
       SCOPED_TRACE(st.what);
