@@ -5,6 +5,7 @@
 # compiled as a Qt .qm file and as MO; the Java writer in both layouts (source
 # only, and compiled with the Java compiler).
 # Usage: bench/mo-bench.sh BUILD_DIR [COUNT]
+# (LOOKUP_PASSES sets the number of lookup passes whose medians are printed.)
 set -eu
 build=${1:?usage: $0 BUILD_DIR [COUNT]}
 count=${2:-100000}
@@ -51,7 +52,8 @@ timed "pocompile --java (10,000, javac)" \
 timed "pocompile --java2 (10,000, javac)" \
   "$build/bin/pocompile" --java2 -d "$work/classes" "$work/small.po"
 ls -l "$work/de/LC_MESSAGES/big.mo" | awk '{print "MO file size: " $5 " bytes"}'
+passes=${LOOKUP_PASSES:-9}
 echo "hashed:"
-"$build/bench/mo-lookup" "$work" big de
+"$build/bench/mo-lookup" "$work" big de "$passes"
 echo "binary search (--no-hash):"
-"$build/bench/mo-lookup" "$work" big nh
+"$build/bench/mo-lookup" "$work" big nh "$passes"

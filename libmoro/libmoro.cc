@@ -281,34 +281,69 @@ const char *nth_form(const char *p, size_t len, unsigned long k) {
   return p;
 }
 
-// The translation, or null.
-// The name of the LC_MESSAGES locale in effect for this thread: its own
-// (uselocale) when it has one, else the program's.  The string that
-// setlocale returns is freed by the next setlocale of any thread, so the
-// program's locale is read from a copy that the C library makes under its
-// own lock.
-static bool messages_locale(std::string *name) {
+// The LC_MESSAGES locale name and the codeset in effect for this thread:
+// its own locale's (uselocale) when it has one, else the program's.  The
+// strings stay valid while the view lives.  The names that setlocale leaves
+// in the program's locale are freed by the next setlocale of any thread, so
+// with other threads running they are read from a copy that the C library
+// makes under its own lock; alone, the thread reads them in place.
+struct locale_view {
+  const char *name = "";
+  const char *codeset = "";
+  locale_t copy = (locale_t)0;
+  locale_view() = default;
+  locale_view(const locale_view &) = delete;
+  locale_view &operator=(const locale_view &) = delete;
+  ~locale_view() {
+    if (copy != (locale_t)0) freelocale(copy);
+  }
+};
+
+// The locale of a thread that shares the program's, when other threads may
+// change it: read from a copy.  Without memory for the copy the locale is
+// unknown, and nothing is translated until a later call can read it.
+__attribute__((noinline)) void view_program_locale_copy(locale_view *v, bool want_codeset) {
+#ifdef NL_LOCALE_NAME
+  int saved_errno = errno;
+  v->copy = duplocale(LC_GLOBAL_LOCALE);
+  errno = saved_errno;
+  if (v->copy == (locale_t)0) return;
+  const char *name = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), v->copy);
+  if (name != nullptr) v->name = name;
+  if (want_codeset) {
+    const char *codeset = nl_langinfo_l(CODESET, v->copy);
+    if (codeset != nullptr) v->codeset = codeset;
+  }
+#else
+  (void)v;
+  (void)want_codeset;
+#endif
+}
+
+__attribute__((always_inline)) inline void view_locale(locale_view *v, bool want_codeset) {
+  const char *name = nullptr, *codeset = nullptr;
 #ifdef NL_LOCALE_NAME
   locale_t own = uselocale((locale_t)0);
   if (own != LC_GLOBAL_LOCALE && own != (locale_t)0) {
-    const char *p = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), own);
-    if (p == nullptr || *p == '\0') return false;
-    name->assign(p);
-    return true;
-  }
-  locale_t global = duplocale(LC_GLOBAL_LOCALE);
-  if (global != (locale_t)0) {
-    const char *p = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), global);
-    bool ok = p != nullptr && *p != '\0';
-    if (ok) name->assign(p);
-    freelocale(global);
-    return ok;
-  }
+    name = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), own);
+    if (want_codeset) codeset = nl_langinfo_l(CODESET, own);
+  } else
+#if HAVE_SINGLE_THREADED
+      if (__libc_single_threaded) {
+    name = nl_langinfo(NL_LOCALE_NAME(LC_MESSAGES));
+    if (want_codeset) codeset = nl_langinfo(CODESET);
+  } else
 #endif
-  const char *p = setlocale(LC_MESSAGES, nullptr);
-  if (p == nullptr) return false;
-  name->assign(p);
-  return true;
+  {
+    view_program_locale_copy(v, want_codeset);
+    return;
+  }
+#else
+  name = setlocale(LC_MESSAGES, nullptr);
+  if (want_codeset) codeset = nl_langinfo(CODESET);
+#endif
+  if (name != nullptr) v->name = name;
+  if (codeset != nullptr) v->codeset = codeset;
 }
 
 // Bumped (under the mutex) whenever a binding or the current domain
@@ -327,6 +362,9 @@ struct thread_cache {
   bool has_output_charset = false;
   std::string output_charset;
   std::string codeset;
+  // Whether the codeset decides anything: not when nothing is translated,
+  // nor when OUTPUT_CHARSET names the target.
+  bool codeset_matters = true;
   bool has_domain = false;  // a domain was named (else the current one)
   std::string domain;
   bool none = false;   // this context translates nothing
@@ -336,7 +374,6 @@ struct thread_cache {
     bool identity;  // the catalog is already in the target charset
   };
   std::vector<file> files;
-  std::string scratch;  // the program's locale name as just read
   // Where LANGUAGE and OUTPUT_CHARSET were found in the environment (see
   // env_unchanged).
   char **env = nullptr;
@@ -346,16 +383,22 @@ struct thread_cache {
   size_t language_index = 0;
   const char *output_charset_entry = nullptr;
   size_t output_charset_index = 0;
-  ~thread_cache();
 };
 
-// Set when the thread's cache is destroyed at thread or process exit: later
-// lookups (from exit handlers) fill a cache of their own for each call.
+// The thread's cache is reached through a plain pointer: a thread_local
+// with a constructor would cost a guard on every lookup.  The holder,
+// touched only when the cache is made, frees it at thread exit; lookups after
+// that (from exit handlers) fill a cache of their own for each call.
+thread_local thread_cache *tcache = nullptr;
 thread_local bool cache_gone = false;
-thread_local thread_cache tcache;
-thread_cache::~thread_cache() {
-  if (this == &tcache) cache_gone = true;
-}
+struct cache_holder {
+  std::unique_ptr<thread_cache> cache;
+  ~cache_holder() {
+    tcache = nullptr;
+    cache_gone = true;
+  }
+};
+thread_local cache_holder tcache_holder;
 
 bool same_optional(bool had, const std::string &cached, const char *now) {
   return now == nullptr ? !had : had && strcmp(cached.c_str(), now) == 0;
@@ -419,12 +462,14 @@ void read_env(thread_cache *c, const char **language, const char **output_charse
 void fill_cache(state &s, thread_cache *c) {
   c->files.clear();
   c->none = true;
+  c->codeset_matters = false;
   const std::string &locale_name = c->locale_name;
   if (locale_name.empty() || locale_name == "C" || locale_name == "POSIX") return;
   const std::string domain = c->has_domain ? c->domain : s.current_domain;
   // A domain name is a file name: no directory parts.
   if (domain.find('/') != std::string::npos) return;
-  c->target = c->has_output_charset && !c->output_charset.empty() ? c->output_charset : c->codeset;
+  c->codeset_matters = !(c->has_output_charset && !c->output_charset.empty());
+  c->target = c->codeset_matters ? c->codeset : c->output_charset;
   auto b = s.bindings.find(domain);
   const std::string &dir = b != s.bindings.end() ? b->second : s.default_dir;
   for (loaded_file *f : search_list(s, dir, domain, locale_name.c_str(),
@@ -436,75 +481,80 @@ void fill_cache(state &s, thread_cache *c) {
   c->none = false;
 }
 
-const char *lookup(const char *domainname, const char *msgid, bool plural, unsigned long n) {
-  state &s = st();
-  std::unique_ptr<thread_cache> local;
-  if (cache_gone) local = std::make_unique<thread_cache>();
-  thread_cache *c = cache_gone ? local.get() : &tcache;
+// Whether the cached context is still the one of this call.  Every part is
+// compared, so that a change between two calls is never missed; the cheap
+// parts come first.
+__attribute__((always_inline)) inline bool context_unchanged(const thread_cache *c,
+                                                             const char *dom) {
+  if (c->generation != generation.load(std::memory_order_acquire)) return false;
+  if (!same_optional(c->has_domain, c->domain, dom)) return false;
+  if (!env_unchanged(c)) return false;
+  locale_view v;
+  view_locale(&v, c->codeset_matters);
+  if (strcmp(c->locale_name.c_str(), v.name) != 0) return false;
+  return !c->codeset_matters || strcmp(c->codeset.c_str(), v.codeset) == 0;
+}
 
-  // The context of this call, compared with the cached one as it is read.
+// Reads the whole context of this call into C and, when any part of it
+// changed, finds the files for it under the mutex.
+__attribute__((noinline)) void refresh(thread_cache *c, const char *dom) {
   bool same = c->generation == generation.load(std::memory_order_acquire);
-  const char *own_name = nullptr;
-  locale_t own = uselocale((locale_t)0);
-#ifdef NL_LOCALE_NAME
-  if (own != LC_GLOBAL_LOCALE && own != (locale_t)0) {
-    own_name = nl_langinfo_l(NL_LOCALE_NAME(LC_MESSAGES), own);
-    if (own_name == nullptr) own_name = "";
-    if (strcmp(c->locale_name.c_str(), own_name) != 0) {
+  {
+    locale_view v;
+    view_locale(&v, true);
+    if (strcmp(c->locale_name.c_str(), v.name) != 0) {
       same = false;
-      c->locale_name.assign(own_name);
+      c->locale_name.assign(v.name);
+    }
+    if (strcmp(c->codeset.c_str(), v.codeset) != 0) {
+      same = false;
+      c->codeset.assign(v.codeset);
     }
   }
-#endif
-#if defined(NL_LOCALE_NAME) && HAVE_SINGLE_THREADED
-  // With no other thread, nobody can free the program's locale name while
-  // it is read: no copy is needed (the copy costs more than the probe).
-  if (own_name == nullptr && __libc_single_threaded) {
-    own_name = nl_langinfo(NL_LOCALE_NAME(LC_MESSAGES));
-    if (own_name == nullptr) own_name = "";
-    if (strcmp(c->locale_name.c_str(), own_name) != 0) {
-      same = false;
-      c->locale_name.assign(own_name);
-    }
-  }
-#endif
-  if (own_name == nullptr) {
-    std::string &name = c->scratch;
-    if (!messages_locale(&name)) name.clear();
-    if (c->locale_name != name) {
-      same = false;
-      c->locale_name.swap(name);
-    }
-  }
-  // A scan of the environment costs as much as the probe itself: it is
-  // skipped while the environment is provably the same.
-  if (c->generation == 0 || !env_unchanged(c)) {
-    const char *language, *output_charset;
-    read_env(c, &language, &output_charset);
-    if (!same_optional(c->has_language, c->language, language)) {
-      same = false;
-      set_optional(&c->has_language, &c->language, language);
-    }
-    if (!same_optional(c->has_output_charset, c->output_charset, output_charset)) {
-      same = false;
-      set_optional(&c->has_output_charset, &c->output_charset, output_charset);
-    }
-  }
-  // The character set, too, is the thread's own when it has a locale.
-  const char *codeset = nl_langinfo(CODESET);
-  if (strcmp(c->codeset.c_str(), codeset) != 0) {
+  const char *language, *output_charset;
+  read_env(c, &language, &output_charset);
+  if (!same_optional(c->has_language, c->language, language)) {
     same = false;
-    c->codeset.assign(codeset);
+    set_optional(&c->has_language, &c->language, language);
   }
-  const char *dom = domainname != nullptr && *domainname != '\0' ? domainname : nullptr;
+  if (!same_optional(c->has_output_charset, c->output_charset, output_charset)) {
+    same = false;
+    set_optional(&c->has_output_charset, &c->output_charset, output_charset);
+  }
   if (!same_optional(c->has_domain, c->domain, dom)) {
     same = false;
     set_optional(&c->has_domain, &c->domain, dom);
   }
-  if (!same) {
-    std::lock_guard<std::mutex> lock(s.mu);
-    c->generation = generation.load(std::memory_order_relaxed);
-    fill_cache(s, c);
+  if (same) return;
+  state &s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  c->generation = generation.load(std::memory_order_relaxed);
+  fill_cache(s, c);
+}
+
+// Converts a translation found in a catalog of another charset; under the
+// mutex, since the converted strings are shared.
+__attribute__((noinline)) const char *convert_found(loaded_file *f, const thread_cache *c,
+                                                    size_t index, const char *trans, size_t *len) {
+  state &s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  bool identity;
+  const std::string *conv = converted(f, c->target, index, trans, *len, &identity);
+  if (conv == nullptr) return nullptr;
+  *len = conv->size();
+  return conv->c_str();
+}
+
+// The translation in the context C, or null.  The checks of the context do
+// not touch errno; the steps that may (opening files, converting, copying
+// the locale) keep it.
+__attribute__((always_inline)) inline const char *lookup_in(thread_cache *c, const char *dom,
+                                                            const char *msgid, bool plural,
+                                                            unsigned long n) {
+  if (!context_unchanged(c, dom)) {
+    int saved_errno = errno;
+    refresh(c, dom);
+    errno = saved_errno;
   }
   if (c->none) return nullptr;
 
@@ -516,12 +566,10 @@ const char *lookup(const char *domainname, const char *msgid, bool plural, unsig
     // An empty translation stands for none.
     if (len == 0) continue;
     if (!cf.identity) {
-      std::lock_guard<std::mutex> lock(s.mu);
-      bool identity;
-      const std::string *conv = converted(f, c->target, index, trans, len, &identity);
-      if (conv == nullptr) return nullptr;
-      trans = conv->c_str();
-      len = conv->size();
+      int saved_errno = errno;
+      trans = convert_found(f, c, index, trans, &len);
+      errno = saved_errno;
+      if (trans == nullptr) return nullptr;
     }
     if (!plural) return trans;
     bool error = false;
@@ -532,6 +580,28 @@ const char *lookup(const char *domainname, const char *msgid, bool plural, unsig
     return form;
   }
   return nullptr;
+}
+
+// The first lookup of a thread makes its cache; one after the thread's exit
+// handlers destroyed it works with a cache of its own.
+__attribute__((noinline)) const char *lookup_without_cache(const char *dom, const char *msgid,
+                                                           bool plural, unsigned long n) {
+  if (cache_gone) {
+    thread_cache local;
+    return lookup_in(&local, dom, msgid, plural, n);
+  }
+  tcache_holder.cache = std::make_unique<thread_cache>();
+  tcache = tcache_holder.cache.get();
+  return lookup_in(tcache, dom, msgid, plural, n);
+}
+
+// The translation, or null.
+__attribute__((always_inline)) inline const char *lookup(const char *domainname, const char *msgid,
+                                                         bool plural, unsigned long n) {
+  const char *dom = domainname != nullptr && *domainname != '\0' ? domainname : nullptr;
+  thread_cache *c = tcache;
+  if (c == nullptr) return lookup_without_cache(dom, msgid, plural, n);
+  return lookup_in(c, dom, msgid, plural, n);
 }
 
 std::atomic<bool> threads_seen{false};
@@ -569,18 +639,14 @@ const char *libmoro_textdomain(const char *domain) {
 
 const char *libmoro_dtralato(const char *domain, const char *msgid) {
   if (msgid == nullptr) return nullptr;
-  int saved_errno = errno;
   const char *r = lookup(domain, msgid, false, 0);
-  errno = saved_errno;
   return r != nullptr ? r : msgid;
 }
 
 const char *libmoro_dntralato(const char *domain, const char *msgid, const char *msgid_plural,
                               unsigned long n) {
   if (msgid == nullptr) return nullptr;
-  int saved_errno = errno;
   const char *r = lookup(domain, msgid, true, n);
-  errno = saved_errno;
   if (r != nullptr) return r;
   return n == 1 || msgid_plural == nullptr ? msgid : msgid_plural;
 }

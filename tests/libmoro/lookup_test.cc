@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,55 +146,180 @@ TEST_F(Lookup, ConvertsToTheLocaleOrOutputCharset) {
 }
 
 // A lookup reuses what the previous one found while its context stays the
-// same: every change between two calls must still be seen.
+// same: every change between two calls must still be seen, both alone and
+// with another thread alive (the program's locale is then read another way).
 TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
   harness::temp_dir other;
-  install(dir.path(), "de", "d11", catalog("UTF-8", "", {{"Hello", "Hallo"}}));
+  const char *mayor_utf8 = "B\xc3\xbcrgermeister";
+  install(dir.path(), "de", "d11",
+          catalog("UTF-8", "", {{"Hello", "Hallo"}, {"Mayor", mayor_utf8}}));
   install(dir.path(), "fr", "d11", catalog("UTF-8", "", {{"Hello", "Bonjour"}}));
   install(other.path(), "de", "d11", catalog("UTF-8", "", {{"Hello", "Servus"}}));
   install(dir.path(), "de", "d12", catalog("UTF-8", "", {{"Hello", "Guten Tag"}}));
-  libmoro_bindtextdomain("d11", dir.path().c_str());
-  libmoro_bindtextdomain("d12", dir.path().c_str());
-  libmoro_textdomain("d11");
+  // Found under one spelling of the locale's name only: "C.utf8" is tried as
+  // itself and "C", never as "C.UTF-8".
+  install(dir.path(), "C.UTF-8", "d14", catalog("UTF-8", "", {{"Hello", "Hi there"}}));
+  auto utf8_locale = [] {
+    if (setlocale(LC_ALL, "C.UTF-8") == nullptr) setlocale(LC_ALL, "C.utf8");
+  };
+  auto utf8_object = [] {
+    locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", (locale_t)0);
+    return l != (locale_t)0 ? l : newlocale(LC_ALL_MASK, "C.utf8", (locale_t)0);
+  };
+  locale_t own = utf8_object();
+  locale_t plain = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  ASSERT_NE(own, (locale_t)0);
+  ASSERT_NE(plain, (locale_t)0);
   static char in_place[] = "LANGUAGE=de";
+  static char domain_buf[] = "d11";
   struct step {
     const char *what;
     std::function<void()> change;
+    const char *msgid;
     const char *expected;
+    bool equal = true;             // else: anything but EXPECTED
+    const char *domain = nullptr;  // else the current domain
   };
-  const step steps[] = {
-      {"first lookup", [] { setenv("TRALATO_AFTER", "1", 1); }, "Hallo"},
+  std::vector<step> steps = {
+      {"first lookup", [] { setenv("TRALATO_AFTER", "1", 1); }, "Hello", "Hallo"},
       // Replaced while another variable follows it: the same number of
       // entries, the same last one.
-      {"LANGUAGE replaced", [] { setenv("LANGUAGE", "fr", 1); }, "Bonjour"},
-      {"variable added after it", [] { setenv("TRALATO_LATER", "2", 1); }, "Bonjour"},
-      {"LANGUAGE removed", [] { unsetenv("LANGUAGE"); }, "Hello"},
-      {"LANGUAGE added again", [] { setenv("LANGUAGE", "de", 1); }, "Hallo"},
-      {"a variable before it removed", [] { unsetenv("TRALATO_AFTER"); }, "Hallo"},
-      {"LANGUAGE from putenv", [] { putenv(in_place); }, "Hallo"},
-      {"...changed in place", [] { memcpy(in_place + 9, "fr", 2); }, "Bonjour"},
-      {"directory rebound",
-       [&] {
-         setenv("LANGUAGE", "de", 1);
-         libmoro_bindtextdomain("d11", other.path().c_str());
-       },
-       "Servus"},
-      {"current domain changed", [] { libmoro_textdomain("d12"); }, "Guten Tag"},
-      {"C locale", [] { setlocale(LC_ALL, "C"); }, "Hello"},
-      {"back to C.UTF-8",
+      {"LANGUAGE replaced", [] { setenv("LANGUAGE", "fr", 1); }, "Hello", "Bonjour"},
+      {"variable added after it", [] { setenv("TRALATO_LATER", "2", 1); }, "Hello", "Bonjour"},
+      {"LANGUAGE removed", [] { unsetenv("LANGUAGE"); }, "Hello", "Hello"},
+      {"LANGUAGE added again", [] { setenv("LANGUAGE", "de", 1); }, "Hello", "Hallo"},
+      {"a variable before it removed", [] { unsetenv("TRALATO_AFTER"); }, "Hello", "Hallo"},
+      {"LANGUAGE from putenv", [] { putenv(in_place); }, "Hello", "Hallo"},
+      {"...changed in place", [] { memcpy(in_place + 9, "fr", 2); }, "Hello", "Bonjour"},
+      {"OUTPUT_CHARSET set",
        [] {
-         if (setlocale(LC_ALL, "C.UTF-8") == nullptr) setlocale(LC_ALL, "C.utf8");
+         setenv("LANGUAGE", "de", 1);
+         setenv("OUTPUT_CHARSET", "ISO-8859-1", 1);
        },
-       "Guten Tag"},
+       "Mayor", "B\xfcrgermeister"},
+      {"OUTPUT_CHARSET emptied", [] { setenv("OUTPUT_CHARSET", "", 1); }, "Mayor", mayor_utf8},
+      {"OUTPUT_CHARSET set again", [] { setenv("OUTPUT_CHARSET", "ISO-8859-1", 1); }, "Mayor",
+       "B\xfcrgermeister"},
+      {"OUTPUT_CHARSET removed", [] { unsetenv("OUTPUT_CHARSET"); }, "Mayor", mayor_utf8},
+      // Only the character set changes: the messages locale stays.
+      {"codeset of the C locale", [] { setlocale(LC_CTYPE, "C"); }, "Mayor", mayor_utf8, false},
+      {"codeset back", utf8_locale, "Mayor", mayor_utf8},
+      {"a C locale of the thread's own", [&] { uselocale(plain); }, "Hello", "Hello"},
+      {"a C.UTF-8 locale of the thread's own", [&] { uselocale(own); }, "Hello", "Hallo"},
+      // A new object where the old one was (the allocator reuses the freed
+      // block): the same pointer, another locale.
+      {"the thread's locale object replaced",
+       [&] {
+         uselocale(LC_GLOBAL_LOCALE);
+         freelocale(own);
+         own = newlocale(LC_ALL_MASK & ~LC_MESSAGES_MASK, "C.UTF-8", (locale_t)0);
+         if (own == (locale_t)0)
+           own = newlocale(LC_ALL_MASK & ~LC_MESSAGES_MASK, "C.utf8", (locale_t)0);
+         uselocale(own);
+       },
+       "Hello", "Hello"},
+      {"back to the program's locale", [] { uselocale(LC_GLOBAL_LOCALE); }, "Hello", "Hallo"},
+      {"directory rebound", [&] { libmoro_bindtextdomain("d11", other.path().c_str()); }, "Hello",
+       "Servus"},
+      {"domain named in a buffer", [] {}, "Hello", "Servus", true, domain_buf},
+      {"...changed in place", [] { memcpy(domain_buf, "d12", 3); }, "Hello", "Guten Tag", true,
+       domain_buf},
+      {"current domain changed", [] { libmoro_textdomain("d12"); }, "Hello", "Guten Tag"},
+      {"C locale", [] { setlocale(LC_ALL, "C"); }, "Hello", "Hello"},
+      {"back to C.UTF-8", utf8_locale, "Hello", "Guten Tag"},
   };
-  for (const step &st : steps) {
-    SCOPED_TRACE(st.what);
-    st.change();
-    EXPECT_STREQ(libmoro_tralato("Hello"), st.expected);
+  // Two names of one locale, where the C library knows both.
+  if (setlocale(LC_ALL, "C.utf8") != nullptr && setlocale(LC_ALL, "C.UTF-8") != nullptr) {
+    auto at = steps.begin();
+    while (strcmp(at->what, "LANGUAGE removed") != 0) ++at;
+    const char *d14 = "d14";
+    steps.insert(at + 1, {{"the locale's own name", [] {}, "Hello", "Hi there", true, d14},
+                          {"another name of the same locale",
+                           [] { setlocale(LC_MESSAGES, "C.utf8"); }, "Hello", "Hello", true, d14},
+                          {"the first name again", [] { setlocale(LC_MESSAGES, "C.UTF-8"); },
+                           "Hello", "Hi there", true, d14}});
+  }
+  auto run = [&] {
+    // Each round starts from the same context.
+    utf8_locale();
+    freelocale(own);
+    own = utf8_object();
+    ASSERT_NE(own, (locale_t)0);
+    setenv("LANGUAGE", "de", 1);
+    memcpy(in_place + 9, "de", 2);
+    memcpy(domain_buf, "d11", 3);
+    libmoro_bindtextdomain("d11", dir.path().c_str());
+    libmoro_bindtextdomain("d12", dir.path().c_str());
+    libmoro_bindtextdomain("d14", dir.path().c_str());
+    libmoro_textdomain("d11");
+    for (const step &st : steps) {
+      SCOPED_TRACE(st.what);
+      st.change();
+      const char *got =
+          st.domain != nullptr ? libmoro_dtralato(st.domain, st.msgid) : libmoro_tralato(st.msgid);
+      if (st.equal)
+        EXPECT_STREQ(got, st.expected);
+      else
+        EXPECT_STRNE(got, st.expected);
+    }
+  };
+  {
+    SCOPED_TRACE("one thread");
+    run();
+  }
+  {
+    SCOPED_TRACE("with a second thread");
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread parked([&] {
+      std::unique_lock<std::mutex> lock(mu);
+      cv.wait(lock, [&] { return done; });
+    });
+    run();
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      done = true;
+    }
+    cv.notify_one();
+    parked.join();
   }
   unsetenv("LANGUAGE");  // no longer pointing at the static buffer
   unsetenv("TRALATO_LATER");
   libmoro_textdomain("messages");
+  freelocale(own);
+  freelocale(plain);
+}
+
+// Callers read errno after a call whose message is looked up in the same
+// expression: opening catalogs, converting and copying the locale must not
+// change it.
+TEST_F(Lookup, LookupsKeepErrno) {
+  install(dir.path(), "de", "d13", catalog("ISO-8859-1", "", {{"Mayor", "B\xfcrgermeister"}}));
+  libmoro_bindtextdomain("d13", dir.path().c_str());
+  auto kept = [](const std::function<const char *()> &call) {
+    errno = EACCES;
+    call();
+    return errno == EACCES;
+  };
+  EXPECT_TRUE(kept([] { return libmoro_dtralato("d13-missing", "Mayor"); }));
+  EXPECT_TRUE(kept([] { return libmoro_dtralato("d13", "Mayor"); }));  // converted
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread parked([&] {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return done; });
+  });
+  setenv("LANGUAGE", "fr:de", 1);
+  EXPECT_TRUE(kept([] { return libmoro_dtralato("d13", "Mayor"); }));
+  EXPECT_STREQ(libmoro_dtralato("d13", "Mayor"), "B\xc3\xbcrgermeister");
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    done = true;
+  }
+  cv.notify_one();
+  parked.join();
 }
 
 TEST_F(Lookup, CorruptFileIsTreatedAsAbsent) {
