@@ -28,7 +28,7 @@ namespace {
 // always followed by a NUL.
 struct static_record {
   std::string_view key;  // without the NUL
-  const message *mp;
+  const mo_message *mp;
   uint64_t prefix;  // the key's first 8 bytes, big-endian, zero-padded
 };
 
@@ -103,11 +103,6 @@ std::string segment_name(const char *piece, size_t len) {
   return std::string(piece, len);
 }
 
-bool is_c_family_format(const message *mp) {
-  return possible_format_p(mp->is_format[format_c]) ||
-         possible_format_p(mp->is_format[format_objc]);
-}
-
 // The pieces of a string as absolute intervals (shifted by BASE).
 void pieces_of(const char *s, bool translated, size_t base, std::vector<sysdep_interval> *out) {
   // A piece is a directive's 'I' flag or its "<NAME>": without either
@@ -149,30 +144,23 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 
 // Lays the file out and returns its image; a layout whose offsets do not
 // fit in 32 bits is a fatal error.
-static std::string build_mo_image(message_list *mlp) {
+std::string build_mo_image(const std::vector<mo_message> &msgs) {
   std::vector<static_record> statics;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
-  std::deque<std::string> context_keys;  // stable: the records point into them
-  statics.reserve(mlp->items.size());
+  statics.reserve(msgs.size());
 
-  for (const message *mp : mlp->items) {
-    std::string_view key = mp->msgid;
-    if (mp->msgctxt) {
-      std::string &k = context_keys.emplace_back(*mp->msgctxt);
-      k += MO_CONTEXT_SEPARATOR;
-      k += mp->msgid;
-      key = k;
-    }
-    std::vector<sysdep_interval> orig_pieces, trans_pieces;
-    if (is_c_family_format(mp)) {
-      size_t shift = mp->msgctxt ? mp->msgctxt->size() + 1 : 0;
-      pieces_of(mp->msgid.c_str(), false, shift, &orig_pieces);
+  for (const mo_message &msg : msgs) {
+    const mo_message *mp = &msg;
+    std::string_view key = mp->key;
+  std::vector<sysdep_interval> orig_pieces, trans_pieces;
+    if (mp->c_family) {
+      pieces_of(key.data() + mp->msgid_offset, false, mp->msgid_offset, &orig_pieces);
       size_t off = 0;
-      const std::string &ms = mp->msgstr;
+      std::string_view ms = mp->msgstr;
       while (off < ms.size()) {
-        pieces_of(ms.c_str() + off, true, off, &trans_pieces);
-        off += strlen(ms.c_str() + off) + 1;
+        pieces_of(ms.data() + off, true, off, &trans_pieces);
+        off += strlen(ms.data() + off) + 1;
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
@@ -181,10 +169,10 @@ static std::string build_mo_image(message_list *mlp) {
     }
     sysdep_record r;
     r.original = make_descriptor(key.data(), key.size() + 1, orig_pieces, &segment_names);
-    if (mp->msgid_plural) {
-      r.original.static_data.append(*mp->msgid_plural);
+    if (mp->has_plural) {
+      r.original.static_data.append(mp->msgid_plural);
       r.original.static_data.push_back('\0');
-      r.original.segments.back().size += mp->msgid_plural->size() + 1;
+      r.original.segments.back().size += mp->msgid_plural.size() + 1;
     }
     r.translation =
         make_descriptor(mp->msgstr.data(), mp->msgstr.size(), trans_pieces, &segment_names);
@@ -246,7 +234,7 @@ static std::string build_mo_image(message_list *mlp) {
   std::vector<uint64_t> orig_pos(n), trans_pos(n);
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
-    uint64_t plural_len = r.mp->msgid_plural ? r.mp->msgid_plural->size() + 1 : 0;
+    uint64_t plural_len = r.mp->has_plural ? r.mp->msgid_plural.size() + 1 : 0;
     pos = align_up(pos);
     orig_pos[j] = pos;
     w.word(r.key.size() + plural_len);
@@ -266,7 +254,7 @@ static std::string build_mo_image(message_list *mlp) {
   if (hash_size > 0) {
     std::vector<uint32_t> slots(hash_size, 0);
     for (uint64_t j = 0; j < n; j++) {
-      uint32_t h = hash_string(statics[j].key.data());
+      uint32_t h = statics[j].mp->hash;
       uint64_t idx = h % hash_size;
       if (slots[idx] != 0) {
         uint64_t incr = 1 + h % (hash_size - 2);
@@ -322,7 +310,7 @@ static std::string build_mo_image(message_list *mlp) {
     const static_record &r = statics[j];
     w.pad_to(orig_pos[j]);
     w.bytes(r.key.data(), r.key.size() + 1);
-    if (r.mp->msgid_plural) w.bytes(r.mp->msgid_plural->c_str(), r.mp->msgid_plural->size() + 1);
+    if (r.mp->has_plural) w.bytes(r.mp->msgid_plural.data(), r.mp->msgid_plural.size() + 1);
   }
   for (uint64_t j = 0; j < n; j++) {
     w.pad_to(trans_pos[j]);
@@ -343,15 +331,50 @@ static std::string build_mo_image(message_list *mlp) {
   return std::move(w.out);
 }
 
+// Views of MLP's messages for the layout; keys with a context are joined
+// into KEYS, which must outlive the views.
+static std::vector<mo_message> mo_messages_of(message_list *mlp, std::deque<std::string> *keys) {
+  std::vector<mo_message> msgs;
+  msgs.reserve(mlp->items.size());
+  for (const message *mp : mlp->items) {
+    mo_message m;
+    m.key = mp->msgid;
+    m.msgid_offset = 0;
+    if (mp->msgctxt) {
+      std::string &k = keys->emplace_back(*mp->msgctxt);
+      k += MO_CONTEXT_SEPARATOR;
+      k += mp->msgid;
+      m.key = k;
+      m.msgid_offset = mp->msgctxt->size() + 1;
+    }
+    m.has_plural = mp->msgid_plural.has_value();
+    if (m.has_plural) m.msgid_plural = *mp->msgid_plural;
+    m.msgstr = mp->msgstr;
+    m.hash = hash_string(m.key.data());
+    m.c_family = possible_format_p(mp->is_format[format_c]) ||
+                 possible_format_p(mp->is_format[format_objc]);
+    msgs.push_back(m);
+  }
+  return msgs;
+}
+
 void write_table(FILE *output_file, message_list *mlp) {
-  std::string image = build_mo_image(mlp);
+  std::deque<std::string> keys;
+  std::string image = build_mo_image(mo_messages_of(mlp, &keys));
   fwrite(image.data(), 1, image.size(), output_file);
 }
 
 int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *file_name) {
   if (mlp->count() == 0) return 0;
+  std::deque<std::string> keys;
+  return msgdomain_write_mo_messages(mo_messages_of(mlp, &keys), domain_name, file_name);
+}
+
+int msgdomain_write_mo_messages(const std::vector<mo_message> &msgs, const char *domain_name,
+                                const char *file_name) {
+  if (msgs.empty()) return 0;
   // The layout is complete and checked before any file is touched.
-  std::string image = build_mo_image(mlp);
+  std::string image = build_mo_image(msgs);
   if (strcmp(domain_name, "-") == 0) {
     fwrite(image.data(), 1, image.size(), stdout);
     if (flush_stdout_checked() != 0)
