@@ -70,20 +70,39 @@ static bool begins_with_newline(std::string_view s) { return !s.empty() && s.fro
 static bool ends_with_newline(std::string_view s) { return !s.empty() && s.back() == '\n'; }
 
 // The translation forms as views into the message: the checks only read
-// them, and copying each one cost more than the checks themselves.
-static std::vector<std::string_view> msgstr_form_views(std::string_view ms) {
-  std::vector<std::string_view> forms;
-  for (size_t off = 0; off < ms.size();) {
-    size_t e = ms.find('\0', off);
-    if (e == std::string_view::npos) e = ms.size();
-    forms.emplace_back(ms.data() + off, e - off);
-    off = e + 1;
+// them, and copying each one cost more than the checks themselves.  Most
+// messages have one or two forms, held without an allocation.
+namespace {
+class form_views {
+ public:
+  explicit form_views(std::string_view ms) {
+    for (size_t off = 0; off < ms.size();) {
+      size_t e = ms.find('\0', off);
+      if (e == std::string_view::npos) e = ms.size();
+      push(std::string_view(ms.data() + off, e - off));
+      off = e + 1;
+    }
   }
-  return forms;
-}
+  size_t size() const { return n_; }
+  std::string_view operator[](size_t i) const { return i < inline_size ? inline_[i] : more_[i - inline_size]; }
+
+ private:
+  static constexpr size_t inline_size = 6;
+  void push(std::string_view v) {
+    if (n_ < inline_size)
+      inline_[n_] = v;
+    else
+      more_.push_back(v);
+    n_++;
+  }
+  std::string_view inline_[inline_size];
+  std::vector<std::string_view> more_;
+  size_t n_ = 0;
+};
+}  // namespace
 
 static int check_newlines_of(const message_check_view &mp,
-                             const std::vector<std::string_view> &forms) {
+                             const form_views &forms) {
   int errors = 0;
   std::string_view msgid = mp.msgid;
   if (msgid.empty()) return 0;
@@ -149,7 +168,7 @@ int check_message_view(const message_check_view &mp, const plural_distribution *
                        int check_newlines, int check_format_strings, int check_compatibility,
                        int check_accelerators, char accelerator_char) {
   int errors = 0;
-  std::vector<std::string_view> forms = msgstr_form_views(mp.msgstr);
+  form_views forms(mp.msgstr);
   if (check_newlines) errors += check_newlines_of(mp, forms);
   if (check_compatibility) {
     if (mp.msgid_plural) {
@@ -278,10 +297,10 @@ static int check_plural_forms(const message *header, const message_check_source 
   for (size_t i = 0; i < checked.count(); i++) {
     message_check_view mp = checked.at(i);
     if (!mp.msgid_plural) continue;
-    std::vector<std::string_view> forms = msgstr_form_views(mp.msgstr);
+    form_views forms(mp.msgstr);
     bool untranslated = true;
-    for (std::string_view f : forms)
-      if (!f.empty()) untranslated = false;
+    for (size_t j = 0; j < forms.size(); j++)
+      if (!forms[j].empty()) untranslated = false;
     if (untranslated || forms.size() == nplurals) continue;
     unsigned long count = (unsigned long)forms.size();
     if (count < nplurals)

@@ -152,17 +152,21 @@ static bool parse_range(std::string_view s, argument_range *rangep) {
 
 void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[NFORMATS],
                               argument_range *rangep, wrap_flag *wrapp) {
-  std::vector<std::string_view> words;
-  const char *word = s;
-  for (const char *p = s;; p++) {
-    if (*p == '\0' || *p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
-      if (p > word) words.emplace_back(word, p - word);
-      word = p + 1;
-      if (*p == '\0') break;
-    }
-  }
-  for (size_t i = 0; i < words.size(); i++) {
-    std::string_view w = words[i];
+  // Word by word, without a list: one such line stands before most entries.
+  auto is_separator = [](char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
+  };
+  auto next_word = [&](const char **pp) {
+    const char *p = *pp;
+    while (*p != '\0' && is_separator(*p)) p++;
+    const char *start = p;
+    while (*p != '\0' && !is_separator(*p)) p++;
+    *pp = p;
+    return std::string_view(start, p - start);
+  };
+  for (const char *p = s;;) {
+    std::string_view w = next_word(&p);
+    if (w.empty()) break;
     if (w == "fuzzy") {
       if (fuzzyp) *fuzzyp = true;
     } else if (w == "wrap") {
@@ -170,12 +174,12 @@ void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[N
     } else if (w == "no-wrap") {
       if (wrapp) *wrapp = wrap_no;
     } else if (w == "range:") {
-      if (i + 1 < words.size()) {
-        argument_range r;
-        if (parse_range(words[i + 1], &r)) {
-          if (rangep) *rangep = r;
-          i++;
-        }
+      const char *after = p;
+      std::string_view value = next_word(&after);
+      argument_range r;
+      if (!value.empty() && parse_range(value, &r)) {
+        if (rangep) *rangep = r;
+        p = after;
       }
     } else if (w.starts_with("range:")) {
       argument_range r;

@@ -1,5 +1,6 @@
 #include "src/pocompile/lean-catalog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "libmoro/mo-format.h"
@@ -86,11 +87,19 @@ void lean_catalog::keep(const lean_key &k, const std::optional<std::string> &msg
   m.msgstr = std::string_view(s, msgstr.size());
   m.hash = k.hash;
   m.c_family = possible_format_p(is_format[format_c]) || possible_format_p(is_format[format_objc]);
+  if (messages.size() == messages.capacity()) {
+    // Room for as many more as the input may hold at once: pages of it
+    // that are never used are never touched.
+    size_t want = std::max(messages.size() * 2, messages.size() + expected_more);
+    messages.reserve(want);
+    infos.reserve(want);
+  }
   messages.push_back(m);
   infos.push_back(info{intern_file_name(file_name), intern_format_set(is_format, range), line});
 
   if ((messages.size() + 1) * 2 > kept_slots.size()) {
     size_t size = kept_slots.empty() ? 1024 : kept_slots.size() * 2;
+    while (size < messages.capacity() * 2) size *= 2;
     std::vector<slot> old = std::move(kept_slots);
     kept_slots.assign(size, slot{0, 0});
     size_t mask = size - 1;
@@ -148,15 +157,19 @@ uint32_t lean_catalog::intern_format_set(const format_flag is_format[NFORMATS],
         f.range.max == range.max)
       return last_format_set;
   }
-  std::string name(reinterpret_cast<const char *>(is_format), NFORMATS);
+  // The name of the set in a reused buffer: a few sets alternate, and
+  // looking one up must not allocate.
+  std::string &name = format_set_name;
+  name.assign(reinterpret_cast<const char *>(is_format), NFORMATS);
   name.append(reinterpret_cast<const char *>(&range.min), sizeof range.min);
   name.append(reinterpret_cast<const char *>(&range.max), sizeof range.max);
-  auto [it, inserted] = format_set_index.emplace(std::move(name), uint32_t(format_sets.size()));
-  if (inserted) {
+  auto it = format_set_index.find(name);
+  if (it == format_set_index.end()) {
     format_set f;
     memcpy(f.is_format, is_format, sizeof f.is_format);
     f.range = range;
     format_sets.push_back(f);
+    it = format_set_index.emplace(name, uint32_t(format_sets.size() - 1)).first;
   }
   last_format_set = it->second;
   return it->second;

@@ -41,6 +41,10 @@ struct lean_catalog {
   message *header = nullptr;
   std::deque<std::string> file_names;  // stable: the checks point into them
 
+  // How many more messages the input being read may bring, at most about:
+  // the tables grow by that much at once.
+  size_t expected_more = 0;
+
   lean_catalog();
   ~lean_catalog();
   lean_catalog(const lean_catalog &) = delete;
@@ -97,6 +101,7 @@ struct lean_catalog {
   std::vector<format_set> format_sets;
   std::unordered_map<std::string, uint32_t> format_set_index;
   uint32_t last_format_set = UINT32_MAX;
+  std::string format_set_name;
 };
 
 #endif

@@ -75,6 +75,7 @@ static int do_statistics;
 // MO output from PO input keeps its messages lean (see lean-catalog.h);
 // every other output and input keeps message records.
 static bool lean_road;
+static size_t lean_input_size;  // of the input being read, when known
 
 static int msgs_translated;
 static int msgs_fuzzy;
@@ -399,6 +400,8 @@ struct pocompile_reader : default_catalog_reader {
                 const source_position &msgid_pos, const std::optional<std::string> &msgid_plural,
                 const std::string &msgstr, bool force_fuzzy, bool obsolete) {
     lean_catalog &c = *current_domain->lean;
+    // An entry takes some 100 bytes of PO text at least.
+    c.expected_more = lean_input_size / 96;
     lean_key k = c.stage_key(msgctxt, msgid);
     if (obsolete) {
       size_t first = c.find_or_add_obsolete(k, msgid_pos.line_number);
@@ -527,6 +530,8 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   // Obsolete entries are duplicates only within one input.
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
     if (d->lean != nullptr) d->lean->forget_obsolete();
+  struct stat st;
+  lean_input_size = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
   catalog_reader_parse(reader, fp, real_name.c_str(), file_name, syntax);
   delete reader;
   if (fp != stdin) fclose(fp);
