@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "lib/error-progname.h"
 #include "lib/xalloc.h"
@@ -22,6 +23,15 @@ unsigned int error_count = 0;
 
 // ----------------------------------------------------------------------------
 // Diagnostics.
+
+// A file name that stays valid to the end of the run.  error_at_line keeps
+// the last name it was given, to leave out a second diagnostic at the same
+// place when the program asks for one per line; names of diagnostics often
+// live in temporaries, and a freed name compared as garbage.
+static const char *lasting_file_name(const char *name) {
+  static std::unordered_set<std::string> *names = new std::unordered_set<std::string>;
+  return names->emplace(name).first->c_str();
+}
 
 static void textmode_xerror(int severity, const message *mp, const char *filename, size_t lineno,
                             size_t column, int multiline_p, const char *message_text) {
@@ -54,7 +64,8 @@ static void textmode_xerror(int severity, const message *mp, const char *filenam
     bool saved = error_with_progname;
     error_with_progname = false;
     if (lineno != (size_t)(-1))
-      error_at_line(status, 0, filename, (unsigned int)lineno, "%s%s", tail, message_text);
+      error_at_line(status, 0, lasting_file_name(filename), (unsigned int)lineno, "%s%s", tail,
+                    message_text);
     else
       error(status, 0, "%s: %s%s", filename, tail, message_text);
     error_with_progname = saved;

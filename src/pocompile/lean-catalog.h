@@ -72,6 +72,8 @@ struct lean_catalog {
             int check_compatibility, int check_accelerators, char accelerator_char) const;
 
   const char *file_name_of(size_t i) const { return file_names[infos[i].file].c_str(); }
+  // The index of NAME in file_names, added when new.
+  uint32_t intern_file_name(const std::string &name);
 
  private:
   struct format_set {
@@ -90,7 +92,6 @@ struct lean_catalog {
 
   char *alloc(size_t n);
   uint32_t intern_format_set(const format_flag is_format[NFORMATS], const argument_range &range);
-  uint32_t intern_file_name(const std::string &name);
 
   std::vector<std::unique_ptr<char[]>> chunks;
   char *top = nullptr;

@@ -425,8 +425,10 @@ struct pocompile_reader : default_catalog_reader {
       if (check_compatibility) {
         bool saved = error_with_progname;
         error_with_progname = false;
+        // A name that lives on: error_at_line remembers the last one.
+        const char *name = c.file_names[c.intern_file_name(msgid_pos.file_name)].c_str();
         error_at_line(
-            0, 0, msgid_pos.file_name.c_str(), msgid_pos.line_number, "%s",
+            0, 0, name, msgid_pos.line_number, "%s",
             untranslated ? _("empty 'msgstr' entry ignored") : _("fuzzy 'msgstr' entry ignored"));
         error_with_progname = saved;
       }
