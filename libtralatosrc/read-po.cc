@@ -11,7 +11,9 @@
 #include <error.h>
 #include <iconv.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unistr.h>
 
 #include "lib/xalloc.h"
@@ -100,7 +102,12 @@ const char *keyword_name(tok_kind k) {
 }
 
 struct lexer {
-  std::string data;  // the input, followed by NUL padding
+  // The input, followed by NUL padding: the file mapped, or read into
+  // buffer.
+  std::string_view data;
+  std::string buffer;
+  void *mapped = nullptr;
+  size_t mapped_size = 0;
   size_t len = 0;
   size_t pos = 0;
   size_t line = 1;
@@ -117,6 +124,7 @@ struct lexer {
 
   ~lexer() {
     if (validator != (iconv_t)(-1)) iconv_close(validator);
+    if (mapped != nullptr) munmap(mapped, mapped_size);
   }
 
   source_position here() const { return source_position{file_name, line}; }
@@ -893,7 +901,7 @@ void parser::run() {
 // UTF-16 or UTF-32, or when its first characters are ASCII letters padded
 // with NULs; null otherwise.  Such a file would give one "invalid NUL byte"
 // per character.
-static const char *wide_encoding(const std::string &d) {
+static const char *wide_encoding(std::string_view d) {
   auto b = [&](size_t i) { return i < d.size() ? (unsigned char)d[i] : 0x100u; };
   if (b(0) == 0xff && b(1) == 0xfe && b(2) == 0 && b(3) == 0) return "UTF-32LE";
   if (b(0) == 0 && b(1) == 0 && b(2) == 0xfe && b(3) == 0xff) return "UTF-32BE";
@@ -914,8 +922,30 @@ static const char *wide_encoding(const std::string &d) {
 
 // Whether the input starts with the magic number of a compiled MO file, in
 // either byte order.
-static bool looks_compiled(const std::string &d) {
+static bool looks_compiled(std::string_view d) {
   return d.compare(0, 4, "\xde\x12\x04\x95", 4) == 0 || d.compare(0, 4, "\x95\x04\x12\xde", 4) == 0;
+}
+
+// Maps a named regular file instead of reading it: reading a large catalog
+// cost more in copying and fresh pages than parsing it.  The lexer's NUL
+// padding is then the zeros the kernel puts after the end of the file in
+// its last page, so a file that ends too close to a page's end is read.
+// Standard input may have been read from already and is read too.
+static bool map_input(lexer *lex, FILE *fp) {
+  if (fp == stdin) return false;
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  size_t size = (size_t)st.st_size;
+  size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  if (size % page == 0 || size % page > page - 16) return false;
+  if (lseek(fileno(fp), 0, SEEK_CUR) != 0) return false;
+  void *m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(fp), 0);
+  if (m == MAP_FAILED) return false;
+  lex->mapped = m;
+  lex->mapped_size = size;
+  lex->len = size;
+  lex->data = std::string_view(static_cast<const char *>(m), size + 8);
+  return true;
 }
 
 void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
@@ -925,23 +955,29 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   p.lex.file_name = real_filename;
   p.msgstr_pos.file_name = real_filename;
   p.lex.pass_obsolete = po_lex_pass_obsolete_entries_value;
-  struct stat st;
-  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    p.lex.data.reserve((size_t)st.st_size + 16);
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) p.lex.data.append(buf, n);
-  if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
-  p.lex.len = p.lex.data.size();
+  if (!map_input(&p.lex, fp)) {
+    struct stat st;
+    if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      p.lex.buffer.reserve((size_t)st.st_size + 16);
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) p.lex.buffer.append(buf, n);
+    if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
+    p.lex.len = p.lex.buffer.size();
+    // Padding, so that a character iterator may look a few bytes ahead.
+    p.lex.buffer.append(8, '\0');
+    p.lex.data = p.lex.buffer;
+  }
   // A file of the wrong kind gets one diagnostic that says what it is,
   // instead of a run of errors about its bytes.
-  if (looks_compiled(p.lex.data)) {
+  std::string_view input(p.lex.data.data(), p.lex.len);  // without the padding
+  if (looks_compiled(input)) {
     po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, real_filename, (size_t)(-1), (size_t)(-1), false,
               _("this looks like a compiled MO file, not a textual catalog"));
     po_parse_aborted = true;
     return;
   }
-  if (const char *wide = wide_encoding(p.lex.data)) {
+  if (const char *wide = wide_encoding(input)) {
     std::string text =
         xstringprintf(_("this file is in %s; convert it to an ASCII-compatible encoding such as "
                         "UTF-8 first"),
@@ -953,8 +989,6 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   }
   // Editors on some systems start UTF-8 files with a byte-order mark.
   if (p.lex.data.compare(0, 3, "\xef\xbb\xbf") == 0) p.lex.pos = 3;
-  // Padding, so that a character iterator may look a few bytes ahead.
-  p.lex.data.append(8, '\0');
   gram_pos = source_position{real_filename, 1};
   p.run();
 }
