@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <unistd.h>
 #include <error.h>
 #include <string_view>
 #include <vector>
@@ -80,6 +82,31 @@ uint32_t checked_word(uint64_t v) {
 struct image_writer {
   std::string out;
   uint64_t pos = 0;
+  // Once set, the image goes to this descriptor in chunks of a reused
+  // buffer instead of being held whole: fresh pages for a copy of the
+  // whole file cost more than writing it.
+  int fd = -1;
+  int write_errno = 0;  // of the first write that failed
+  static constexpr size_t chunk = size_t(1) << 20;
+  void flush() {
+    const char *p = out.data();
+    size_t left = out.size();
+    while (left > 0 && write_errno == 0) {
+      ssize_t n = write(fd, p, left);
+      if (n < 0) {
+        if (errno != EINTR) write_errno = errno;
+        continue;
+      }
+      p += n;
+      left -= size_t(n);
+    }
+    out.clear();
+  }
+  void stream_to(int descriptor) {
+    fd = descriptor;
+    out.reserve(chunk + 4096);
+    flush();
+  }
   void word(uint64_t v) {
     uint32_t w = checked_word(v);
     if (byteswap) w = (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
@@ -94,6 +121,7 @@ struct image_writer {
   void bytes(const char *p, size_t n) {
     out.append(p, n);
     pos += n;
+    if (fd >= 0 && out.size() >= chunk) flush();
   }
 };
 
@@ -142,9 +170,12 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 
 }  // namespace
 
-// Lays the file out and returns its image; a layout whose offsets do not
-// fit in 32 bits is a fatal error.
-std::string build_mo_image(const std::vector<mo_message> &msgs) {
+// Lays the file out into W; a layout whose offsets do not fit in 32 bits is
+// a fatal error.  Once the layout is complete and checked, before its
+// strings, START is called (when given): it may point W at a descriptor,
+// or return false to stop.
+static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
+                    const std::function<bool(image_writer &)> &start) {
   std::vector<static_record> statics;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
@@ -212,7 +243,6 @@ std::string build_mo_image(const std::vector<mo_message> &msgs) {
                        8 * uint64_t(r.translation.segments.size());
   }
 
-  image_writer w;
   // Header.
   w.word(MO_MAGIC);
   w.word((major1 ? 1u << 16 : 0u) | (m > 0 ? 1u : 0u));
@@ -303,7 +333,8 @@ std::string build_mo_image(const std::vector<mo_message> &msgs) {
     for (uint64_t i = 0; i < m; i++) write_descriptor(sysdeps[i].translation, &trans_static_pos[i]);
   }
   checked_word(pos);
-  w.out.reserve(size_t(pos));
+  if (start && !start(w)) return false;
+  if (w.fd < 0) w.out.reserve(size_t(pos));
 
   // The string area.
   for (uint64_t j = 0; j < n; j++) {
@@ -328,6 +359,13 @@ std::string build_mo_image(const std::vector<mo_message> &msgs) {
     w.pad_to(trans_static_pos[i]);
     w.bytes(sysdeps[i].translation.static_data.data(), sysdeps[i].translation.static_data.size());
   }
+  if (w.fd >= 0) w.flush();
+  return true;
+}
+
+std::string build_mo_image(const std::vector<mo_message> &msgs) {
+  image_writer w;
+  lay_out(msgs, w, nullptr);
   return std::move(w.out);
 }
 
@@ -373,20 +411,32 @@ int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *f
 int msgdomain_write_mo_messages(const std::vector<mo_message> &msgs, const char *domain_name,
                                 const char *file_name) {
   if (msgs.empty()) return 0;
-  // The layout is complete and checked before any file is touched.
-  std::string image = build_mo_image(msgs);
   if (strcmp(domain_name, "-") == 0) {
+    std::string image = build_mo_image(msgs);
     fwrite(image.data(), 1, image.size(), stdout);
     if (flush_stdout_checked() != 0)
       error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
     return 0;
   }
+  // The layout is complete and checked before any file is touched.
   replace_file rf;
-  if (!replace_file_open(&rf, file_name, true)) {
+  image_writer w;
+  bool opened = lay_out(msgs, w, [&](image_writer &iw) {
+    if (!replace_file_open(&rf, file_name, true)) return false;
+    // Nothing went through the stream: the image goes to its descriptor.
+    iw.stream_to(fileno(rf.fp));
+    return true;
+  });
+  if (!opened) {
     error(0, errno, _("error while opening \"%s\" for writing"), file_name);
     return 1;
   }
-  fwrite(image.data(), 1, image.size(), rf.fp);
+  if (w.write_errno != 0) {
+    // As when the stream's data does not reach the file: the run ends, and
+    // the temporary file goes with it.
+    errno = w.write_errno;
+    error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
+  }
   if (replace_file_commit(&rf) != 0) {
     // Data that did not reach the file ends the run; a file written but not
     // put in place (the rename refused) still leaves the other domains.
