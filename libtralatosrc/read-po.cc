@@ -113,6 +113,7 @@ struct lexer {
   size_t line = 1;
   std::string file_name;
   bool pass_obsolete = false;
+  bool reuse_buffers = false;  // string tokens keep their buffers
   bool in_obsolete = false;  // the rest of this line belongs to a "#~" entry
   bool in_prev = false;      // the rest of this line holds previous strings
   // The declared charset.
@@ -508,7 +509,9 @@ void lexer::next(token &t) {
     }
     if (c == '"') {
       // A string goes into the message: a buffer of its own, sized for it.
-      if (t.text.capacity() > 15) std::string().swap(t.text);
+      // A reader that takes the strings by reference has them copied, and
+      // the buffers go round.
+      if (t.text.capacity() > 15 && !reuse_buffers) std::string().swap(t.text);
       read_string(&t);
       return;
     }
@@ -541,8 +544,12 @@ struct parser {
   token cur;
   token spare;  // the comment being handed on while cur holds the next token
   // The msgstr's position, handed to the reader by reference: its file
-  // name is copied once, not per entry.
+  // name is copied once, not per entry.  So is the msgid's, for a reader
+  // that takes the strings by reference.
   source_position msgstr_pos;
+  source_position msgid_pos;
+  // The strings of the message being read.
+  std::string prev_ctxt, prev_id, prev_plural, ctxt, plural, id, str, part;
 
   size_t last_line = 1;  // of the last token consumed
 
@@ -582,9 +589,12 @@ struct parser {
     }
     while (cur.kind == want) {
       if (cur.obsolete != obsolete) *inconsistent = true;
-      if (out->empty())
-        *out = std::move(cur.text);
-      else
+      if (out->empty()) {
+        if (lex.reuse_buffers)
+          out->swap(cur.text);  // OUT's buffer goes to the lexer
+        else
+          *out = std::move(cur.text);
+      } else
         *out += cur.text;
       advance();
     }
@@ -715,8 +725,17 @@ void parser::message() {
   bool obsolete = cur.obsolete;
   bool inconsistent = false;
   bool bad = false;
-  std::optional<std::string> prev_ctxt, prev_id, prev_plural, ctxt, plural;
-  std::string id, str;
+  // The strings go into buffers that are reused from one message to the
+  // next when the reader takes them by reference.
+  bool has_prev_ctxt = false, has_prev_id = false, has_prev_plural = false, has_ctxt = false,
+       has_plural = false;
+  prev_ctxt.clear();
+  prev_id.clear();
+  prev_plural.clear();
+  ctxt.clear();
+  plural.clear();
+  id.clear();
+  str.clear();
   // Other comments may stand among the previous strings: all of them come
   // before the keywords.
   bool had_prev = false;
@@ -733,32 +752,33 @@ void parser::message() {
     size_t line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_PREV_STRING, line, keyword_name(k), obsolete, &inconsistent, &s)) {
+    part.clear();
+    if (!strings(T_PREV_STRING, line, keyword_name(k), obsolete, &inconsistent, &part)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    std::optional<std::string> &slot = k == T_PREV_MSGCTXT ? prev_ctxt
-                                       : k == T_PREV_MSGID ? prev_id
-                                                           : prev_plural;
-    if (slot) {
+    std::string &slot = k == T_PREV_MSGCTXT ? prev_ctxt : k == T_PREV_MSGID ? prev_id : prev_plural;
+    bool &has = k == T_PREV_MSGCTXT ? has_prev_ctxt
+                : k == T_PREV_MSGID ? has_prev_id
+                                    : has_prev_plural;
+    if (has) {
       error_at(line, _("syntax error"));
       bad = true;
     }
-    slot = std::move(s);
+    has = true;
+    slot.swap(part);
   }
   if (cur.kind == T_MSGCTXT) {
     size_t line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_STRING, line, "msgctxt", obsolete, &inconsistent, &s)) {
+    if (!strings(T_STRING, line, "msgctxt", obsolete, &inconsistent, &ctxt)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    ctxt = std::move(s);
+    has_ctxt = true;
   }
   if (cur.kind != T_MSGID) {
     error_at(cur.kind == T_EOF ? last_line : cur.line, _("missing 'msgid' section"));
@@ -780,13 +800,12 @@ void parser::message() {
     size_t line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_STRING, line, "msgid_plural", obsolete, &inconsistent, &s)) {
+    if (!strings(T_STRING, line, "msgid_plural", obsolete, &inconsistent, &plural)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    plural = std::move(s);
+    has_plural = true;
     unsigned long expected = 0;
     while (cur.kind == T_MSGSTR_IDX) {
       size_t line2 = cur.line;
@@ -798,13 +817,13 @@ void parser::message() {
         bad = true;
       }
       advance();
-      std::string s;
-      if (!strings(T_STRING, line2, "msgstr", obsolete, &inconsistent, &s)) {
+      part.clear();
+      if (!strings(T_STRING, line2, "msgstr", obsolete, &inconsistent, &part)) {
         drop_pending();
         skip_to_item();
         return;
       }
-      str += s;
+      str += part;
       str += '\0';
       expected++;
     }
@@ -818,17 +837,15 @@ void parser::message() {
   } else if (cur.kind == T_MSGSTR) {
     // A header in a charset whose characters may hold '\\' or '"' must be
     // read in that charset already.
-    if (!ctxt && id.empty() && !obsolete) lex.prescan_header_charset();
+    if (!has_ctxt && id.empty() && !obsolete) lex.prescan_header_charset();
     msgstr_line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_STRING, msgstr_line, "msgstr", obsolete, &inconsistent, &s)) {
+    if (!strings(T_STRING, msgstr_line, "msgstr", obsolete, &inconsistent, &str)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    str = std::move(s);
     str += '\0';
     if (cur.kind == T_MSGSTR_IDX) {
       error_at(cur.line, _("missing 'msgid_plural' section"));
@@ -852,14 +869,27 @@ void parser::message() {
     drop_pending();
     return;
   }
-  if (!ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
-  source_position msgid_pos{lex.file_name, msgid_line};
+  if (!has_ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
   msgstr_pos.line_number = msgstr_line;
   gram_pos.file_name = lex.file_name;
   gram_pos.line_number = msgid_line;
-  reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos), std::move(plural),
-                            std::move(str), msgstr_pos, std::move(prev_ctxt), std::move(prev_id),
-                            std::move(prev_plural), false, obsolete);
+  if (reader->strings_by_reference) {
+    msgid_pos.line_number = msgid_line;
+    reader->directive_message_ref(has_ctxt ? &ctxt : nullptr, id, msgid_pos,
+                                  has_plural ? &plural : nullptr, str, msgstr_pos,
+                                  has_prev_ctxt ? &prev_ctxt : nullptr,
+                                  has_prev_id ? &prev_id : nullptr,
+                                  has_prev_plural ? &prev_plural : nullptr, false, obsolete);
+    return;
+  }
+  auto take = [](bool has, std::string &s) {
+    return has ? std::optional<std::string>(std::move(s)) : std::nullopt;
+  };
+  source_position pos{lex.file_name, msgid_line};
+  reader->directive_message(take(has_ctxt, ctxt), std::move(id), std::move(pos),
+                            take(has_plural, plural), std::move(str), msgstr_pos,
+                            take(has_prev_ctxt, prev_ctxt), take(has_prev_id, prev_id),
+                            take(has_prev_plural, prev_plural), false, obsolete);
 }
 
 void parser::run() {
@@ -954,6 +984,8 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   p.reader = reader;
   p.lex.file_name = real_filename;
   p.msgstr_pos.file_name = real_filename;
+  p.msgid_pos.file_name = real_filename;
+  p.lex.reuse_buffers = reader->strings_by_reference;
   p.lex.pass_obsolete = po_lex_pass_obsolete_entries_value;
   if (!map_input(&p.lex, fp)) {
     struct stat st;

@@ -40,8 +40,7 @@ char *lean_catalog::alloc(size_t n) {
   return p;
 }
 
-lean_key lean_catalog::stage_key(const std::optional<std::string> &msgctxt,
-                                 const std::string &msgid) {
+lean_key lean_catalog::stage_key(const std::string *msgctxt, const std::string &msgid) {
   size_t offset = msgctxt ? msgctxt->size() + 1 : 0;
   size_t len = offset + msgid.size();
   char *p = alloc(len + 1);
@@ -70,13 +69,13 @@ long lean_catalog::find_kept(const lean_key &k) const {
   }
 }
 
-void lean_catalog::keep(const lean_key &k, const std::optional<std::string> &msgid_plural,
+void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
                         const std::string &msgstr, const std::string &file_name, size_t line,
                         const format_flag is_format[NFORMATS], const argument_range &range) {
   mo_message m;
   m.key = k.key;
   m.msgid_offset = k.msgid_offset;
-  m.has_plural = msgid_plural.has_value();
+  m.has_plural = msgid_plural != nullptr;
   if (m.has_plural) {
     char *p = alloc(msgid_plural->size() + 1);
     memcpy(p, msgid_plural->c_str(), msgid_plural->size() + 1);

@@ -50,15 +50,16 @@ struct lean_catalog {
   lean_catalog(const lean_catalog &) = delete;
   lean_catalog &operator=(const lean_catalog &) = delete;
 
-  // Lays (MSGCTXT, MSGID) into the arena as the MO key.
-  lean_key stage_key(const std::optional<std::string> &msgctxt, const std::string &msgid);
+  // Lays (MSGCTXT, MSGID) into the arena as the MO key; MSGCTXT is null
+  // for none.
+  lean_key stage_key(const std::string *msgctxt, const std::string &msgid);
   // Gives a staged key's bytes back; it must be the last thing staged.
   void unstage(const lean_key &k);
 
   // The kept message of the key, or -1.
   long find_kept(const lean_key &k) const;
   // Keeps the staged key with the rest of its message.
-  void keep(const lean_key &k, const std::optional<std::string> &msgid_plural,
+  void keep(const lean_key &k, const std::string *msgid_plural,
             const std::string &msgstr, const std::string &file_name, size_t line,
             const format_flag is_format[NFORMATS], const argument_range &range);
 

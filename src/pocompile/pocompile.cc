@@ -374,20 +374,14 @@ struct pocompile_reader : default_catalog_reader {
     }
   }
 
-  void directive_message(std::optional<std::string> msgctxt, std::string msgid,
-                         source_position msgid_pos, std::optional<std::string> msgid_plural,
-                         std::string msgstr, const source_position &msgstr_pos,
-                         std::optional<std::string> prev_msgctxt,
-                         std::optional<std::string> prev_msgid,
-                         std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
-                         bool obsolete) override {
-    if (!lean_road) {
-      default_catalog_reader::directive_message(
-          std::move(msgctxt), std::move(msgid), std::move(msgid_pos), std::move(msgid_plural),
-          std::move(msgstr), msgstr_pos, std::move(prev_msgctxt), std::move(prev_msgid),
-          std::move(prev_msgid_plural), force_fuzzy, obsolete);
-      return;
-    }
+  // The lean road keeps none of the parser's strings: it copies what it
+  // keeps into the domain's arena.
+  void directive_message_ref(const std::string *msgctxt, const std::string &msgid,
+                             const source_position &msgid_pos, const std::string *msgid_plural,
+                             const std::string &msgstr, const source_position &msgstr_pos,
+                             const std::string *prev_msgctxt, const std::string *prev_msgid,
+                             const std::string *prev_msgid_plural, bool force_fuzzy,
+                             bool obsolete) override {
     use_default_domain();
     add_lean(msgctxt, msgid, msgid_pos, msgid_plural, msgstr, force_fuzzy, obsolete);
     reset_pending();
@@ -396,8 +390,8 @@ struct pocompile_reader : default_catalog_reader {
   // What add_message and frob_new_message do with a record, done with the
   // strings laid into the domain's arena: the same diagnostics, counts and
   // choices, in the same order.
-  void add_lean(const std::optional<std::string> &msgctxt, const std::string &msgid,
-                const source_position &msgid_pos, const std::optional<std::string> &msgid_plural,
+  void add_lean(const std::string *msgctxt, const std::string &msgid,
+                const source_position &msgid_pos, const std::string *msgid_plural,
                 const std::string &msgstr, bool force_fuzzy, bool obsolete) {
     lean_catalog &c = *current_domain->lean;
     // An entry takes some 100 bytes of PO text at least.
@@ -519,6 +513,7 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   reader->allow_domain_directives = true;
   reader->allow_duplicates = false;
   reader->allow_duplicates_if_same_msgstr = false;
+  reader->strings_by_reference = lean_road;
   reader->file_name = real_name;
   reader->mdlp = nullptr;
   if (current_domain != nullptr) {
