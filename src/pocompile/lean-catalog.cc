@@ -98,7 +98,9 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
 
   if ((messages.size() + 1) * 2 > kept_slots.size()) {
     size_t size = kept_slots.empty() ? 1024 : kept_slots.size() * 2;
-    while (size < messages.capacity() * 2) size *= 2;
+    // Half full at most for what the input may hold, and that is an
+    // overestimate: small enough to stay in cache.
+    while (size < messages.capacity()) size *= 2;
     std::vector<slot> old = std::move(kept_slots);
     kept_slots.assign(size, slot{0, 0});
     size_t mask = size - 1;

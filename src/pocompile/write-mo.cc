@@ -31,16 +31,23 @@ namespace {
 struct static_record {
   std::string_view key;  // without the NUL
   const mo_message *mp;
-  uint64_t prefix;  // the key's first 8 bytes, big-endian, zero-padded
+  uint64_t prefix[2];  // the key's first 16 bytes, big-endian, zero-padded
+  // What the tables need, at hand: the sorted records are read in order,
+  // the messages they point to all over memory.
+  uint64_t plural_len;  // with its NUL; 0 without a plural
+  uint64_t msgstr_len;
+  uint32_t hash;
 };
 
-// The first 8 bytes of KEY as a number that orders as the bytes do: most
-// comparisons of the sort are settled by it without touching the strings.
-// A key shorter than 8 bytes is padded with zeros, which sort before any
-// byte a key may hold.
-uint64_t key_prefix(std::string_view key) {
+// Eight bytes of KEY from FROM on as a number that orders as the bytes do:
+// most comparisons of the sort are settled by the first sixteen without
+// touching the strings (which are all over memory by then; msgids often
+// share their first word).  A key shorter than that is padded with zeros,
+// which sort before any byte a key may hold.
+uint64_t key_prefix(std::string_view key, size_t from) {
   uint64_t p = 0;
-  for (size_t i = 0; i < 8; i++) p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
+  for (size_t i = from; i < from + 8; i++)
+    p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
   return p;
 }
 
@@ -195,7 +202,9 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      statics.push_back({key, mp, key_prefix(key)});
+      statics.push_back({key, mp, {key_prefix(key, 0), key_prefix(key, 8)},
+                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0, mp->msgstr.size(),
+                         mp->hash});
       continue;
     }
     sysdep_record r;
@@ -213,7 +222,8 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   // Keys hold no NUL, so comparing them as byte strings orders them as
   // strcmp would.
   std::sort(statics.begin(), statics.end(), [](const static_record &a, const static_record &b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+    if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
     return a.key < b.key;
   });
 
@@ -264,7 +274,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   std::vector<uint64_t> orig_pos(n), trans_pos(n);
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
-    uint64_t plural_len = r.mp->has_plural ? r.mp->msgid_plural.size() + 1 : 0;
+    uint64_t plural_len = r.plural_len;
     pos = align_up(pos);
     orig_pos[j] = pos;
     w.word(r.key.size() + plural_len);
@@ -275,16 +285,16 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
     const static_record &r = statics[j];
     pos = align_up(pos);
     trans_pos[j] = pos;
-    w.word(r.mp->msgstr.size() - 1);
+    w.word(r.msgstr_len - 1);
     w.word(pos);
-    pos += r.mp->msgstr.size();
+    pos += r.msgstr_len;
   }
 
   // The hash table.
   if (hash_size > 0) {
     std::vector<uint32_t> slots(hash_size, 0);
     for (uint64_t j = 0; j < n; j++) {
-      uint32_t h = statics[j].mp->hash;
+      uint32_t h = statics[j].hash;
       uint64_t idx = h % hash_size;
       if (slots[idx] != 0) {
         uint64_t incr = 1 + h % (hash_size - 2);
@@ -337,13 +347,18 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   if (w.fd < 0) w.out.reserve(size_t(pos));
 
   // The string area.
+  // The strings are read in the sorted order, all over memory: they are
+  // fetched a few records ahead.
+  constexpr uint64_t ahead = 8;
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
+    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].key.data());
     w.pad_to(orig_pos[j]);
     w.bytes(r.key.data(), r.key.size() + 1);
     if (r.mp->has_plural) w.bytes(r.mp->msgid_plural.data(), r.mp->msgid_plural.size() + 1);
   }
   for (uint64_t j = 0; j < n; j++) {
+    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].mp->msgstr.data());
     w.pad_to(trans_pos[j]);
     w.bytes(statics[j].mp->msgstr.data(), statics[j].mp->msgstr.size());
   }
