@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "libmoro/mo-format.h"
-#include "src/pocompile/hash-string.h"
 
 namespace {
 
@@ -19,9 +18,28 @@ bool same_key(std::string_view a, size_t a_offset, std::string_view b, size_t b_
   return a_offset == b_offset && a.size() == b.size() && memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The home slot of a hash in a table of 2^k slots: the MO hash keeps its
-// information in the low bits, which a multiplication spreads upwards.
-size_t home_of(uint32_t hash, size_t mask) { return size_t((hash * 0x9e3779b1u) >> 7) & mask; }
+// The lookup's own hash, eight bytes a step: the MO file's hash takes a
+// byte a step and is computed once, for the kept messages, by the writer.
+uint32_t key_hash(const char *p, size_t n) {
+  const uint64_t k = 0x9e3779b97f4a7c15ull;
+  uint64_t h = n * k;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    h = (h ^ w) * k;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    memcpy(&w, p, n);
+    h = (h ^ w) * k;
+    h ^= h >> 29;
+  }
+  // The high half of a product is the well mixed one.
+  return uint32_t((h * k) >> 32);
+}
+
+size_t home_of(uint32_t hash, size_t mask) { return hash & mask; }
 
 }  // namespace
 
@@ -50,8 +68,7 @@ lean_key lean_catalog::stage_key(const std::string *msgctxt, const std::string &
   }
   memcpy(p + offset, msgid.data(), msgid.size());
   p[len] = '\0';
-  // Keys hold no NUL (the lexer refuses it), so the hash covers them whole.
-  return lean_key{p, std::string_view(p, len), offset, hash_string(p)};
+  return lean_key{p, std::string_view(p, len), offset, key_hash(p, len)};
 }
 
 void lean_catalog::unstage(const lean_key &k) { top = k.start; }
@@ -84,7 +101,6 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
   char *s = alloc(msgstr.size());
   memcpy(s, msgstr.data(), msgstr.size());
   m.msgstr = std::string_view(s, msgstr.size());
-  m.hash = k.hash;
   m.c_family = possible_format_p(is_format[format_c]) || possible_format_p(is_format[format_objc]);
   if (messages.size() == messages.capacity()) {
     // Room for as many more as the input may hold at once: pages of it

@@ -1,6 +1,6 @@
 // A domain's messages as the MO compiler keeps them: every string in one
 // arena, an entry of views per message, and the (msgctxt, msgid) lookup in
-// one open-addressing table keyed by the MO hash the writer needs anyway.
+// one open-addressing table.
 #ifndef SRC_POCOMPILE_LEAN_CATALOG_H
 #define SRC_POCOMPILE_LEAN_CATALOG_H
 

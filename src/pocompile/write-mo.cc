@@ -16,6 +16,7 @@
 #include "lib/hash.h"
 #include "lib/replace-file.h"
 #include "libmoro/libmoro.h"
+#include "libmoro/mo-file.h"
 #include "libtralatosrc/format.h"
 #include "src/pocompile/hash-string.h"
 
@@ -203,8 +204,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
       statics.push_back({key, mp, {key_prefix(key, 0), key_prefix(key, 8)},
-                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0, mp->msgstr.size(),
-                         mp->hash});
+                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0, mp->msgstr.size(), 0});
       continue;
     }
     sysdep_record r;
@@ -218,6 +218,11 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
         make_descriptor(mp->msgstr.data(), mp->msgstr.size(), trans_pieces, &segment_names);
     sysdeps.push_back(std::move(r));
   }
+
+  // In the catalog's order, the keys are read from memory in order.
+  moro::mo_hash_strings(
+      statics.size(), [&](size_t i) { return statics[i].key; },
+      [&](size_t i) { return &statics[i].hash; });
 
   // Keys hold no NUL, so comparing them as byte strings orders them as
   // strcmp would.
@@ -403,7 +408,6 @@ static std::vector<mo_message> mo_messages_of(message_list *mlp, std::deque<std:
     m.has_plural = mp->msgid_plural.has_value();
     if (m.has_plural) m.msgid_plural = *mp->msgid_plural;
     m.msgstr = mp->msgstr;
-    m.hash = hash_string(m.key.data());
     m.c_family = possible_format_p(mp->is_format[format_c]) ||
                  possible_format_p(mp->is_format[format_objc]);
     msgs.push_back(m);

@@ -30,7 +30,6 @@ struct mo_message {
   bool has_plural;
   std::string_view msgid_plural;  // a NUL follows
   std::string_view msgstr;        // the forms, each with its NUL
-  uint32_t hash;                  // hash_string of the key
   bool c_family;                  // possibly a C or Objective-C format string
 };
 
