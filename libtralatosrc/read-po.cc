@@ -232,7 +232,10 @@ void lexer::read_string(token *t) {
     // Plain bytes in bulk, a word at a time while no word holds a byte that
     // ends the run (or, with multibyte characters that may contain ASCII
     // bytes, one above ASCII).
+    // The first byte that ends the run is found by its bit in the block's
+    // mask: most strings end in the block where the scan stops.
     size_t run = pos;
+    bool stopped = false;
 #ifdef __SSE2__
     {
       const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
@@ -242,25 +245,38 @@ void lexer::read_string(token *t) {
         __m128i stops =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
                          _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, zero)));
-        int stop = _mm_movemask_epi8(stops);
-        int hi = _mm_movemask_epi8(v);
+        unsigned stop = unsigned(_mm_movemask_epi8(stops));
+        unsigned hi = unsigned(_mm_movemask_epi8(v));
         if (step_chars) stop |= hi;
-        if (stop != 0) break;
+        if (stop != 0) {
+          unsigned k = unsigned(__builtin_ctz(stop));
+          if ((hi & ((1u << k) - 1)) != 0) high = true;
+          run += k;
+          stopped = true;
+          break;
+        }
         if (hi != 0) high = true;
         run += 16;
       }
     }
 #endif
-    while (run + 8 <= len) {
+    while (!stopped && run + 8 <= len) {
       uint64_t w = load_word(data.data() + run);
       uint64_t stop = has_byte(w, '"') | has_byte(w, '\\') | has_byte(w, '\n') | has_byte(w, 0);
       uint64_t hi = w & highs;
       if (step_chars) stop |= hi;
-      if (stop != 0) break;
+      if (stop != 0) {
+        // The lowest flag is exact (a false one can only follow a true one).
+        unsigned k = unsigned(__builtin_ctzll(stop)) / 8;
+        if ((hi & ((uint64_t(1) << (8 * k)) - 1)) != 0) high = true;
+        run += k;
+        stopped = true;
+        break;
+      }
       if (hi != 0) high = true;
       run += 8;
     }
-    while (run < len) {
+    while (!stopped && run < len) {
       unsigned char b = data[run];
       if (b == '"' || b == '\\' || b == '\n' || b == '\0') break;
       if (b >= 0x80) {
