@@ -112,11 +112,10 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
   messages.push_back(m);
   infos.push_back(info{intern_file_name(file_name), intern_format_set(is_format, range), line});
 
-  if ((messages.size() + 1) * 2 > kept_slots.size()) {
+  // Up to three quarters full: every lookup is a cache miss into the
+  // table, and a smaller table misses less.
+  if ((messages.size() + 1) * 4 > kept_slots.size() * 3) {
     size_t size = kept_slots.empty() ? 1024 : kept_slots.size() * 2;
-    // Half full at most for what the input may hold, and that is an
-    // overestimate: small enough to stay in cache.
-    while (size < messages.capacity()) size *= 2;
     std::vector<slot> old = std::move(kept_slots);
     kept_slots.assign(size, slot{0, 0});
     size_t mask = size - 1;
