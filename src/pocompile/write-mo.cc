@@ -31,11 +31,12 @@ namespace {
 // always followed by a NUL.
 struct static_record {
   std::string_view key;  // without the NUL
-  const mo_message *mp;
-  uint64_t prefix[2];  // the key's first 16 bytes, big-endian, zero-padded
-  // What the tables need, at hand: the sorted records are read in order,
-  // the messages they point to all over memory.
+  uint64_t prefix[2];    // the key's first 16 bytes, big-endian, zero-padded
+  // The rest of the message, at hand: the sorted records are read in
+  // order, the messages all over memory.
+  const char *plural;   // followed by its NUL; null without a plural
   uint64_t plural_len;  // with its NUL; 0 without a plural
+  const char *msgstr;
   uint64_t msgstr_len;
   uint32_t hash;
 };
@@ -203,8 +204,13 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      statics.push_back({key, mp, {key_prefix(key, 0), key_prefix(key, 8)},
-                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0, mp->msgstr.size(), 0});
+      statics.push_back({key,
+                         {key_prefix(key, 0), key_prefix(key, 8)},
+                         mp->has_plural ? mp->msgid_plural.data() : nullptr,
+                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0,
+                         mp->msgstr.data(),
+                         mp->msgstr.size(),
+                         0});
       continue;
     }
     sysdep_record r;
@@ -360,12 +366,12 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
     if (j + ahead < n) __builtin_prefetch(statics[j + ahead].key.data());
     w.pad_to(orig_pos[j]);
     w.bytes(r.key.data(), r.key.size() + 1);
-    if (r.mp->has_plural) w.bytes(r.mp->msgid_plural.data(), r.mp->msgid_plural.size() + 1);
+    if (r.plural != nullptr) w.bytes(r.plural, r.plural_len);
   }
   for (uint64_t j = 0; j < n; j++) {
-    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].mp->msgstr.data());
+    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].msgstr);
     w.pad_to(trans_pos[j]);
-    w.bytes(statics[j].mp->msgstr.data(), statics[j].mp->msgstr.size());
+    w.bytes(statics[j].msgstr, statics[j].msgstr_len);
   }
   for (size_t i = 0; i < segment_names.size(); i++) {
     w.pad_to(name_pos[i]);
