@@ -92,8 +92,7 @@ void mo_hash_strings(size_t n, Key key, Out out) {
     next++;
     return true;
   };
-  for (; active < 4 && load(lanes[active]); active++) {
-  }
+  for (; active < 4 && load(lanes[active]); active++) {}
   while (active == 4) {
     size_t m = lanes[0].left;
     for (int i = 1; i < 4; i++)

@@ -84,7 +84,9 @@ class form_views {
     }
   }
   size_t size() const { return n_; }
-  std::string_view operator[](size_t i) const { return i < inline_size ? inline_[i] : more_[i - inline_size]; }
+  std::string_view operator[](size_t i) const {
+    return i < inline_size ? inline_[i] : more_[i - inline_size];
+  }
 
  private:
   static constexpr size_t inline_size = 6;
@@ -101,8 +103,7 @@ class form_views {
 };
 }  // namespace
 
-static int check_newlines_of(const message_check_view &mp,
-                             const form_views &forms) {
+static int check_newlines_of(const message_check_view &mp, const form_views &forms) {
   int errors = 0;
   std::string_view msgid = mp.msgid;
   if (msgid.empty()) return 0;

@@ -49,8 +49,7 @@ struct catalog_reader {
                                      const source_position &msgid_pos,
                                      const std::string *msgid_plural, const std::string &msgstr,
                                      const source_position &msgstr_pos,
-                                     const std::string *prev_msgctxt,
-                                     const std::string *prev_msgid,
+                                     const std::string *prev_msgctxt, const std::string *prev_msgid,
                                      const std::string *prev_msgid_plural, bool force_fuzzy,
                                      bool obsolete) {}
   virtual void comment(const char *s) {}

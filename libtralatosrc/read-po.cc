@@ -114,8 +114,8 @@ struct lexer {
   std::string file_name;
   bool pass_obsolete = false;
   bool reuse_buffers = false;  // string tokens keep their buffers
-  bool in_obsolete = false;  // the rest of this line belongs to a "#~" entry
-  bool in_prev = false;      // the rest of this line holds previous strings
+  bool in_obsolete = false;    // the rest of this line belongs to a "#~" entry
+  bool in_prev = false;        // the rest of this line holds previous strings
   // The declared charset.
   const char *charset = nullptr;
   bool check_utf8 = false;
@@ -891,11 +891,10 @@ void parser::message() {
   gram_pos.line_number = msgid_line;
   if (reader->strings_by_reference) {
     msgid_pos.line_number = msgid_line;
-    reader->directive_message_ref(has_ctxt ? &ctxt : nullptr, id, msgid_pos,
-                                  has_plural ? &plural : nullptr, str, msgstr_pos,
-                                  has_prev_ctxt ? &prev_ctxt : nullptr,
-                                  has_prev_id ? &prev_id : nullptr,
-                                  has_prev_plural ? &prev_plural : nullptr, false, obsolete);
+    reader->directive_message_ref(
+        has_ctxt ? &ctxt : nullptr, id, msgid_pos, has_plural ? &plural : nullptr, str, msgstr_pos,
+        has_prev_ctxt ? &prev_ctxt : nullptr, has_prev_id ? &prev_id : nullptr,
+        has_prev_plural ? &prev_plural : nullptr, false, obsolete);
     return;
   }
   auto take = [](bool has, std::string &s) {

@@ -59,9 +59,9 @@ struct lean_catalog {
   // The kept message of the key, or -1.
   long find_kept(const lean_key &k) const;
   // Keeps the staged key with the rest of its message.
-  void keep(const lean_key &k, const std::string *msgid_plural,
-            const std::string &msgstr, const std::string &file_name, size_t line,
-            const format_flag is_format[NFORMATS], const argument_range &range);
+  void keep(const lean_key &k, const std::string *msgid_plural, const std::string &msgstr,
+            const std::string &file_name, size_t line, const format_flag is_format[NFORMATS],
+            const argument_range &range);
 
   // Obsolete entries are only duplicates of one another, within one input:
   // the line of the first one of the key, or 0 after recording it.
@@ -69,8 +69,8 @@ struct lean_catalog {
   void forget_obsolete();
 
   // Runs check_message_list's checks over the kept messages.
-  int check(int check_newlines, int check_format_strings, int check_header,
-            int check_compatibility, int check_accelerators, char accelerator_char) const;
+  int check(int check_newlines, int check_format_strings, int check_header, int check_compatibility,
+            int check_accelerators, char accelerator_char) const;
 
   const char *file_name_of(size_t i) const { return file_names[infos[i].file].c_str(); }
   // The index of NAME in file_names, added when new.

@@ -408,8 +408,8 @@ struct pocompile_reader : default_catalog_reader {
     long kept = c.find_kept(k);
     if (kept >= 0) {
       c.unstage(k);
-      report_duplicate(msgid_pos, source_position{c.file_name_of(size_t(kept)),
-                                                   c.infos[size_t(kept)].line});
+      report_duplicate(msgid_pos,
+                       source_position{c.file_name_of(size_t(kept)), c.infos[size_t(kept)].line});
       return;
     }
     bool fuzzy = is_fuzzy || force_fuzzy;
@@ -811,13 +811,12 @@ int main(int argc, char **argv) {
   {
     int nerrors = 0;
     for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
-      nerrors += lean_road ? d->lean->check(true, check_format_strings, check_header,
-                                            check_compatibility, check_accelerators,
-                                            accelerator_char)
-                           : check_message_list(d->messages, false, false, true,
-                                                check_format_strings, check_header,
-                                                check_compatibility, check_accelerators,
-                                                accelerator_char);
+      nerrors += lean_road
+                     ? d->lean->check(true, check_format_strings, check_header, check_compatibility,
+                                      check_accelerators, accelerator_char)
+                     : check_message_list(d->messages, false, false, true, check_format_strings,
+                                          check_header, check_compatibility, check_accelerators,
+                                          accelerator_char);
     if (nerrors > 0) {
       error(0, 0, libmoro_ntralato("found %d fatal error", "found %d fatal errors", nerrors),
             nerrors);

@@ -193,7 +193,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   for (const mo_message &msg : msgs) {
     const mo_message *mp = &msg;
     std::string_view key = mp->key;
-  std::vector<sysdep_interval> orig_pieces, trans_pieces;
+    std::vector<sysdep_interval> orig_pieces, trans_pieces;
     if (mp->c_family) {
       pieces_of(key.data() + mp->msgid_offset, false, mp->msgid_offset, &orig_pieces);
       size_t off = 0;
@@ -414,8 +414,8 @@ static std::vector<mo_message> mo_messages_of(message_list *mlp, std::deque<std:
     m.has_plural = mp->msgid_plural.has_value();
     if (m.has_plural) m.msgid_plural = *mp->msgid_plural;
     m.msgstr = mp->msgstr;
-    m.c_family = possible_format_p(mp->is_format[format_c]) ||
-                 possible_format_p(mp->is_format[format_objc]);
+    m.c_family =
+        possible_format_p(mp->is_format[format_c]) || possible_format_p(mp->is_format[format_objc]);
     msgs.push_back(m);
   }
   return msgs;

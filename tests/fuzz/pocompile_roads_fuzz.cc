@@ -68,6 +68,9 @@ outcome run_pocompile(const std::string &input, const std::vector<std::string> &
 
   std::vector<std::string> env = {"LC_ALL=C"};
   if (general) env.push_back("POCOMPILE_ROAD=general");
+  // The sanitizers' settings of the run reach the programs too.
+  for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char *v = getenv(name)) env.push_back(std::string(name) + "=" + v);
   std::vector<char *> envp;
   for (std::string &e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -82,8 +85,7 @@ outcome run_pocompile(const std::string &input, const std::vector<std::string> &
   if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) abort();
   posix_spawn_file_actions_destroy(&fa);
   int status;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
+  while (waitpid(pid, &status, 0) < 0) {}
   outcome o;
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (DIR *d = opendir(dir.c_str())) {
@@ -109,8 +111,8 @@ std::vector<std::string> options_for(size_t size) {
     case 3:
       return {"-f", "-C", "--check-accelerators", "-v", "-o", "out.mo"};
     case 4:
-      return {"--use-untranslated", "--check-format", "-a", "4", "--endianness=big", "-o",
-              "out.mo"};
+      return {
+          "--use-untranslated", "--check-format", "-a", "4", "--endianness=big", "-o", "out.mo"};
     default:
       return {"--no-hash", "--check-header", "--check-domain", "-o", "-"};
   }
@@ -124,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   outcome lean = run_pocompile(input, options, false);
   outcome general = run_pocompile(input, options, true);
   if (lean.status != general.status || lean.files != general.files) {
-    fprintf(stderr, "the two roads differ (status %d against %d) on this input:\n%s\n",
-            lean.status, general.status, input.c_str());
+    fprintf(stderr, "the two roads differ (status %d against %d) on this input:\n%s\n", lean.status,
+            general.status, input.c_str());
     for (const auto &[name, bytes] : general.files) {
       auto it = lean.files.find(name);
       if (it == lean.files.end() || it->second != bytes)
