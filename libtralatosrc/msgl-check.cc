@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,24 @@ static void report_at(const message *mp, int severity, const std::string &text) 
             text.c_str());
 }
 
+static void report_at(const message_check_view &v, int severity, const std::string &text) {
+  po_xerror(severity, v.mp, v.file_name, v.line_number, (size_t)(-1), false, text.c_str());
+}
+
+message_check_view message_check_view_of(const message *mp) {
+  message_check_view v;
+  v.mp = mp;
+  v.msgid = mp->msgid;
+  v.has_msgctxt = mp->msgctxt.has_value();
+  v.msgid_plural = mp->msgid_plural ? mp->msgid_plural->c_str() : nullptr;
+  v.msgstr = mp->msgstr;
+  v.is_format = mp->is_format;
+  v.range = mp->range;
+  v.file_name = mp->pos.file_name.c_str();
+  v.line_number = mp->pos.line_number;
+  return v;
+}
+
 // The header's problems all stand at its one position; as lines of their
 // own they are each shown, even where a program prints only the first
 // diagnostic per line.
@@ -30,7 +49,7 @@ static void report_header_problem(const message *header, int severity, const std
 
 namespace {
 struct logger_data {
-  const message *mp;
+  const message_check_view *mp;
   int count = 0;
 };
 }  // namespace
@@ -42,7 +61,7 @@ static void message_error_logger(void *data, const char *format, ...) {
   char *text = nullptr;
   if (vasprintf(&text, format, args) < 0) xalloc_die();
   va_end(args);
-  report_at(ld->mp, PO_SEVERITY_ERROR, text);
+  report_at(*ld->mp, PO_SEVERITY_ERROR, text);
   free(text);
   ld->count++;
 }
@@ -51,28 +70,48 @@ static bool begins_with_newline(std::string_view s) { return !s.empty() && s.fro
 static bool ends_with_newline(std::string_view s) { return !s.empty() && s.back() == '\n'; }
 
 // The translation forms as views into the message: the checks only read
-// them, and copying each one cost more than the checks themselves.
-static std::vector<std::string_view> msgstr_form_views(const message *mp) {
-  std::vector<std::string_view> forms;
-  const std::string &ms = mp->msgstr;
-  for (size_t off = 0; off < ms.size();) {
-    size_t e = ms.find('\0', off);
-    if (e == std::string::npos) e = ms.size();
-    forms.emplace_back(ms.data() + off, e - off);
-    off = e + 1;
+// them, and copying each one cost more than the checks themselves.  Most
+// messages have one or two forms, held without an allocation.
+namespace {
+class form_views {
+ public:
+  explicit form_views(std::string_view ms) {
+    for (size_t off = 0; off < ms.size();) {
+      size_t e = ms.find('\0', off);
+      if (e == std::string_view::npos) e = ms.size();
+      push(std::string_view(ms.data() + off, e - off));
+      off = e + 1;
+    }
   }
-  return forms;
-}
+  size_t size() const { return n_; }
+  std::string_view operator[](size_t i) const {
+    return i < inline_size ? inline_[i] : more_[i - inline_size];
+  }
 
-static int check_newlines_of(const message *mp, const std::vector<std::string_view> &forms) {
+ private:
+  static constexpr size_t inline_size = 6;
+  void push(std::string_view v) {
+    if (n_ < inline_size)
+      inline_[n_] = v;
+    else
+      more_.push_back(v);
+    n_++;
+  }
+  std::string_view inline_[inline_size];
+  std::vector<std::string_view> more_;
+  size_t n_ = 0;
+};
+}  // namespace
+
+static int check_newlines_of(const message_check_view &mp, const form_views &forms) {
   int errors = 0;
-  const std::string &msgid = mp->msgid;
+  std::string_view msgid = mp.msgid;
   if (msgid.empty()) return 0;
-  bool has_plural = mp->msgid_plural.has_value();
+  bool has_plural = mp.msgid_plural != nullptr;
   for (int end = 0; end < 2; end++) {
     auto test = end ? ends_with_newline : begins_with_newline;
     bool ref = test(msgid);
-    if (has_plural && test(*mp->msgid_plural) != ref) {
+    if (has_plural && test(mp.msgid_plural) != ref) {
       report_at(mp, PO_SEVERITY_ERROR,
                 xstringprintf(end ? _("'msgid' and 'msgid_plural' entries do not both end with "
                                       "'\\n'")
@@ -121,15 +160,23 @@ int check_message(const message *mp, const plural_distribution *distribution, in
                   int check_format_strings, int check_compatibility, int check_accelerators,
                   char accelerator_char) {
   if (mp->is_header()) return 0;
+  return check_message_view(message_check_view_of(mp), distribution, check_newlines,
+                            check_format_strings, check_compatibility, check_accelerators,
+                            accelerator_char);
+}
+
+int check_message_view(const message_check_view &mp, const plural_distribution *distribution,
+                       int check_newlines, int check_format_strings, int check_compatibility,
+                       int check_accelerators, char accelerator_char) {
   int errors = 0;
-  std::vector<std::string_view> forms = msgstr_form_views(mp);
+  form_views forms(mp.msgstr);
   if (check_newlines) errors += check_newlines_of(mp, forms);
   if (check_compatibility) {
-    if (mp->msgid_plural) {
+    if (mp.msgid_plural) {
       report_at(mp, PO_SEVERITY_ERROR, _("plural handling is a KVO tralato extension"));
       errors++;
     }
-    if (mp->msgctxt) {
+    if (mp.has_msgctxt) {
       report_at(mp, PO_SEVERITY_ERROR, _("message context is a KVO tralato extension"));
       errors++;
     }
@@ -137,13 +184,12 @@ int check_message(const message *mp, const plural_distribution *distribution, in
   if (check_format_strings) {
     // One error per translation form and kind that does not fit, however
     // many mismatches it shows: they are all reported at the same line.
-    logger_data ld{mp};
-    errors += check_msgid_msgstr_format(mp->msgid.c_str(),
-                                        mp->msgid_plural ? mp->msgid_plural->c_str() : nullptr,
-                                        mp->msgstr.data(), mp->msgstr.size(), mp->is_format,
-                                        mp->range, distribution, message_error_logger, &ld);
+    logger_data ld{&mp};
+    errors += check_msgid_msgstr_format(mp.msgid.data(), mp.msgid_plural, mp.msgstr.data(),
+                                        mp.msgstr.size(), mp.is_format, mp.range, distribution,
+                                        message_error_logger, &ld);
   }
-  if (check_accelerators && count_accelerators(mp->msgid, accelerator_char) == 1) {
+  if (check_accelerators && count_accelerators(mp.msgid, accelerator_char) == 1) {
     for (size_t j = 0; j < forms.size(); j++) {
       if (forms[j].empty()) continue;
       unsigned int n = count_accelerators(forms[j], accelerator_char);
@@ -219,18 +265,20 @@ int check_header_entry(const message *header) {
 static void silent_xerror(int, const message *, const char *, size_t, size_t, int, const char *) {}
 
 // Plural forms of every plural message against the header's nplurals.
-static int check_plural_forms(const message *header, const std::vector<const message *> &checked) {
-  const message *first_plural = nullptr;
-  for (const message *mp : checked)
-    if (mp->msgid_plural) {
-      first_plural = mp;
+static int check_plural_forms(const message *header, const message_check_source &checked) {
+  std::optional<message_check_view> first_plural;
+  for (size_t i = 0; i < checked.count(); i++) {
+    message_check_view v = checked.at(i);
+    if (v.msgid_plural) {
+      first_plural = v;
       break;
     }
+  }
   std::optional<std::string> value;
   if (header != nullptr) value = message_header_field(header, "Plural-Forms");
   if (!value) {
-    if (first_plural == nullptr) return 0;
-    report_at(header != nullptr ? header : first_plural, PO_SEVERITY_ERROR,
+    if (!first_plural) return 0;
+    report_at(header != nullptr ? message_check_view_of(header) : *first_plural, PO_SEVERITY_ERROR,
               _("message catalog has plural form translations, but lacks a header entry with "
                 "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\""));
     return 1;
@@ -247,12 +295,13 @@ static int check_plural_forms(const message *header, const std::vector<const mes
   }
   int errors = check_plural_eval(expr, nplurals, header, nullptr);
   free_plural_expression(expr);
-  for (const message *mp : checked) {
-    if (!mp->msgid_plural) continue;
-    std::vector<std::string> forms = message_msgstr_forms(mp);
+  for (size_t i = 0; i < checked.count(); i++) {
+    message_check_view mp = checked.at(i);
+    if (!mp.msgid_plural) continue;
+    form_views forms(mp.msgstr);
     bool untranslated = true;
-    for (const std::string &f : forms)
-      if (!f.empty()) untranslated = false;
+    for (size_t j = 0; j < forms.size(); j++)
+      if (!forms[j].empty()) untranslated = false;
     if (untranslated || forms.size() == nplurals) continue;
     unsigned long count = (unsigned long)forms.size();
     if (count < nplurals)
@@ -294,6 +343,19 @@ int check_message_list(message_list *mlp, int ignore_untranslated_messages,
     checked.push_back(mp);
   }
 
+  struct list_source : message_check_source {
+    const std::vector<const message *> *messages;
+    size_t count() const override { return messages->size(); }
+    message_check_view at(size_t i) const override { return message_check_view_of((*messages)[i]); }
+  } source;
+  source.messages = &checked;
+  return check_message_views(header, source, check_newlines, check_format_strings, check_header,
+                             check_compatibility, check_accelerators, accelerator_char);
+}
+
+int check_message_views(const message *header, const message_check_source &checked,
+                        int check_newlines, int check_format_strings, int check_header,
+                        int check_compatibility, int check_accelerators, char accelerator_char) {
   int errors = 0;
   if (check_header) {
     if (header != nullptr) errors += check_header_entry(header);
@@ -314,9 +376,9 @@ int check_message_list(message_list *mlp, int ignore_untranslated_messages,
     po_xerror = saved;
   }
 
-  for (const message *mp : checked)
-    errors += check_message(mp, have_distribution ? &distribution : nullptr, check_newlines,
-                            check_format_strings, check_compatibility, check_accelerators,
-                            accelerator_char);
+  for (size_t i = 0; i < checked.count(); i++)
+    errors += check_message_view(checked.at(i), have_distribution ? &distribution : nullptr,
+                                 check_newlines, check_format_strings, check_compatibility,
+                                 check_accelerators, accelerator_char);
   return errors;
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "lib/error-progname.h"
 #include "lib/xalloc.h"
@@ -22,6 +23,15 @@ unsigned int error_count = 0;
 
 // ----------------------------------------------------------------------------
 // Diagnostics.
+
+// A file name that stays valid to the end of the run.  error_at_line keeps
+// the last name it was given, to leave out a second diagnostic at the same
+// place when the program asks for one per line; names of diagnostics often
+// live in temporaries, and a freed name compared as garbage.
+static const char *lasting_file_name(const char *name) {
+  static std::unordered_set<std::string> *names = new std::unordered_set<std::string>;
+  return names->emplace(name).first->c_str();
+}
 
 static void textmode_xerror(int severity, const message *mp, const char *filename, size_t lineno,
                             size_t column, int multiline_p, const char *message_text) {
@@ -54,7 +64,8 @@ static void textmode_xerror(int severity, const message *mp, const char *filenam
     bool saved = error_with_progname;
     error_with_progname = false;
     if (lineno != (size_t)(-1))
-      error_at_line(status, 0, filename, (unsigned int)lineno, "%s%s", tail, message_text);
+      error_at_line(status, 0, lasting_file_name(filename), (unsigned int)lineno, "%s%s", tail,
+                    message_text);
     else
       error(status, 0, "%s: %s%s", filename, tail, message_text);
     error_with_progname = saved;
@@ -152,17 +163,21 @@ static bool parse_range(std::string_view s, argument_range *rangep) {
 
 void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[NFORMATS],
                               argument_range *rangep, wrap_flag *wrapp) {
-  std::vector<std::string_view> words;
-  const char *word = s;
-  for (const char *p = s;; p++) {
-    if (*p == '\0' || *p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') {
-      if (p > word) words.emplace_back(word, p - word);
-      word = p + 1;
-      if (*p == '\0') break;
-    }
-  }
-  for (size_t i = 0; i < words.size(); i++) {
-    std::string_view w = words[i];
+  // Word by word, without a list: one such line stands before most entries.
+  auto is_separator = [](char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
+  };
+  auto next_word = [&](const char **pp) {
+    const char *p = *pp;
+    while (*p != '\0' && is_separator(*p)) p++;
+    const char *start = p;
+    while (*p != '\0' && !is_separator(*p)) p++;
+    *pp = p;
+    return std::string_view(start, p - start);
+  };
+  for (const char *p = s;;) {
+    std::string_view w = next_word(&p);
+    if (w.empty()) break;
     if (w == "fuzzy") {
       if (fuzzyp) *fuzzyp = true;
     } else if (w == "wrap") {
@@ -170,12 +185,12 @@ void po_parse_comment_special(const char *s, bool *fuzzyp, format_flag formatp[N
     } else if (w == "no-wrap") {
       if (wrapp) *wrapp = wrap_no;
     } else if (w == "range:") {
-      if (i + 1 < words.size()) {
-        argument_range r;
-        if (parse_range(words[i + 1], &r)) {
-          if (rangep) *rangep = r;
-          i++;
-        }
+      const char *after = p;
+      std::string_view value = next_word(&after);
+      argument_range r;
+      if (!value.empty() && parse_range(value, &r)) {
+        if (rangep) *rangep = r;
+        p = after;
       }
     } else if (w.starts_with("range:")) {
       argument_range r;

@@ -40,6 +40,18 @@ struct catalog_reader {
                                  std::optional<std::string> prev_msgid,
                                  std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
                                  bool obsolete) {}
+  // A reader that keeps none of a message's strings sets strings_by_reference:
+  // the PO parser then calls directive_message_ref instead, with its own
+  // buffers, which it reuses for the next message.  An absent msgctxt,
+  // msgid_plural or previous string is a null pointer.
+  bool strings_by_reference = false;
+  virtual void directive_message_ref(const std::string *msgctxt, const std::string &msgid,
+                                     const source_position &msgid_pos,
+                                     const std::string *msgid_plural, const std::string &msgstr,
+                                     const source_position &msgstr_pos,
+                                     const std::string *prev_msgctxt, const std::string *prev_msgid,
+                                     const std::string *prev_msgid_plural, bool force_fuzzy,
+                                     bool obsolete) {}
   virtual void comment(const char *s) {}
   virtual void comment_dot(const char *s) {}
   virtual void comment_filepos(const char *file_name, size_t line_number) {}

@@ -11,7 +11,9 @@
 #include <error.h>
 #include <iconv.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unistr.h>
 
 #include "lib/xalloc.h"
@@ -100,14 +102,20 @@ const char *keyword_name(tok_kind k) {
 }
 
 struct lexer {
-  std::string data;  // the input, followed by NUL padding
+  // The input, followed by NUL padding: the file mapped, or read into
+  // buffer.
+  std::string_view data;
+  std::string buffer;
+  void *mapped = nullptr;
+  size_t mapped_size = 0;
   size_t len = 0;
   size_t pos = 0;
   size_t line = 1;
   std::string file_name;
   bool pass_obsolete = false;
-  bool in_obsolete = false;  // the rest of this line belongs to a "#~" entry
-  bool in_prev = false;      // the rest of this line holds previous strings
+  bool reuse_buffers = false;  // string tokens keep their buffers
+  bool in_obsolete = false;    // the rest of this line belongs to a "#~" entry
+  bool in_prev = false;        // the rest of this line holds previous strings
   // The declared charset.
   const char *charset = nullptr;
   bool check_utf8 = false;
@@ -117,6 +125,7 @@ struct lexer {
 
   ~lexer() {
     if (validator != (iconv_t)(-1)) iconv_close(validator);
+    if (mapped != nullptr) munmap(mapped, mapped_size);
   }
 
   source_position here() const { return source_position{file_name, line}; }
@@ -223,7 +232,10 @@ void lexer::read_string(token *t) {
     // Plain bytes in bulk, a word at a time while no word holds a byte that
     // ends the run (or, with multibyte characters that may contain ASCII
     // bytes, one above ASCII).
+    // The first byte that ends the run is found by its bit in the block's
+    // mask: most strings end in the block where the scan stops.
     size_t run = pos;
+    bool stopped = false;
 #ifdef __SSE2__
     {
       const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
@@ -233,25 +245,38 @@ void lexer::read_string(token *t) {
         __m128i stops =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
                          _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, zero)));
-        int stop = _mm_movemask_epi8(stops);
-        int hi = _mm_movemask_epi8(v);
+        unsigned stop = unsigned(_mm_movemask_epi8(stops));
+        unsigned hi = unsigned(_mm_movemask_epi8(v));
         if (step_chars) stop |= hi;
-        if (stop != 0) break;
+        if (stop != 0) {
+          unsigned k = unsigned(__builtin_ctz(stop));
+          if ((hi & ((1u << k) - 1)) != 0) high = true;
+          run += k;
+          stopped = true;
+          break;
+        }
         if (hi != 0) high = true;
         run += 16;
       }
     }
 #endif
-    while (run + 8 <= len) {
+    while (!stopped && run + 8 <= len) {
       uint64_t w = load_word(data.data() + run);
       uint64_t stop = has_byte(w, '"') | has_byte(w, '\\') | has_byte(w, '\n') | has_byte(w, 0);
       uint64_t hi = w & highs;
       if (step_chars) stop |= hi;
-      if (stop != 0) break;
+      if (stop != 0) {
+        // The lowest flag is exact (a false one can only follow a true one).
+        unsigned k = unsigned(__builtin_ctzll(stop)) / 8;
+        if ((hi & ((uint64_t(1) << (8 * k)) - 1)) != 0) high = true;
+        run += k;
+        stopped = true;
+        break;
+      }
       if (hi != 0) high = true;
       run += 8;
     }
-    while (run < len) {
+    while (!stopped && run < len) {
       unsigned char b = data[run];
       if (b == '"' || b == '\\' || b == '\n' || b == '\0') break;
       if (b >= 0x80) {
@@ -500,7 +525,9 @@ void lexer::next(token &t) {
     }
     if (c == '"') {
       // A string goes into the message: a buffer of its own, sized for it.
-      if (t.text.capacity() > 15) std::string().swap(t.text);
+      // A reader that takes the strings by reference has them copied, and
+      // the buffers go round.
+      if (t.text.capacity() > 15 && !reuse_buffers) std::string().swap(t.text);
       read_string(&t);
       return;
     }
@@ -533,8 +560,12 @@ struct parser {
   token cur;
   token spare;  // the comment being handed on while cur holds the next token
   // The msgstr's position, handed to the reader by reference: its file
-  // name is copied once, not per entry.
+  // name is copied once, not per entry.  So is the msgid's, for a reader
+  // that takes the strings by reference.
   source_position msgstr_pos;
+  source_position msgid_pos;
+  // The strings of the message being read.
+  std::string prev_ctxt, prev_id, prev_plural, ctxt, plural, id, str, part;
 
   size_t last_line = 1;  // of the last token consumed
 
@@ -574,9 +605,12 @@ struct parser {
     }
     while (cur.kind == want) {
       if (cur.obsolete != obsolete) *inconsistent = true;
-      if (out->empty())
-        *out = std::move(cur.text);
-      else
+      if (out->empty()) {
+        if (lex.reuse_buffers)
+          out->swap(cur.text);  // OUT's buffer goes to the lexer
+        else
+          *out = std::move(cur.text);
+      } else
         *out += cur.text;
       advance();
     }
@@ -707,8 +741,17 @@ void parser::message() {
   bool obsolete = cur.obsolete;
   bool inconsistent = false;
   bool bad = false;
-  std::optional<std::string> prev_ctxt, prev_id, prev_plural, ctxt, plural;
-  std::string id, str;
+  // The strings go into buffers that are reused from one message to the
+  // next when the reader takes them by reference.
+  bool has_prev_ctxt = false, has_prev_id = false, has_prev_plural = false, has_ctxt = false,
+       has_plural = false;
+  prev_ctxt.clear();
+  prev_id.clear();
+  prev_plural.clear();
+  ctxt.clear();
+  plural.clear();
+  id.clear();
+  str.clear();
   // Other comments may stand among the previous strings: all of them come
   // before the keywords.
   bool had_prev = false;
@@ -725,32 +768,33 @@ void parser::message() {
     size_t line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_PREV_STRING, line, keyword_name(k), obsolete, &inconsistent, &s)) {
+    part.clear();
+    if (!strings(T_PREV_STRING, line, keyword_name(k), obsolete, &inconsistent, &part)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    std::optional<std::string> &slot = k == T_PREV_MSGCTXT ? prev_ctxt
-                                       : k == T_PREV_MSGID ? prev_id
-                                                           : prev_plural;
-    if (slot) {
+    std::string &slot = k == T_PREV_MSGCTXT ? prev_ctxt : k == T_PREV_MSGID ? prev_id : prev_plural;
+    bool &has = k == T_PREV_MSGCTXT ? has_prev_ctxt
+                : k == T_PREV_MSGID ? has_prev_id
+                                    : has_prev_plural;
+    if (has) {
       error_at(line, _("syntax error"));
       bad = true;
     }
-    slot = std::move(s);
+    has = true;
+    slot.swap(part);
   }
   if (cur.kind == T_MSGCTXT) {
     size_t line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_STRING, line, "msgctxt", obsolete, &inconsistent, &s)) {
+    if (!strings(T_STRING, line, "msgctxt", obsolete, &inconsistent, &ctxt)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    ctxt = std::move(s);
+    has_ctxt = true;
   }
   if (cur.kind != T_MSGID) {
     error_at(cur.kind == T_EOF ? last_line : cur.line, _("missing 'msgid' section"));
@@ -772,13 +816,12 @@ void parser::message() {
     size_t line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_STRING, line, "msgid_plural", obsolete, &inconsistent, &s)) {
+    if (!strings(T_STRING, line, "msgid_plural", obsolete, &inconsistent, &plural)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    plural = std::move(s);
+    has_plural = true;
     unsigned long expected = 0;
     while (cur.kind == T_MSGSTR_IDX) {
       size_t line2 = cur.line;
@@ -790,13 +833,13 @@ void parser::message() {
         bad = true;
       }
       advance();
-      std::string s;
-      if (!strings(T_STRING, line2, "msgstr", obsolete, &inconsistent, &s)) {
+      part.clear();
+      if (!strings(T_STRING, line2, "msgstr", obsolete, &inconsistent, &part)) {
         drop_pending();
         skip_to_item();
         return;
       }
-      str += s;
+      str += part;
       str += '\0';
       expected++;
     }
@@ -810,17 +853,15 @@ void parser::message() {
   } else if (cur.kind == T_MSGSTR) {
     // A header in a charset whose characters may hold '\\' or '"' must be
     // read in that charset already.
-    if (!ctxt && id.empty() && !obsolete) lex.prescan_header_charset();
+    if (!has_ctxt && id.empty() && !obsolete) lex.prescan_header_charset();
     msgstr_line = cur.line;
     if (cur.obsolete != obsolete) inconsistent = true;
     advance();
-    std::string s;
-    if (!strings(T_STRING, msgstr_line, "msgstr", obsolete, &inconsistent, &s)) {
+    if (!strings(T_STRING, msgstr_line, "msgstr", obsolete, &inconsistent, &str)) {
       drop_pending();
       skip_to_item();
       return;
     }
-    str = std::move(s);
     str += '\0';
     if (cur.kind == T_MSGSTR_IDX) {
       error_at(cur.line, _("missing 'msgid_plural' section"));
@@ -844,14 +885,26 @@ void parser::message() {
     drop_pending();
     return;
   }
-  if (!ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
-  source_position msgid_pos{lex.file_name, msgid_line};
+  if (!has_ctxt && id.empty() && !obsolete) header_charset_from(str, msgstr_line);
   msgstr_pos.line_number = msgstr_line;
   gram_pos.file_name = lex.file_name;
   gram_pos.line_number = msgid_line;
-  reader->directive_message(std::move(ctxt), std::move(id), std::move(msgid_pos), std::move(plural),
-                            std::move(str), msgstr_pos, std::move(prev_ctxt), std::move(prev_id),
-                            std::move(prev_plural), false, obsolete);
+  if (reader->strings_by_reference) {
+    msgid_pos.line_number = msgid_line;
+    reader->directive_message_ref(
+        has_ctxt ? &ctxt : nullptr, id, msgid_pos, has_plural ? &plural : nullptr, str, msgstr_pos,
+        has_prev_ctxt ? &prev_ctxt : nullptr, has_prev_id ? &prev_id : nullptr,
+        has_prev_plural ? &prev_plural : nullptr, false, obsolete);
+    return;
+  }
+  auto take = [](bool has, std::string &s) {
+    return has ? std::optional<std::string>(std::move(s)) : std::nullopt;
+  };
+  source_position pos{lex.file_name, msgid_line};
+  reader->directive_message(take(has_ctxt, ctxt), std::move(id), std::move(pos),
+                            take(has_plural, plural), std::move(str), msgstr_pos,
+                            take(has_prev_ctxt, prev_ctxt), take(has_prev_id, prev_id),
+                            take(has_prev_plural, prev_plural), false, obsolete);
 }
 
 void parser::run() {
@@ -893,7 +946,7 @@ void parser::run() {
 // UTF-16 or UTF-32, or when its first characters are ASCII letters padded
 // with NULs; null otherwise.  Such a file would give one "invalid NUL byte"
 // per character.
-static const char *wide_encoding(const std::string &d) {
+static const char *wide_encoding(std::string_view d) {
   auto b = [&](size_t i) { return i < d.size() ? (unsigned char)d[i] : 0x100u; };
   if (b(0) == 0xff && b(1) == 0xfe && b(2) == 0 && b(3) == 0) return "UTF-32LE";
   if (b(0) == 0 && b(1) == 0 && b(2) == 0xfe && b(3) == 0xff) return "UTF-32BE";
@@ -914,8 +967,30 @@ static const char *wide_encoding(const std::string &d) {
 
 // Whether the input starts with the magic number of a compiled MO file, in
 // either byte order.
-static bool looks_compiled(const std::string &d) {
+static bool looks_compiled(std::string_view d) {
   return d.compare(0, 4, "\xde\x12\x04\x95", 4) == 0 || d.compare(0, 4, "\x95\x04\x12\xde", 4) == 0;
+}
+
+// Maps a named regular file instead of reading it: reading a large catalog
+// cost more in copying and fresh pages than parsing it.  The lexer's NUL
+// padding is then the zeros the kernel puts after the end of the file in
+// its last page, so a file that ends too close to a page's end is read.
+// Standard input may have been read from already and is read too.
+static bool map_input(lexer *lex, FILE *fp) {
+  if (fp == stdin) return false;
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  size_t size = (size_t)st.st_size;
+  size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  if (size % page == 0 || size % page > page - 16) return false;
+  if (lseek(fileno(fp), 0, SEEK_CUR) != 0) return false;
+  void *m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(fp), 0);
+  if (m == MAP_FAILED) return false;
+  lex->mapped = m;
+  lex->mapped_size = size;
+  lex->len = size;
+  lex->data = std::string_view(static_cast<const char *>(m), size + 8);
+  return true;
 }
 
 void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
@@ -924,24 +999,32 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   p.reader = reader;
   p.lex.file_name = real_filename;
   p.msgstr_pos.file_name = real_filename;
+  p.msgid_pos.file_name = real_filename;
+  p.lex.reuse_buffers = reader->strings_by_reference;
   p.lex.pass_obsolete = po_lex_pass_obsolete_entries_value;
-  struct stat st;
-  if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    p.lex.data.reserve((size_t)st.st_size + 16);
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) p.lex.data.append(buf, n);
-  if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
-  p.lex.len = p.lex.data.size();
+  if (!map_input(&p.lex, fp)) {
+    struct stat st;
+    if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      p.lex.buffer.reserve((size_t)st.st_size + 16);
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) p.lex.buffer.append(buf, n);
+    if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
+    p.lex.len = p.lex.buffer.size();
+    // Padding, so that a character iterator may look a few bytes ahead.
+    p.lex.buffer.append(8, '\0');
+    p.lex.data = p.lex.buffer;
+  }
   // A file of the wrong kind gets one diagnostic that says what it is,
   // instead of a run of errors about its bytes.
-  if (looks_compiled(p.lex.data)) {
+  std::string_view input(p.lex.data.data(), p.lex.len);  // without the padding
+  if (looks_compiled(input)) {
     po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, real_filename, (size_t)(-1), (size_t)(-1), false,
               _("this looks like a compiled MO file, not a textual catalog"));
     po_parse_aborted = true;
     return;
   }
-  if (const char *wide = wide_encoding(p.lex.data)) {
+  if (const char *wide = wide_encoding(input)) {
     std::string text =
         xstringprintf(_("this file is in %s; convert it to an ASCII-compatible encoding such as "
                         "UTF-8 first"),
@@ -953,8 +1036,6 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   }
   // Editors on some systems start UTF-8 files with a byte-order mark.
   if (p.lex.data.compare(0, 3, "\xef\xbb\xbf") == 0) p.lex.pos = 3;
-  // Padding, so that a character iterator may look a few bytes ahead.
-  p.lex.data.append(8, '\0');
   gram_pos = source_position{real_filename, 1};
   p.run();
 }

@@ -26,6 +26,7 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/read-desktop.h"
 #include "src/common/mode-options.h"
+#include "src/pocompile/lean-catalog.h"
 #include "src/pocompile/write-csharp.h"
 #include "src/pocompile/write-desktop.h"
 #include "src/pocompile/write-java.h"
@@ -71,6 +72,11 @@ static catalog_input_format_ty input_syntax = input_format_po;
 static int verbose;
 static int do_statistics;
 
+// MO output from PO input keeps its messages lean (see lean-catalog.h);
+// every other output and input keeps message records.
+static bool lean_road;
+static size_t lean_input_size;  // of the input being read, when known
+
 static int msgs_translated;
 static int msgs_fuzzy;
 static int msgs_untranslated;
@@ -79,6 +85,7 @@ static int exit_status;
 // One output domain.
 struct pocompile_domain {
   message_list *messages;
+  lean_catalog *lean;  // the messages instead, on the lean road
   std::string domain_name;
   std::string file_name;
   pocompile_domain *next;
@@ -284,6 +291,7 @@ static pocompile_domain *new_domain(const std::string &name, const std::string &
     if ((*p)->domain_name == name) return *p;
   pocompile_domain *d = new pocompile_domain;
   d->messages = message_list_alloc(true);
+  d->lean = lean_road ? new lean_catalog : nullptr;
   d->domain_name = name;
   d->file_name = file_name;
   d->next = nullptr;
@@ -292,6 +300,8 @@ static pocompile_domain *new_domain(const std::string &name, const std::string &
 }
 
 static bool is_nonobsolete(const message *mp) { return !mp->obsolete; }
+
+extern bool po_parse_aborted;
 
 // The default catalog reader, specialised to count the entries, set the
 // untranslated and fuzzy ones aside and collect them per output domain.
@@ -356,17 +366,107 @@ struct pocompile_reader : default_catalog_reader {
     mlp = current_domain->messages;
   }
 
+  void use_default_domain() {
+    if (current_domain == nullptr) {
+      current_domain = new_domain(MESSAGE_DOMAIN_DEFAULT, add_mo_suffix(MESSAGE_DOMAIN_DEFAULT));
+      domain = current_domain->domain_name;
+      mlp = current_domain->messages;
+    }
+  }
+
+  // The lean road keeps none of the parser's strings: it copies what it
+  // keeps into the domain's arena.
+  void directive_message_ref(const std::string *msgctxt, const std::string &msgid,
+                             const source_position &msgid_pos, const std::string *msgid_plural,
+                             const std::string &msgstr, const source_position &msgstr_pos,
+                             const std::string *prev_msgctxt, const std::string *prev_msgid,
+                             const std::string *prev_msgid_plural, bool force_fuzzy,
+                             bool obsolete) override {
+    use_default_domain();
+    add_lean(msgctxt, msgid, msgid_pos, msgid_plural, msgstr, force_fuzzy, obsolete);
+    reset_pending();
+  }
+
+  // What add_message and frob_new_message do with a record, done with the
+  // strings laid into the domain's arena: the same diagnostics, counts and
+  // choices, in the same order.
+  void add_lean(const std::string *msgctxt, const std::string &msgid,
+                const source_position &msgid_pos, const std::string *msgid_plural,
+                const std::string &msgstr, bool force_fuzzy, bool obsolete) {
+    lean_catalog &c = *current_domain->lean;
+    // An entry takes some 100 bytes of PO text at least.
+    c.expected_more = lean_input_size / 96;
+    lean_key k = c.stage_key(msgctxt, msgid);
+    if (obsolete) {
+      size_t first = c.find_or_add_obsolete(k, msgid_pos.line_number);
+      if (first != 0) {
+        c.unstage(k);
+        report_duplicate(msgid_pos, source_position{msgid_pos.file_name, first});
+      }
+      return;
+    }
+    long kept = c.find_kept(k);
+    if (kept >= 0) {
+      c.unstage(k);
+      report_duplicate(msgid_pos,
+                       source_position{c.file_name_of(size_t(kept)), c.infos[size_t(kept)].line});
+      return;
+    }
+    bool fuzzy = is_fuzzy || force_fuzzy;
+    bool header = !msgctxt && msgid.empty();
+    bool untranslated = msgstr.empty() || msgstr[0] == '\0';
+    if ((!include_untranslated && untranslated) || (!include_fuzzies && fuzzy && !header)) {
+      if (check_compatibility) {
+        bool saved = error_with_progname;
+        error_with_progname = false;
+        // A name that lives on: error_at_line remembers the last one.
+        const char *name = c.file_names[c.intern_file_name(msgid_pos.file_name)].c_str();
+        error_at_line(
+            0, 0, name, msgid_pos.line_number, "%s",
+            untranslated ? _("empty 'msgstr' entry ignored") : _("fuzzy 'msgstr' entry ignored"));
+        error_with_progname = saved;
+      }
+      if (untranslated)
+        msgs_untranslated++;
+      else
+        msgs_fuzzy++;
+      c.unstage(k);
+      return;
+    }
+    if (header) {
+      has_header_entry = true;
+      if (!fuzzy) has_nonfuzzy_header_entry = true;
+      if (c.header == nullptr) {
+        c.header = message_alloc(std::nullopt, std::string(), std::nullopt, msgstr.data(),
+                                 msgstr.size(), msgid_pos);
+        c.header->is_fuzzy = fuzzy;
+        std::copy(std::begin(is_format), std::end(is_format), std::begin(c.header->is_format));
+        c.header->range = range;
+      }
+    } else if (fuzzy) {
+      msgs_fuzzy++;
+    } else {
+      msgs_translated++;
+    }
+    c.keep(k, msgid_plural, msgstr, msgid_pos.file_name, msgid_pos.line_number, is_format, range);
+  }
+
+  static void report_duplicate(const source_position &pos, const source_position &first) {
+    // One fault, shown at both places.
+    po_gram_error_at_line(&pos, _("duplicate message definition"));
+    if (!po_parse_aborted) {
+      po_gram_error_at_line(&first, _("this is the location of the first definition"));
+      error_count--;
+    }
+  }
+
   void add_message(std::optional<std::string> msgctxt, std::string msgid, source_position msgid_pos,
                    std::optional<std::string> msgid_plural, std::string msgstr,
                    const source_position &msgstr_pos, std::optional<std::string> prev_msgctxt,
                    std::optional<std::string> prev_msgid,
                    std::optional<std::string> prev_msgid_plural, bool force_fuzzy,
                    bool obsolete) override {
-    if (current_domain == nullptr) {
-      current_domain = new_domain(MESSAGE_DOMAIN_DEFAULT, add_mo_suffix(MESSAGE_DOMAIN_DEFAULT));
-      domain = current_domain->domain_name;
-      mlp = current_domain->messages;
-    }
+    use_default_domain();
     default_catalog_reader::add_message(
         std::move(msgctxt), std::move(msgid), std::move(msgid_pos), std::move(msgid_plural),
         std::move(msgstr), std::move(msgstr_pos), std::move(prev_msgctxt), std::move(prev_msgid),
@@ -413,6 +513,7 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   reader->allow_domain_directives = true;
   reader->allow_duplicates = false;
   reader->allow_duplicates_if_same_msgstr = false;
+  reader->strings_by_reference = lean_road;
   reader->file_name = real_name;
   reader->mdlp = nullptr;
   if (current_domain != nullptr) {
@@ -423,6 +524,11 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
     reader->mlp = nullptr;
   }
   po_lex_pass_obsolete_entries(true);
+  // Obsolete entries are duplicates only within one input.
+  for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
+    if (d->lean != nullptr) d->lean->forget_obsolete();
+  struct stat st;
+  lean_input_size = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
   catalog_reader_parse(reader, fp, real_name.c_str(), file_name, syntax);
   delete reader;
   if (fp != stdin) fclose(fp);
@@ -681,6 +787,13 @@ int main(int argc, char **argv) {
     exit(exit_status);
   }
 
+  // For tests that compare the two roads: POCOMPILE_ROAD=general keeps
+  // message records for MO output too.
+  const char *road = getenv("POCOMPILE_ROAD");
+  lean_road = !java_mode && !csharp_mode && !csharp_resources_mode && !tcl_mode && !qt_mode &&
+              !desktop_mode && input_syntax == input_format_po &&
+              !(road != nullptr && strcmp(road, "general") == 0);
+
   if (output_file_name != nullptr) {
     std::string file_name = output_file_name;
     if (strict_uniforum && !csharp_resources_mode && !qt_mode) file_name = add_mo_suffix(file_name);
@@ -693,14 +806,17 @@ int main(int argc, char **argv) {
   }
 
   for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
-    remove_obsolete_entries(d->messages);
+    if (!lean_road) remove_obsolete_entries(d->messages);
 
   {
     int nerrors = 0;
     for (pocompile_domain *d = domain_list; d != nullptr; d = d->next)
-      nerrors +=
-          check_message_list(d->messages, false, false, true, check_format_strings, check_header,
-                             check_compatibility, check_accelerators, accelerator_char);
+      nerrors += lean_road
+                     ? d->lean->check(true, check_format_strings, check_header, check_compatibility,
+                                      check_accelerators, accelerator_char)
+                     : check_message_list(d->messages, false, false, true, check_format_strings,
+                                          check_header, check_compatibility, check_accelerators,
+                                          accelerator_char);
     if (nerrors > 0) {
       error(0, 0, libmoro_ntralato("found %d fatal error", "found %d fatal errors", nerrors),
             nerrors);
@@ -737,6 +853,10 @@ int main(int argc, char **argv) {
       if (msgdomain_write_desktop(d->messages, canon_encoding, desktop_locale_name,
                                   desktop_template_name, &desktop_keywords,
                                   d->file_name.c_str()) != 0)
+        exit_status = EXIT_FAILURE;
+    } else if (lean_road) {
+      if (msgdomain_write_mo_messages(d->lean->messages, d->domain_name.c_str(),
+                                      d->file_name.c_str()) != 0)
         exit_status = EXIT_FAILURE;
     } else if (msgdomain_write_mo(d->messages, d->domain_name.c_str(), d->file_name.c_str()) != 0) {
       exit_status = EXIT_FAILURE;

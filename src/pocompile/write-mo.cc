@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <unistd.h>
 #include <error.h>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "lib/hash.h"
 #include "lib/replace-file.h"
 #include "libmoro/libmoro.h"
+#include "libmoro/mo-file.h"
 #include "libtralatosrc/format.h"
 #include "src/pocompile/hash-string.h"
 
@@ -28,17 +31,25 @@ namespace {
 // always followed by a NUL.
 struct static_record {
   std::string_view key;  // without the NUL
-  const message *mp;
-  uint64_t prefix;  // the key's first 8 bytes, big-endian, zero-padded
+  uint64_t prefix[2];    // the key's first 16 bytes, big-endian, zero-padded
+  // The rest of the message, at hand: the sorted records are read in
+  // order, the messages all over memory.
+  const char *plural;   // followed by its NUL; null without a plural
+  uint64_t plural_len;  // with its NUL; 0 without a plural
+  const char *msgstr;
+  uint64_t msgstr_len;
+  uint32_t hash;
 };
 
-// The first 8 bytes of KEY as a number that orders as the bytes do: most
-// comparisons of the sort are settled by it without touching the strings.
-// A key shorter than 8 bytes is padded with zeros, which sort before any
-// byte a key may hold.
-uint64_t key_prefix(std::string_view key) {
+// Eight bytes of KEY from FROM on as a number that orders as the bytes do:
+// most comparisons of the sort are settled by the first sixteen without
+// touching the strings (which are all over memory by then; msgids often
+// share their first word).  A key shorter than that is padded with zeros,
+// which sort before any byte a key may hold.
+uint64_t key_prefix(std::string_view key, size_t from) {
   uint64_t p = 0;
-  for (size_t i = 0; i < 8; i++) p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
+  for (size_t i = from; i < from + 8; i++)
+    p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
   return p;
 }
 
@@ -80,6 +91,31 @@ uint32_t checked_word(uint64_t v) {
 struct image_writer {
   std::string out;
   uint64_t pos = 0;
+  // Once set, the image goes to this descriptor in chunks of a reused
+  // buffer instead of being held whole: fresh pages for a copy of the
+  // whole file cost more than writing it.
+  int fd = -1;
+  int write_errno = 0;  // of the first write that failed
+  static constexpr size_t chunk = size_t(1) << 20;
+  void flush() {
+    const char *p = out.data();
+    size_t left = out.size();
+    while (left > 0 && write_errno == 0) {
+      ssize_t n = write(fd, p, left);
+      if (n < 0) {
+        if (errno != EINTR) write_errno = errno;
+        continue;
+      }
+      p += n;
+      left -= size_t(n);
+    }
+    out.clear();
+  }
+  void stream_to(int descriptor) {
+    fd = descriptor;
+    out.reserve(chunk + 4096);
+    flush();
+  }
   void word(uint64_t v) {
     uint32_t w = checked_word(v);
     if (byteswap) w = (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
@@ -94,6 +130,7 @@ struct image_writer {
   void bytes(const char *p, size_t n) {
     out.append(p, n);
     pos += n;
+    if (fd >= 0 && out.size() >= chunk) flush();
   }
 };
 
@@ -101,11 +138,6 @@ struct image_writer {
 std::string segment_name(const char *piece, size_t len) {
   if (len > 1 && piece[0] == '<' && piece[len - 1] == '>') return std::string(piece + 1, len - 2);
   return std::string(piece, len);
-}
-
-bool is_c_family_format(const message *mp) {
-  return possible_format_p(mp->is_format[format_c]) ||
-         possible_format_p(mp->is_format[format_objc]);
 }
 
 // The pieces of a string as absolute intervals (shifted by BASE).
@@ -147,54 +179,62 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 
 }  // namespace
 
-// Lays the file out and returns its image; a layout whose offsets do not
-// fit in 32 bits is a fatal error.
-static std::string build_mo_image(message_list *mlp) {
+// Lays the file out into W; a layout whose offsets do not fit in 32 bits is
+// a fatal error.  Once the layout is complete and checked, before its
+// strings, START is called (when given): it may point W at a descriptor,
+// or return false to stop.
+static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
+                    const std::function<bool(image_writer &)> &start) {
   std::vector<static_record> statics;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
-  std::deque<std::string> context_keys;  // stable: the records point into them
-  statics.reserve(mlp->items.size());
+  statics.reserve(msgs.size());
 
-  for (const message *mp : mlp->items) {
-    std::string_view key = mp->msgid;
-    if (mp->msgctxt) {
-      std::string &k = context_keys.emplace_back(*mp->msgctxt);
-      k += MO_CONTEXT_SEPARATOR;
-      k += mp->msgid;
-      key = k;
-    }
+  for (const mo_message &msg : msgs) {
+    const mo_message *mp = &msg;
+    std::string_view key = mp->key;
     std::vector<sysdep_interval> orig_pieces, trans_pieces;
-    if (is_c_family_format(mp)) {
-      size_t shift = mp->msgctxt ? mp->msgctxt->size() + 1 : 0;
-      pieces_of(mp->msgid.c_str(), false, shift, &orig_pieces);
+    if (mp->c_family) {
+      pieces_of(key.data() + mp->msgid_offset, false, mp->msgid_offset, &orig_pieces);
       size_t off = 0;
-      const std::string &ms = mp->msgstr;
+      std::string_view ms = mp->msgstr;
       while (off < ms.size()) {
-        pieces_of(ms.c_str() + off, true, off, &trans_pieces);
-        off += strlen(ms.c_str() + off) + 1;
+        pieces_of(ms.data() + off, true, off, &trans_pieces);
+        off += strlen(ms.data() + off) + 1;
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      statics.push_back({key, mp, key_prefix(key)});
+      statics.push_back({key,
+                         {key_prefix(key, 0), key_prefix(key, 8)},
+                         mp->has_plural ? mp->msgid_plural.data() : nullptr,
+                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0,
+                         mp->msgstr.data(),
+                         mp->msgstr.size(),
+                         0});
       continue;
     }
     sysdep_record r;
     r.original = make_descriptor(key.data(), key.size() + 1, orig_pieces, &segment_names);
-    if (mp->msgid_plural) {
-      r.original.static_data.append(*mp->msgid_plural);
+    if (mp->has_plural) {
+      r.original.static_data.append(mp->msgid_plural);
       r.original.static_data.push_back('\0');
-      r.original.segments.back().size += mp->msgid_plural->size() + 1;
+      r.original.segments.back().size += mp->msgid_plural.size() + 1;
     }
     r.translation =
         make_descriptor(mp->msgstr.data(), mp->msgstr.size(), trans_pieces, &segment_names);
     sysdeps.push_back(std::move(r));
   }
 
+  // In the catalog's order, the keys are read from memory in order.
+  moro::mo_hash_strings(
+      statics.size(), [&](size_t i) { return statics[i].key; },
+      [&](size_t i) { return &statics[i].hash; });
+
   // Keys hold no NUL, so comparing them as byte strings orders them as
   // strcmp would.
   std::sort(statics.begin(), statics.end(), [](const static_record &a, const static_record &b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+    if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
     return a.key < b.key;
   });
 
@@ -224,7 +264,6 @@ static std::string build_mo_image(message_list *mlp) {
                        8 * uint64_t(r.translation.segments.size());
   }
 
-  image_writer w;
   // Header.
   w.word(MO_MAGIC);
   w.word((major1 ? 1u << 16 : 0u) | (m > 0 ? 1u : 0u));
@@ -246,7 +285,7 @@ static std::string build_mo_image(message_list *mlp) {
   std::vector<uint64_t> orig_pos(n), trans_pos(n);
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
-    uint64_t plural_len = r.mp->msgid_plural ? r.mp->msgid_plural->size() + 1 : 0;
+    uint64_t plural_len = r.plural_len;
     pos = align_up(pos);
     orig_pos[j] = pos;
     w.word(r.key.size() + plural_len);
@@ -257,16 +296,16 @@ static std::string build_mo_image(message_list *mlp) {
     const static_record &r = statics[j];
     pos = align_up(pos);
     trans_pos[j] = pos;
-    w.word(r.mp->msgstr.size() - 1);
+    w.word(r.msgstr_len - 1);
     w.word(pos);
-    pos += r.mp->msgstr.size();
+    pos += r.msgstr_len;
   }
 
   // The hash table.
   if (hash_size > 0) {
     std::vector<uint32_t> slots(hash_size, 0);
     for (uint64_t j = 0; j < n; j++) {
-      uint32_t h = hash_string(statics[j].key.data());
+      uint32_t h = statics[j].hash;
       uint64_t idx = h % hash_size;
       if (slots[idx] != 0) {
         uint64_t incr = 1 + h % (hash_size - 2);
@@ -315,18 +354,24 @@ static std::string build_mo_image(message_list *mlp) {
     for (uint64_t i = 0; i < m; i++) write_descriptor(sysdeps[i].translation, &trans_static_pos[i]);
   }
   checked_word(pos);
-  w.out.reserve(size_t(pos));
+  if (start && !start(w)) return false;
+  if (w.fd < 0) w.out.reserve(size_t(pos));
 
   // The string area.
+  // The strings are read in the sorted order, all over memory: they are
+  // fetched a few records ahead.
+  constexpr uint64_t ahead = 8;
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
+    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].key.data());
     w.pad_to(orig_pos[j]);
     w.bytes(r.key.data(), r.key.size() + 1);
-    if (r.mp->msgid_plural) w.bytes(r.mp->msgid_plural->c_str(), r.mp->msgid_plural->size() + 1);
+    if (r.plural != nullptr) w.bytes(r.plural, r.plural_len);
   }
   for (uint64_t j = 0; j < n; j++) {
+    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].msgstr);
     w.pad_to(trans_pos[j]);
-    w.bytes(statics[j].mp->msgstr.data(), statics[j].mp->msgstr.size());
+    w.bytes(statics[j].msgstr, statics[j].msgstr_len);
   }
   for (size_t i = 0; i < segment_names.size(); i++) {
     w.pad_to(name_pos[i]);
@@ -340,30 +385,83 @@ static std::string build_mo_image(message_list *mlp) {
     w.pad_to(trans_static_pos[i]);
     w.bytes(sysdeps[i].translation.static_data.data(), sysdeps[i].translation.static_data.size());
   }
+  if (w.fd >= 0) w.flush();
+  return true;
+}
+
+std::string build_mo_image(const std::vector<mo_message> &msgs) {
+  image_writer w;
+  lay_out(msgs, w, nullptr);
   return std::move(w.out);
 }
 
+// Views of MLP's messages for the layout; keys with a context are joined
+// into KEYS, which must outlive the views.
+static std::vector<mo_message> mo_messages_of(message_list *mlp, std::deque<std::string> *keys) {
+  std::vector<mo_message> msgs;
+  msgs.reserve(mlp->items.size());
+  for (const message *mp : mlp->items) {
+    mo_message m;
+    m.key = mp->msgid;
+    m.msgid_offset = 0;
+    if (mp->msgctxt) {
+      std::string &k = keys->emplace_back(*mp->msgctxt);
+      k += MO_CONTEXT_SEPARATOR;
+      k += mp->msgid;
+      m.key = k;
+      m.msgid_offset = mp->msgctxt->size() + 1;
+    }
+    m.has_plural = mp->msgid_plural.has_value();
+    if (m.has_plural) m.msgid_plural = *mp->msgid_plural;
+    m.msgstr = mp->msgstr;
+    m.c_family =
+        possible_format_p(mp->is_format[format_c]) || possible_format_p(mp->is_format[format_objc]);
+    msgs.push_back(m);
+  }
+  return msgs;
+}
+
 void write_table(FILE *output_file, message_list *mlp) {
-  std::string image = build_mo_image(mlp);
+  std::deque<std::string> keys;
+  std::string image = build_mo_image(mo_messages_of(mlp, &keys));
   fwrite(image.data(), 1, image.size(), output_file);
 }
 
 int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *file_name) {
   if (mlp->count() == 0) return 0;
-  // The layout is complete and checked before any file is touched.
-  std::string image = build_mo_image(mlp);
+  std::deque<std::string> keys;
+  return msgdomain_write_mo_messages(mo_messages_of(mlp, &keys), domain_name, file_name);
+}
+
+int msgdomain_write_mo_messages(const std::vector<mo_message> &msgs, const char *domain_name,
+                                const char *file_name) {
+  if (msgs.empty()) return 0;
   if (strcmp(domain_name, "-") == 0) {
+    std::string image = build_mo_image(msgs);
     fwrite(image.data(), 1, image.size(), stdout);
     if (flush_stdout_checked() != 0)
       error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
     return 0;
   }
+  // The layout is complete and checked before any file is touched.
   replace_file rf;
-  if (!replace_file_open(&rf, file_name, true)) {
+  image_writer w;
+  bool opened = lay_out(msgs, w, [&](image_writer &iw) {
+    if (!replace_file_open(&rf, file_name, true)) return false;
+    // Nothing went through the stream: the image goes to its descriptor.
+    iw.stream_to(fileno(rf.fp));
+    return true;
+  });
+  if (!opened) {
     error(0, errno, _("error while opening \"%s\" for writing"), file_name);
     return 1;
   }
-  fwrite(image.data(), 1, image.size(), rf.fp);
+  if (w.write_errno != 0) {
+    // As when the stream's data does not reach the file: the run ends, and
+    // the temporary file goes with it.
+    errno = w.write_errno;
+    error(EXIT_FAILURE, errno, _("error while writing \"%s\" file"), file_name);
+  }
   if (replace_file_commit(&rf) != 0) {
     // Data that did not reach the file ends the run; a file written but not
     // put in place (the rename refused) still leaves the other domains.

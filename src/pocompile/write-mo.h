@@ -3,8 +3,11 @@
 #define SRC_WRITE_MO_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "libtralatosrc/message.h"
 
@@ -18,6 +21,24 @@ extern bool no_hash_table;  // leave the hash table out when possible
 // 0 on success (also when the list is empty and nothing is written), 1 when
 // the file could not be created.
 int msgdomain_write_mo(message_list *mlp, const char *domain_name, const char *file_name);
+
+// A message as the layout reads it: views of strings that outlive the
+// write, in the order of the catalog.
+struct mo_message {
+  std::string_view key;  // msgctxt, EOT, msgid; a NUL follows
+  size_t msgid_offset;   // where the msgid starts in the key
+  bool has_plural;
+  std::string_view msgid_plural;  // a NUL follows
+  std::string_view msgstr;        // the forms, each with its NUL
+  bool c_family;                  // possibly a C or Objective-C format string
+};
+
+// Lays out MSGS as the file's image.
+std::string build_mo_image(const std::vector<mo_message> &msgs);
+
+// Writes MSGS as msgdomain_write_mo writes a list.
+int msgdomain_write_mo_messages(const std::vector<mo_message> &msgs, const char *domain_name,
+                                const char *file_name);
 
 // Lays out and writes the whole file.  Every offset must fit in 32 bits: a
 // larger catalog is a fatal error.

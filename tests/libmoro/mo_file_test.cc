@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "libmoro/mo-file.h"
 #include "tests/libmoro/mo_builder.h"
@@ -209,6 +210,25 @@ TEST(MoCatalog, HashMatchesTheCatalogFormat) {
   std::string s(40, 'z');
   EXPECT_EQ(moro::mo_hash_string(s.c_str()), mo_test::hash(s));
   EXPECT_LT(moro::mo_hash_string(s.c_str()), 1u << 28);
+}
+
+// Hashing side by side gives each string its own hash, whatever the mix of
+// lengths (empty ones, long ones that fold, fewer than four at the end).
+TEST(MoCatalog, HashOfManyStringsMatchesOneByOne) {
+  for (size_t count : {0, 1, 3, 4, 5, 9, 64}) {
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < count; i++) {
+      std::string k;
+      for (size_t j = 0; j < (i * 7919) % 53; j++) k += char(0x20 + (i * 31 + j * 17) % 0xdf);
+      keys.push_back(k);
+    }
+    std::vector<uint32_t> got(count, 0xffffffffu);
+    moro::mo_hash_strings(
+        count, [&](size_t i) { return std::string_view(keys[i]); },
+        [&](size_t i) { return &got[i]; });
+    for (size_t i = 0; i < count; i++)
+      EXPECT_EQ(got[i], moro::mo_hash_string(keys[i].c_str())) << count << " " << i;
+  }
 }
 
 }  // namespace

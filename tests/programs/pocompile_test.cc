@@ -437,6 +437,28 @@ TEST(PocompileInput, FormForFewCountsMayLeaveDirectivesOut) {
       << r.err;
 }
 
+// pocompile shows one diagnostic per line: the second one at a line stays
+// out, on either road and whatever the diagnostics before it were.  The
+// place it compared with used to be a freed file name.
+TEST(PocompileInput, OneDiagnosticPerLine) {
+  harness::temp_dir dir;
+  std::string in = dir.write("in.po",
+                             "msgid \"x\"\nmsgstr \"y\"\n\n"
+                             "msgid \"x\nmsgstr \"z\"\n\n"
+                             "msgid \"w\"\nmsgstr \"\\q\\q\"\n");
+  for (const char *road : {"lean", "general"}) {
+    run_options o;
+    o.env.push_back({"POCOMPILE_ROAD", road});
+    auto r = run("pocompile", {"-o", dir.file("out.mo"), in}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, in + ":4: end-of-line within string\n" + in +
+                         ":1: this is the location of the first definition\n" + in +
+                         ":8: invalid control sequence\n"
+                         "pocompile: found 4 fatal errors\n")
+        << road;
+  }
+}
+
 TEST(PocompileInfo, HelpAndVersion) {
   auto r = run("pocompile", {"--help"});
   EXPECT_EQ(r.status, 0);
