@@ -14,11 +14,15 @@ static bool installed = false;
 // handler here would stop them from doing so.
 static const int fatal_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM};
 
-static void on_fatal_signal(int sig) {
+void run_fatal_signal_actions() {
   for (int i = 0; i < max_actions; i++) {
     void (*action)() = actions[i].load();
     if (action != nullptr) action();
   }
+}
+
+static void on_fatal_signal(int sig) {
+  run_fatal_signal_actions();
   signal(sig, SIG_DFL);
   raise(sig);
 }

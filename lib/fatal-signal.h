@@ -9,4 +9,7 @@
 // program ignores or handles itself are left alone.  At most a few actions
 // (one per module) can be registered.
 void at_fatal_signal(void (*action)());
+// Runs the registered actions: for a handler of another signal that ends
+// the program itself (async-signal-safe, like the actions).
+void run_fatal_signal_actions();
 #endif

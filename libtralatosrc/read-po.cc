@@ -2,20 +2,25 @@
 // comment, domain directive and entry to the reader.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 #include <error.h>
 #include <iconv.h>
+#include <signal.h>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unistr.h>
 
+#include "lib/fatal-signal.h"
+#include "lib/progname.h"
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/po-charset.h"
@@ -101,6 +106,76 @@ const char *keyword_name(tok_kind k) {
   }
 }
 
+// A mapped catalog that another program shortens while it is read has
+// pages past its new end that cannot be read: touching one raises SIGBUS.
+// The reader then reports a read error, as reading the file would have,
+// instead of dying by the signal; the fatal-signal actions first remove
+// the temporary files of outputs under way.
+namespace {
+struct mapped_region {
+  std::atomic<const char *> start{nullptr};
+  size_t size = 0;
+  char message[4400];
+  size_t message_len = 0;
+};
+mapped_region mapped_regions[4];
+std::mutex mapped_regions_lock;
+bool bus_handler_ours = false;
+struct sigaction previous_bus_action;  // for faults outside the mappings
+
+void on_bus_error(int sig, siginfo_t *info, void *context) {
+  const char *addr = static_cast<const char *>(info->si_addr);
+  for (mapped_region &r : mapped_regions) {
+    const char *start = r.start.load(std::memory_order_acquire);
+    if (start != nullptr && addr >= start && addr < start + r.size) {
+      run_fatal_signal_actions();
+      ssize_t written = write(STDERR_FILENO, r.message, r.message_len);
+      (void)written;
+      _exit(EXIT_FAILURE);
+    }
+  }
+  if (previous_bus_action.sa_flags & SA_SIGINFO) {
+    previous_bus_action.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (previous_bus_action.sa_handler != SIG_DFL && previous_bus_action.sa_handler != SIG_IGN) {
+    previous_bus_action.sa_handler(sig);
+    return;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// A slot for the mapping of FILE_NAME (SIZE bytes from START), or null
+// when none is free or the handler cannot be set: the file is then read.
+// A handler that was there before still gets the faults outside the
+// mappings.
+mapped_region *guard_mapping(const char *start, size_t size, const std::string &file_name) {
+  std::lock_guard<std::mutex> hold(mapped_regions_lock);
+  if (!bus_handler_ours) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = on_bus_error;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGBUS, &sa, &previous_bus_action) != 0) return nullptr;
+    bus_handler_ours = true;
+  }
+  for (mapped_region &r : mapped_regions) {
+    if (r.start.load(std::memory_order_relaxed) != nullptr) continue;
+    std::string text = xstringprintf(_("error while reading \"%s\""), file_name.c_str());
+    int n = snprintf(r.message, sizeof r.message, "%s: %s: %s\n", program_name ? program_name : "",
+                     text.c_str(), strerror(EIO));
+    if (n < 0 || (size_t)n >= sizeof r.message) return nullptr;
+    r.message_len = (size_t)n;
+    r.size = size;
+    r.start.store(start, std::memory_order_release);
+    return &r;
+  }
+  return nullptr;
+}
+}  // namespace
+
 struct lexer {
   // The input, followed by NUL padding: the file mapped, or read into
   // buffer.
@@ -108,6 +183,7 @@ struct lexer {
   std::string buffer;
   void *mapped = nullptr;
   size_t mapped_size = 0;
+  mapped_region *mapped_guard = nullptr;
   size_t len = 0;
   size_t pos = 0;
   size_t line = 1;
@@ -125,7 +201,10 @@ struct lexer {
 
   ~lexer() {
     if (validator != (iconv_t)(-1)) iconv_close(validator);
-    if (mapped != nullptr) munmap(mapped, mapped_size);
+    if (mapped != nullptr) {
+      mapped_guard->start.store(nullptr, std::memory_order_release);
+      munmap(mapped, mapped_size);
+    }
   }
 
   source_position here() const { return source_position{file_name, line}; }
@@ -986,6 +1065,13 @@ static bool map_input(lexer *lex, FILE *fp) {
   if (lseek(fileno(fp), 0, SEEK_CUR) != 0) return false;
   void *m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(fp), 0);
   if (m == MAP_FAILED) return false;
+  // The whole last page can fault, the padding after the end included.
+  size_t mapped_pages = (size + page - 1) / page * page;
+  lex->mapped_guard = guard_mapping(static_cast<const char *>(m), mapped_pages, lex->file_name);
+  if (lex->mapped_guard == nullptr) {
+    munmap(m, size);
+    return false;
+  }
   lex->mapped = m;
   lex->mapped_size = size;
   lex->len = size;

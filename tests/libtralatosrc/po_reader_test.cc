@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "libtralatosrc/po-charset.h"
+#include "libtralatosrc/read-catalog.h"
 #include "po_test_util.h"
 #include "tests/harness/harness.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using potest::parse;
 
@@ -479,6 +481,35 @@ TEST(PoStrftime, HeaderDateForm) {
   EXPECT_EQ(po_strftime(&t), "1971-01-01 00:00+0000");
   unsetenv("TZ");
   tzset();
+}
+
+// A catalog that another program shortens while it is read: the reader
+// reports a read error and exits with status 1 instead of dying by SIGBUS.
+TEST(PoReaderDeathTest, ShortenedWhileReadIsAReadError) {
+  harness::temp_dir dir;
+  std::string text;
+  for (int i = 0; text.size() < 256 * 1024; i++)
+    text += "msgid \"message " + std::to_string(i) + "\"\nmsgstr \"Nachricht\"\n\n";
+  text += "#";  // not a whole number of pages
+  std::string path = dir.write("big.po", text);
+  struct shortening_reader : catalog_reader {
+    std::string path;
+    void directive_message(std::optional<std::string>, std::string, source_position,
+                           std::optional<std::string>, std::string, const source_position &,
+                           std::optional<std::string>, std::optional<std::string>,
+                           std::optional<std::string>, bool, bool) override {
+      if (!path.empty() && truncate(path.c_str(), 0) == 0) path.clear();
+    }
+  };
+  EXPECT_EXIT(
+      {
+        shortening_reader reader;
+        reader.path = path;
+        FILE *fp = fopen(path.c_str(), "rb");
+        catalog_reader_parse(&reader, fp, path.c_str(), "big.po", input_format_po);
+        exit(0);
+      },
+      testing::ExitedWithCode(1), "error while reading \".*big\\.po\": Input/output error");
 }
 
 }  // namespace
