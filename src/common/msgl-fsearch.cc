@@ -150,6 +150,16 @@ inline bool candidate_before(const candidate &a, const candidate &b) {
   return a.place < b.place;
 }
 
+// The messages that contain one 4-gram.  A list holding at least one
+// message in 32 is kept as a bit per message number instead (no more memory
+// than the numbers would take): a search then takes the union of the
+// commonest lists a word of 64 messages at a time.
+struct gram_list {
+  uint32_t size = 0;              // the messages in the list
+  uint32_t bitmap = no_list;      // its bit map in message_fuzzy_index::bitmaps, if any
+  std::vector<uint32_t> numbers;  // else the message numbers, ascending, each once
+};
+
 // Longest queries for which the exact common-subsequence bound is computed;
 // longer ones use the cheaper bounds alone.
 constexpr size_t lcs_max_words = 16;
@@ -164,7 +174,7 @@ struct search_scratch {
   std::vector<candidate> candidates;
   std::vector<candidate> head;
   std::vector<uint32_t> starts;
-  std::vector<const std::vector<uint32_t> *> window_lists;
+  std::vector<const gram_list *> window_lists;
   std::vector<size_t> window_order;
   uint32_t query_histogram[256];
   // The query's byte counts by class (see byte_class), 255 standing for
@@ -190,8 +200,10 @@ struct message_fuzzy_index {
   size_t count = 0;
   character_iterator_t char_length = nullptr;
   gram_table gram_table_;
-  // Index lists: message numbers in ascending order, each number once.
-  std::vector<std::vector<uint32_t>> index_lists;
+  std::vector<gram_list> index_lists;
+  // The bit maps of the dense index lists, bitmap_words words each.
+  std::vector<uint64_t> bitmaps;
+  size_t bitmap_words = 0;
   size_t candidate_limit = 10;
   std::vector<uint32_t> short_buckets[short_bucket_count];
   // What the similarity bounds read of each indexed message, together in
@@ -215,6 +227,23 @@ struct message_fuzzy_index {
 namespace {
 
 bool is_indexed(const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0] != '\0'; }
+
+const uint64_t *list_bitmap(const message_fuzzy_index *fi, const gram_list &l) {
+  return fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
+}
+
+bool list_contains(const message_fuzzy_index *fi, const gram_list &l, uint32_t n) {
+  if (l.bitmap != no_list) return list_bitmap(fi, l)[n / 64] >> (n % 64) & 1;
+  return std::binary_search(l.numbers.begin(), l.numbers.end(), n);
+}
+
+// The bits of the words of a bit map that stand for the numbers [from, to).
+inline uint64_t range_mask(size_t word, uint32_t from, uint32_t to) {
+  uint64_t m = ~(uint64_t)0;
+  if (word == from / 64) m &= ~(uint64_t)0 << (from % 64);
+  if (word == to / 64) m &= ((uint64_t)1 << (to % 64)) - 1;
+  return m;
+}
 
 search_scratch &scratch() {
   static thread_local search_scratch s;
@@ -423,14 +452,30 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       uint32_t ln = fi->gram_table_.find_or_insert(msgid + starts[w], starts[w + 4] - starts[w],
                                                    (uint32_t)fi->index_lists.size(), &inserted);
       if (inserted) {
-        fi->index_lists.emplace_back(1, (uint32_t)i);
+        fi->index_lists.emplace_back();
+        fi->index_lists.back().numbers.push_back((uint32_t)i);
       } else {
-        std::vector<uint32_t> &l = fi->index_lists[ln];
+        std::vector<uint32_t> &l = fi->index_lists[ln].numbers;
         if (l.back() != (uint32_t)i) l.push_back((uint32_t)i);
       }
     }
   }
-  for (auto &l : fi->index_lists) l.shrink_to_fit();
+  fi->bitmap_words = fi->count / 64 + 1;
+  uint32_t bitmap_count = 0;
+  for (gram_list &l : fi->index_lists) {
+    l.size = (uint32_t)l.numbers.size();
+    if ((size_t)l.size * 32 >= fi->count) l.bitmap = bitmap_count++;
+  }
+  fi->bitmaps.assign((size_t)bitmap_count * fi->bitmap_words, 0);
+  for (gram_list &l : fi->index_lists) {
+    if (l.bitmap != no_list) {
+      uint64_t *bits = fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
+      for (uint32_t n : l.numbers) bits[n / 64] |= (uint64_t)1 << (n % 64);
+      std::vector<uint32_t>().swap(l.numbers);
+    } else {
+      l.numbers.shrink_to_fit();
+    }
+  }
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
   if (fi->candidate_limit < 10) fi->candidate_limit = 10;
@@ -524,7 +569,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     // The query's windows, each with its index list (null when no indexed
     // message has that 4-gram).
     const size_t m = nchars - 3;
-    std::vector<const std::vector<uint32_t> *> &lists = s.window_lists;
+    std::vector<const gram_list *> &lists = s.window_lists;
     lists.assign(m, nullptr);
     for (size_t w = 0; w < m; w++) {
       uint32_t ln = fi->gram_table_.find(msgid + s.starts[w], s.starts[w + 4] - s.starts[w]);
@@ -534,8 +579,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     // of candidate order.
     auto shared_windows = [&](uint32_t n) {
       uint32_t count = 0;
-      for (const std::vector<uint32_t> *l : lists)
-        if (l && std::binary_search(l->begin(), l->end(), n)) count++;
+      for (const gram_list *l : lists)
+        if (l && list_contains(fi, *l, n)) count++;
       return count;
     };
     auto earlier = [&](uint32_t n) {
@@ -553,15 +598,28 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     // Only the numbers in [from, to) are counted: the messages whose length
     // can still win (see length_window).
     uint32_t from = 0, to = (uint32_t)fi->count;
-    auto accumulate = [&](const std::vector<uint32_t> *l) {
-      if (!l) return;
-      const uint32_t *p = l->data(), *e = p + l->size();
-      if (from > 0) p = std::lower_bound(p, e, from);
-      for (; p < e && *p < to; p++)
-        if (counts[*p]++ == 0) {
-          touched[ntouched++] = *p;
-          touched_bits[*p / 64] |= (uint64_t)1 << (*p % 64);
+    auto count_one = [&](uint32_t n) {
+      if (counts[n]++ == 0) {
+        touched[ntouched++] = n;
+        touched_bits[n / 64] |= (uint64_t)1 << (n % 64);
+      }
+    };
+    auto accumulate = [&](const gram_list *l) {
+      if (!l || from >= to) return;
+      if (l->bitmap != no_list) {
+        const uint64_t *bits = list_bitmap(fi, *l);
+        for (size_t word = from / 64; word <= (to - 1) / 64; word++) {
+          uint64_t b = bits[word] & range_mask(word, from, to);
+          while (b) {
+            count_one((uint32_t)(word * 64 + (size_t)__builtin_ctzll(b)));
+            b &= b - 1;
+          }
         }
+        return;
+      }
+      const uint32_t *p = l->numbers.data(), *e = p + l->numbers.size();
+      if (from > 0) p = std::lower_bound(p, e, from);
+      for (; p < e && *p < to; p++) count_one(*p);
     };
     // The numbers of the messages that pass the length bound against the
     // running best (the bound consider applies first), widened by a byte on
@@ -615,7 +673,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     if (heuristic) {
       // Only the first candidates in order are tried, so every count is
       // needed; they are tried in order, so a later one never wins a tie.
-      for (const std::vector<uint32_t> *l : lists) accumulate(l);
+      for (const gram_list *l : lists) accumulate(l);
       std::vector<candidate> &c = s.candidates;
       collect(c);
       if (c.size() > fi->candidate_limit) {
@@ -637,7 +695,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     order.resize(m);
     for (size_t w = 0; w < m; w++) order[w] = w;
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-      size_t lx = lists[x] ? lists[x]->size() : 0, ly = lists[y] ? lists[y]->size() : 0;
+      size_t lx = lists[x] ? lists[x]->size : 0, ly = lists[y] ? lists[y]->size : 0;
       return lx != ly ? lx < ly : x < y;
     });
     bool filter = fi->ascii_windows_safe && std::all_of(msgid, msgid + qlen, [](char ch) {
@@ -676,6 +734,46 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     for (const candidate &k : head) consider(k.number, true, earlier, max_shared(k));
 
     size_t needed = lists_needed();
+    std::sort(head.begin(), head.end(),
+              [](const candidate &x, const candidate &y) { return x.number < y.number; });
+    if (done < needed && needed == m) {
+      // No count of shared windows bounds anything here: a message either
+      // shares one or is no candidate.  The rest of the lists are therefore
+      // united as bits, the dense ones 64 numbers at a time, and the
+      // candidates come out of the bits in list order.
+      length_window();
+      if (from >= to) return winner;
+      for (const candidate &k : c)
+        if (k.number >= from && k.number < to)
+          touched_bits[k.number / 64] |= (uint64_t)1 << (k.number % 64);
+      for (; done < m; done++) {
+        const gram_list *l = lists[order[done]];
+        if (!l) continue;
+        if (l->bitmap != no_list) {
+          const uint64_t *bits = list_bitmap(fi, *l);
+          for (size_t word = from / 64; word <= (to - 1) / 64; word++)
+            touched_bits[word] |= bits[word] & range_mask(word, from, to);
+        } else {
+          const uint32_t *p = l->numbers.data(), *e = p + l->numbers.size();
+          if (from > 0) p = std::lower_bound(p, e, from);
+          for (; p < e && *p < to; p++) touched_bits[*p / 64] |= (uint64_t)1 << (*p % 64);
+        }
+      }
+      size_t next_head = 0;
+      for (size_t word = from / 64; word <= (to - 1) / 64; word++) {
+        uint64_t bits = touched_bits[word];
+        touched_bits[word] = 0;
+        while (bits) {
+          uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
+          bits &= bits - 1;
+          while (next_head < head.size() && head[next_head].number < n) next_head++;
+          if (next_head < head.size() && head[next_head].number == n) continue;
+          consider(n, true, earlier);
+        }
+      }
+      return winner;
+    }
+
     if (done < needed) {
       // Counters again for what was already seen, so that the rest of the
       // lists adds only the messages not seen yet.
@@ -689,8 +787,6 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       for (; done < needed; done++) accumulate(lists[order[done]]);
       collect(c);
     }
-    std::sort(head.begin(), head.end(),
-              [](const candidate &x, const candidate &y) { return x.number < y.number; });
     size_t next_head = 0;
     for (size_t i = 0; i < c.size(); i++) {
       while (next_head < head.size() && head[next_head].number < c[i].number) next_head++;
