@@ -186,6 +186,7 @@ struct search_scratch {
   uint64_t match_masks[256 * lcs_max_words];
   size_t words = 0;
   bool lcs_ready = false;
+  unsigned char lane_rows[8 * 256];  // see lcs_lanes
 };
 
 }  // namespace
@@ -375,6 +376,48 @@ size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len
   }
 }
 
+// The subsequences of the query and of K texts at once, exact (no early
+// exit): the same recurrence as lcs_words, in K independent chains, so that
+// the processor works on the others while each step of one waits for its
+// addition.  The texts are first copied to rows of LANE_ROW bytes, padded
+// with NULs: a NUL is in no msgid, so its masks are zero and change nothing,
+// and every lane takes the same number of steps.
+constexpr size_t max_lanes = 8;
+constexpr size_t lane_row = 256;
+
+template <size_t W, size_t K>
+void lcs_lanes(const search_scratch &s, const unsigned char *const *texts, const size_t *lengths,
+               size_t qlen, unsigned char *rows, size_t *out) {
+  size_t longest = 0;
+  for (size_t k = 0; k < K; k++) longest = std::max(longest, lengths[k]);
+  for (size_t k = 0; k < K; k++) {
+    memcpy(rows + k * lane_row, texts[k], lengths[k]);
+    memset(rows + k * lane_row + lengths[k], 0, longest - lengths[k]);
+  }
+  uint64_t v[K][W];
+  for (size_t k = 0; k < K; k++)
+    for (size_t w = 0; w < W; w++) v[k][w] = ~(uint64_t)0;
+  for (size_t i = 0; i < longest; i++) {
+    const unsigned char *column = rows + i;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < K; k++) {
+      const uint64_t *m = s.match_masks + column[k * lane_row] * W;
+      bool carry = false;
+#pragma GCC unroll 4
+      for (size_t w = 0; w < W; w++) {
+        uint64_t old = v[k][w];
+        uint64_t u = old & m[w];
+        uint64_t sum;
+        bool c1 = __builtin_add_overflow(old, u, &sum);
+        bool c2 = __builtin_add_overflow(sum, (uint64_t)carry, &sum);
+        carry = c1 | c2;
+        v[k][w] = sum | (old - u);
+      }
+    }
+  }
+  for (size_t k = 0; k < K; k++) out[k] = zero_bits(v[k], qlen);
+}
+
 // The fewest windows that an ASCII query of QLEN bytes shares with a message
 // whose similarity reaches BEST.  Take a longest common subsequence of L
 // bytes.  A window of the query whose four bytes are matched to four
@@ -524,45 +567,95 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // its place in candidate order decides (earlier_than_winner).
   // max_shared: at most that many windows shared with the query, when the
   // bound of min_shared_windows applies; else unknown (SIZE_MAX).
-  auto consider = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner,
-                      size_t max_shared = SIZE_MAX) {
+  // The bounds are on the similarity; the goal may add the context bonus.
+  auto can_win = [&](double bound, bool ties_break) {
+    bound += FUZZY_CONTEXT_BONUS;
+    return bound > best || (ties_break && winner != nullptr && bound >= best);
+  };
+  // The bounds short of the subsequence.
+  auto passes_cheap_bounds = [&](uint32_t n, bool ties_break, size_t max_shared) {
     size_t clen = fi->msgid_length[n];
     size_t total = qlen + clen;
-    bool tie_possible = ties_break && winner != nullptr;
-    // The bounds are on the similarity; the goal may add the context bonus.
-    auto can_win = [&](double bound) {
-      bound += FUZZY_CONTEXT_BONUS;
-      return bound > best || (tie_possible && bound >= best);
-    };
-    if (!can_win(share(std::min(qlen, clen), total))) return;
+    if (!can_win(share(std::min(qlen, clen), total), ties_break)) return false;
     if (max_shared != SIZE_MAX &&
-        !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9))
-      return;
-    const unsigned char *h = fi->data.data() + fi->data_start[n];
-    size_t entries = fi->histogram_entries[n];
+        !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9,
+                 ties_break))
+      return false;
     // The signature is nearly as tight as the exact byte counts and much
     // cheaper: a candidate it lets pass goes straight to the subsequence.
-    if (clen < signature_max_length) {
-      if (!can_win(share(
-              common_classes(fi->signatures.data() + (size_t)n * class_count, s.query_classes),
-              total)))
-        return;
-    } else if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) {
-      return;
-    }
-    if (s.lcs_ready &&
-        !can_win(share(
-            lcs_length(s, h + 2 * entries, clen, qlen, total, best - FUZZY_CONTEXT_BONUS), total)))
-      return;
+    if (clen < signature_max_length)
+      return can_win(
+          share(common_classes(fi->signatures.data() + (size_t)n * class_count, s.query_classes),
+                total),
+          ties_break);
+    return can_win(share(common_bytes(fi->data.data() + fi->data_start[n], fi->histogram_entries[n],
+                                      s.query_histogram),
+                         total),
+                   ties_break);
+  };
+  // LCS is the common subsequence's length, or a bound of it.
+  auto finish = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner, size_t lcs) {
+    size_t total = qlen + fi->msgid_length[n];
+    if (s.lcs_ready && !can_win(share(lcs, total), ties_break)) return;
     message *mp = fi->messages[n];
     // With a tie possible, the goal function must be exact at the running
     // best itself; the margin keeps rounding from hiding a tie.
+    bool tie_possible = ties_break && winner != nullptr;
     double w = fuzzy_search_goal_function(mp, msgctxt, msgid, tie_possible ? best - 1e-7 : best);
     if (w > best || (tie_possible && w == best && earlier_than_winner(n))) {
       best = w;
       winner = mp;
       winner_number = n;
     }
+  };
+  auto consider = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner,
+                      size_t max_shared = SIZE_MAX) {
+    if (!passes_cheap_bounds(n, ties_break, max_shared)) return;
+    size_t lcs = 0;
+    if (s.lcs_ready) {
+      const unsigned char *text =
+          fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
+      size_t clen = fi->msgid_length[n];
+      lcs = lcs_length(s, text, clen, qlen, qlen + clen, best - FUZZY_CONTEXT_BONUS);
+    }
+    finish(n, ties_break, earlier_than_winner, lcs);
+  };
+  // For the long walks over many candidates: the candidates that pass the
+  // cheap bounds wait for a batch and have their subsequences computed
+  // together.  Finishing them later against a running best that may have
+  // risen meanwhile settles each as trying it at once would: a bound that
+  // passed then may fail now, but the subsequence is below every bound and
+  // is checked against the best of the moment.
+  const size_t lanes = !s.lcs_ready ? 0 : s.words == 1 ? 8 : s.words == 2 ? 4 : 0;
+  uint32_t batch[max_lanes];
+  const unsigned char *batch_texts[max_lanes];
+  size_t batch_lengths[max_lanes], batch_lcs[max_lanes];
+  size_t batched = 0;
+  auto flush = [&](auto &&earlier_than_winner) {
+    if (batched == 0) return;
+    for (size_t k = 0; k < batched; k++) {
+      uint32_t n = batch[k];
+      batch_texts[k] = fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
+      batch_lengths[k] = fi->msgid_length[n];
+    }
+    if (batched < lanes) {
+      for (size_t k = 0; k < batched; k++)
+        batch_lcs[k] = lcs_length(s, batch_texts[k], batch_lengths[k], qlen, 0, 0.0);
+    } else if (lanes == 8) {
+      lcs_lanes<1, 8>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+    } else {
+      lcs_lanes<2, 4>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+    }
+    for (size_t k = 0; k < batched; k++) finish(batch[k], true, earlier_than_winner, batch_lcs[k]);
+    batched = 0;
+  };
+  auto consider_batched = [&](uint32_t n, auto &&earlier_than_winner,
+                              size_t max_shared = SIZE_MAX) {
+    if (lanes == 0 || fi->msgid_length[n] >= lane_row)
+      return consider(n, true, earlier_than_winner, max_shared);
+    if (!passes_cheap_bounds(n, true, max_shared)) return;
+    batch[batched++] = n;
+    if (batched == lanes) flush(earlier_than_winner);
   };
 
   if (nchars >= 4) {
@@ -768,9 +861,10 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           bits &= bits - 1;
           while (next_head < head.size() && head[next_head].number < n) next_head++;
           if (next_head < head.size() && head[next_head].number == n) continue;
-          consider(n, true, earlier);
+          consider_batched(n, earlier);
         }
       }
+      flush(earlier);
       return winner;
     }
 
@@ -795,8 +889,9 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         __builtin_prefetch(fi->signatures.data() + (size_t)c[i + 8].number * class_count);
         __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
       }
-      consider(c[i].number, true, earlier, max_shared(c[i]));
+      consider_batched(c[i].number, earlier, max_shared(c[i]));
     }
+    flush(earlier);
     return winner;
   }
 
