@@ -186,7 +186,7 @@ struct search_scratch {
   uint64_t match_masks[256 * lcs_max_words];
   size_t words = 0;
   bool lcs_ready = false;
-  unsigned char lane_rows[8 * 256];  // see lcs_lanes
+  unsigned char lane_rows[8 * 1024];  // see lcs_lanes
 };
 
 }  // namespace
@@ -383,7 +383,7 @@ size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len
 // with NULs: a NUL is in no msgid, so its masks are zero and change nothing,
 // and every lane takes the same number of steps.
 constexpr size_t max_lanes = 8;
-constexpr size_t lane_row = 256;
+constexpr size_t lane_row = 1024;
 
 template <size_t W, size_t K>
 void lcs_lanes(const search_scratch &s, const unsigned char *const *texts, const size_t *lengths,
@@ -403,7 +403,7 @@ void lcs_lanes(const search_scratch &s, const unsigned char *const *texts, const
     for (size_t k = 0; k < K; k++) {
       const uint64_t *m = s.match_masks + column[k * lane_row] * W;
       bool carry = false;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (size_t w = 0; w < W; w++) {
         uint64_t old = v[k][w];
         uint64_t u = old & m[w];
@@ -626,7 +626,11 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // risen meanwhile settles each as trying it at once would: a bound that
   // passed then may fail now, but the subsequence is below every bound and
   // is checked against the best of the moment.
-  const size_t lanes = !s.lcs_ready ? 0 : s.words == 1 ? 8 : s.words == 2 ? 4 : 0;
+  const size_t lanes = !s.lcs_ready   ? 0
+                       : s.words == 1 ? 8
+                       : s.words == 2 ? 4
+                       : s.words <= 8 ? 2
+                                      : 0;
   uint32_t batch[max_lanes];
   const unsigned char *batch_texts[max_lanes];
   size_t batch_lengths[max_lanes], batch_lcs[max_lanes];
@@ -641,10 +645,32 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     if (batched < lanes) {
       for (size_t k = 0; k < batched; k++)
         batch_lcs[k] = lcs_length(s, batch_texts[k], batch_lengths[k], qlen, 0, 0.0);
-    } else if (lanes == 8) {
-      lcs_lanes<1, 8>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
     } else {
-      lcs_lanes<2, 4>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+      switch (s.words) {
+        case 1:
+          lcs_lanes<1, 8>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 2:
+          lcs_lanes<2, 4>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 3:
+          lcs_lanes<3, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 4:
+          lcs_lanes<4, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 5:
+          lcs_lanes<5, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 6:
+          lcs_lanes<6, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 7:
+          lcs_lanes<7, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        default:
+          lcs_lanes<8, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+      }
     }
     for (size_t k = 0; k < batched; k++) finish(batch[k], true, earlier_than_winner, batch_lcs[k]);
     batched = 0;
@@ -832,8 +858,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     if (done < needed && needed == m) {
       // No count of shared windows bounds anything here: a message either
       // shares one or is no candidate.  The rest of the lists are therefore
-      // united as bits, the dense ones 64 numbers at a time, and the
-      // candidates come out of the bits in list order.
+      // united as bits, the dense ones 64 numbers at a time.
       length_window();
       if (from >= to) return winner;
       for (const candidate &k : c)
@@ -852,19 +877,43 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           for (; p < e && *p < to; p++) touched_bits[*p / 64] |= (uint64_t)1 << (*p % 64);
         }
       }
-      size_t next_head = 0;
-      for (size_t word = from / 64; word <= (to - 1) / 64; word++) {
+      for (const candidate &k : head)
+        touched_bits[k.number / 64] &= ~((uint64_t)1 << (k.number % 64));
+      // The words are walked outwards from the query's own length, where
+      // the likeliest winners are: the running best rises early, and the
+      // window it leaves shrinks on both sides as it does.
+      const size_t first_word = from / 64, last_word = (to - 1) / 64;
+      const uint32_t *lengths = fi->msgid_length.data();
+      size_t middle =
+          (size_t)(std::lower_bound(lengths + from, lengths + to, (uint32_t)qlen) - lengths);
+      size_t up = std::min(middle / 64, last_word);
+      size_t down = up;  // the next word below is down - 1
+      size_t up_end = last_word + 1, down_end = first_word;
+      double window_best = best;
+      auto walk_word = [&](size_t word) {
         uint64_t bits = touched_bits[word];
         touched_bits[word] = 0;
         while (bits) {
           uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
           bits &= bits - 1;
-          while (next_head < head.size() && head[next_head].number < n) next_head++;
-          if (next_head < head.size() && head[next_head].number == n) continue;
           consider_batched(n, earlier);
+        }
+      };
+      while (up < up_end || down > down_end) {
+        if (up < up_end) walk_word(up++);
+        if (down > down_end) walk_word(--down);
+        if (best != window_best) {
+          window_best = best;
+          length_window();
+          if (from >= to) break;
+          up_end = std::min(up_end, (size_t)(to - 1) / 64 + 1);
+          down_end = std::max(down_end, (size_t)from / 64);
         }
       }
       flush(earlier);
+      // The words the shrinking window left out still hold bits.
+      for (size_t word = first_word; word < down; word++) touched_bits[word] = 0;
+      for (size_t word = up; word <= last_word; word++) touched_bits[word] = 0;
       return winner;
     }
 
