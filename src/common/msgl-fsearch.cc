@@ -457,7 +457,9 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
   if (fi->char_length == nullptr) fi->char_length = single_byte_length;
   fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
-  fi->gram_table_.init(std::min<size_t>(fi->count * 10, (size_t)1 << 24));
+  // Sized for the messages, not their windows: most windows repeat a
+  // 4-gram seen before, and the table grows when it must.
+  fi->gram_table_.init(fi->count);
 
   fi->msgid_length.resize(fi->count);
   fi->data_start.resize(fi->count);
@@ -680,6 +682,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     if (lanes == 0 || fi->msgid_length[n] >= lane_row)
       return consider(n, true, earlier_than_winner, max_shared);
     if (!passes_cheap_bounds(n, true, max_shared)) return;
+    __builtin_prefetch(fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n]);
     batch[batched++] = n;
     if (batched == lanes) flush(earlier_than_winner);
   };
@@ -890,13 +893,24 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       size_t down = up;  // the next word below is down - 1
       size_t up_end = last_word + 1, down_end = first_word;
       double window_best = best;
+      // A candidate waits in a ring while its signature is fetched.
+      constexpr size_t ring_size = 16;
+      uint32_t ring[ring_size];
+      size_t ring_next = 0, ring_count = 0;
       auto walk_word = [&](size_t word) {
         uint64_t bits = touched_bits[word];
         touched_bits[word] = 0;
         while (bits) {
           uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
           bits &= bits - 1;
-          consider_batched(n, earlier);
+          __builtin_prefetch(fi->signatures.data() + (size_t)n * class_count);
+          if (ring_count < ring_size) {
+            ring[ring_count++] = n;
+            continue;
+          }
+          consider_batched(ring[ring_next], earlier);
+          ring[ring_next] = n;
+          ring_next = (ring_next + 1) % ring_size;
         }
       };
       while (up < up_end || down > down_end) {
@@ -910,6 +924,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           down_end = std::max(down_end, (size_t)from / 64);
         }
       }
+      for (size_t k = 0; k < ring_count; k++)
+        consider_batched(ring[(ring_next + k) % ring_size], earlier);
       flush(earlier);
       // The words the shrinking window left out still hold bits.
       for (size_t word = first_word; word < down; word++) touched_bits[word] = 0;
