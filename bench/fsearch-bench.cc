@@ -3,7 +3,10 @@
 // up every template msgid that has no exact match, REPEAT times in one
 // process.  The fastest pass is the figure least disturbed by other load on
 // the machine; the checksum of the winners must not change between builds.
-// Usage: fsearch-bench DEF.po REF.pot [REPEAT]
+// With STRIDE, only every STRIDE-th of those msgids is looked up (a sample
+// of a large merge).
+// Usage: fsearch-bench DEF.po REF.pot [REPEAT [STRIDE]]
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,10 +24,11 @@
 int main(int argc, char **argv) {
   set_program_name(argv[0]);
   if (argc < 3) {
-    fprintf(stderr, "Usage: %s DEF.po REF.pot [REPEAT]\n", argv[0]);
+    fprintf(stderr, "Usage: %s DEF.po REF.pot [REPEAT [STRIDE]]\n", argv[0]);
     return 1;
   }
   int repeat = argc > 3 ? atoi(argv[3]) : 3;
+  size_t stride = argc > 4 ? (size_t)std::max(atoi(argv[4]), 1) : 1;
   msgdomain_list *def = read_catalog_file(argv[1], input_format_po);
   msgdomain_list *ref = read_catalog_file(argv[2], input_format_po);
   if (def->items.empty() || ref->items.empty()) return 1;
@@ -35,8 +39,10 @@ int main(int argc, char **argv) {
   std::unordered_map<const message *, uint64_t> place;
   for (size_t i = 0; i < defs->items.size(); i++) place[defs->items[i]] = i + 1;
   std::vector<const message *> queries;
+  size_t unmatched = 0;
   for (const message *mp : ref->items[0]->messages->items)
-    if (!mp->msgid.empty() && message_list_search(defs, mp->msgctxt, mp->msgid) == nullptr)
+    if (!mp->msgid.empty() && message_list_search(defs, mp->msgctxt, mp->msgid) == nullptr &&
+        unmatched++ % stride == 0)
       queries.push_back(mp);
   // Time by outcome: no match, a match below 6/7, a close match.
   double by_outcome[3] = {0, 0, 0};
