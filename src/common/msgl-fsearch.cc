@@ -169,7 +169,6 @@ constexpr size_t head_size = 16;
 // Per-thread work areas of a search, kept between searches.
 struct search_scratch {
   std::vector<uint32_t> counts;        // by message number; all zero between searches
-  std::vector<uint32_t> touched;       // room for every message number
   std::vector<uint64_t> touched_bits;  // by message number; all zero between searches
   std::vector<candidate> candidates;
   std::vector<candidate> head;
@@ -209,8 +208,9 @@ struct message_fuzzy_index {
   std::vector<uint32_t> short_buckets[short_bucket_count];
   // What the similarity bounds read of each indexed message, together in
   // one block so that a candidate costs one cache miss, not three: the byte
-  // histogram of its msgid (pairs of byte and count, the count 255 standing
-  // for "255 or more"), then the msgid's bytes.
+  // histogram of a msgid of signature_max_length bytes or more (pairs of
+  // byte and count, the count 255 standing for "255 or more"), then the
+  // msgid's bytes.
   // Whether the charset never makes an ASCII byte part of a longer
   // character, so that an ASCII query's 4-grams are byte 4-grams of every
   // msgid that contains them.
@@ -475,14 +475,18 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     fi->data_start[i] = fi->data.size();
     if (!is_indexed(mp)) continue;
 
-    memset(local_histogram, 0, sizeof local_histogram);
-    for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
-    for (unsigned b = 0; b < 256; b++)
-      if (local_histogram[b]) {
-        fi->data.push_back((unsigned char)b);
-        fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
-        fi->histogram_entries[i]++;
-      }
+    // Below signature_max_length the signature is exact and the histogram
+    // is never read.
+    if (len >= signature_max_length) {
+      memset(local_histogram, 0, sizeof local_histogram);
+      for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
+      for (unsigned b = 0; b < 256; b++)
+        if (local_histogram[b]) {
+          fi->data.push_back((unsigned char)b);
+          fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
+          fi->histogram_entries[i]++;
+        }
+    }
     fi->data.insert(fi->data.end(), msgid, msgid + len);
     unsigned char *sig = fi->signatures.data() + i * class_count;
     for (size_t k = 0; k < len; k++) {
@@ -711,20 +715,23 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     };
 
     if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
-    if (s.touched.size() < fi->count) s.touched.resize(fi->count);
     if (s.touched_bits.size() < fi->count / 64 + 1) s.touched_bits.resize(fi->count / 64 + 1, 0);
     uint64_t *touched_bits = s.touched_bits.data();
     uint32_t *counts = s.counts.data();
-    uint32_t *touched = s.touched.data();
+    // The messages counted so far, and the lowest and highest of them.
     size_t ntouched = 0;
+    uint32_t touched_lo = UINT32_MAX, touched_hi = 0;
+    auto touch = [&](uint32_t n) {
+      ntouched++;
+      touched_lo = std::min(touched_lo, n);
+      touched_hi = std::max(touched_hi, n);
+      touched_bits[n / 64] |= (uint64_t)1 << (n % 64);
+    };
     // Only the numbers in [from, to) are counted: the messages whose length
     // can still win (see length_window).
     uint32_t from = 0, to = (uint32_t)fi->count;
     auto count_one = [&](uint32_t n) {
-      if (counts[n]++ == 0) {
-        touched[ntouched++] = n;
-        touched_bits[n / 64] |= (uint64_t)1 << (n % 64);
-      }
+      if (counts[n]++ == 0) touch(n);
     };
     auto accumulate = [&](const gram_list *l) {
       if (!l || from >= to) return;
@@ -773,12 +780,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       if (ntouched == 0) return;
       // A bit per number gives list order without a sort: the words from
       // the lowest touched number to the highest.
-      uint32_t lo = UINT32_MAX, hi = 0;
-      for (size_t k = 0; k < ntouched; k++) {
-        lo = std::min(lo, touched[k]);
-        hi = std::max(hi, touched[k]);
-      }
-      for (size_t word = lo / 64; word <= hi / 64; word++) {
+      for (size_t word = touched_lo / 64; word <= touched_hi / 64; word++) {
         uint64_t bits = touched_bits[word];
         touched_bits[word] = 0;
         while (bits) {
@@ -789,6 +791,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         }
       }
       ntouched = 0;
+      touched_lo = UINT32_MAX;
+      touched_hi = 0;
     };
     auto no_earlier = [](uint32_t) { return false; };
 
@@ -938,8 +942,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       // lists adds only the messages not seen yet.
       for (const candidate &k : c) {
         counts[k.number] = k.count;
-        touched[ntouched++] = k.number;
-        touched_bits[k.number / 64] |= (uint64_t)1 << (k.number % 64);
+        touch(k.number);
       }
       // The running best has risen: fewer lengths can still win.
       length_window();
