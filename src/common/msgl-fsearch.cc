@@ -112,16 +112,17 @@ struct gram_table {
   }
 };
 
-// The byte classes of the signatures: lowercase letters and the space on
-// their own (most bytes of most messages), the rest shared.  Any grouping
+// The byte classes of the signatures: lowercase letters, the space and the
+// digits on their own (most bytes of most messages, and the numbers that
+// tell otherwise equal messages apart), the rest shared.  Any grouping
 // gives a valid bound; a finer one on the common bytes gives a tighter one.
 constexpr size_t class_count = 64;
 
 constexpr unsigned char byte_class(unsigned b) {
   return b >= 'a' && b <= 'z'   ? (unsigned char)(b - 'a')
          : b == ' '             ? 26
-         : b >= 'A' && b <= 'Z' ? (unsigned char)(27 + (b - 'A') % 13)
-         : b >= '0' && b <= '9' ? (unsigned char)(40 + (b - '0') % 4)
+         : b >= 'A' && b <= 'Z' ? (unsigned char)(27 + (b - 'A') % 7)
+         : b >= '0' && b <= '9' ? (unsigned char)(34 + (b - '0'))
          : b < 0x80             ? (unsigned char)(44 + b % 12)
                                 : (unsigned char)(56 + (b ^ (b >> 3)) % 8);
 }
