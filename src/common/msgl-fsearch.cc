@@ -112,16 +112,17 @@ struct gram_table {
   }
 };
 
-// The byte classes of the signatures: lowercase letters and the space on
-// their own (most bytes of most messages), the rest shared.  Any grouping
+// The byte classes of the signatures: lowercase letters, the space and the
+// digits on their own (most bytes of most messages, and the numbers that
+// tell otherwise equal messages apart), the rest shared.  Any grouping
 // gives a valid bound; a finer one on the common bytes gives a tighter one.
 constexpr size_t class_count = 64;
 
 constexpr unsigned char byte_class(unsigned b) {
   return b >= 'a' && b <= 'z'   ? (unsigned char)(b - 'a')
          : b == ' '             ? 26
-         : b >= 'A' && b <= 'Z' ? (unsigned char)(27 + (b - 'A') % 13)
-         : b >= '0' && b <= '9' ? (unsigned char)(40 + (b - '0') % 4)
+         : b >= 'A' && b <= 'Z' ? (unsigned char)(27 + (b - 'A') % 7)
+         : b >= '0' && b <= '9' ? (unsigned char)(34 + (b - '0'))
          : b < 0x80             ? (unsigned char)(44 + b % 12)
                                 : (unsigned char)(56 + (b ^ (b >> 3)) % 8);
 }
@@ -150,6 +151,16 @@ inline bool candidate_before(const candidate &a, const candidate &b) {
   return a.place < b.place;
 }
 
+// The messages that contain one 4-gram.  A list holding at least one
+// message in 32 is kept as a bit per message number instead (no more memory
+// than the numbers would take): a search then takes the union of the
+// commonest lists a word of 64 messages at a time.
+struct gram_list {
+  uint32_t size = 0;              // the messages in the list
+  uint32_t bitmap = no_list;      // its bit map in message_fuzzy_index::bitmaps, if any
+  std::vector<uint32_t> numbers;  // else the message numbers, ascending, each once
+};
+
 // Longest queries for which the exact common-subsequence bound is computed;
 // longer ones use the cheaper bounds alone.
 constexpr size_t lcs_max_words = 16;
@@ -159,12 +170,11 @@ constexpr size_t head_size = 16;
 // Per-thread work areas of a search, kept between searches.
 struct search_scratch {
   std::vector<uint32_t> counts;        // by message number; all zero between searches
-  std::vector<uint32_t> touched;       // room for every message number
   std::vector<uint64_t> touched_bits;  // by message number; all zero between searches
   std::vector<candidate> candidates;
   std::vector<candidate> head;
   std::vector<uint32_t> starts;
-  std::vector<const std::vector<uint32_t> *> window_lists;
+  std::vector<const gram_list *> window_lists;
   std::vector<size_t> window_order;
   uint32_t query_histogram[256];
   // The query's byte counts by class (see byte_class), 255 standing for
@@ -176,6 +186,7 @@ struct search_scratch {
   uint64_t match_masks[256 * lcs_max_words];
   size_t words = 0;
   bool lcs_ready = false;
+  unsigned char lane_rows[8 * 1024];  // see lcs_lanes
 };
 
 }  // namespace
@@ -190,14 +201,17 @@ struct message_fuzzy_index {
   size_t count = 0;
   character_iterator_t char_length = nullptr;
   gram_table gram_table_;
-  // Index lists: message numbers in ascending order, each number once.
-  std::vector<std::vector<uint32_t>> index_lists;
+  std::vector<gram_list> index_lists;
+  // The bit maps of the dense index lists, bitmap_words words each.
+  std::vector<uint64_t> bitmaps;
+  size_t bitmap_words = 0;
   size_t candidate_limit = 10;
   std::vector<uint32_t> short_buckets[short_bucket_count];
   // What the similarity bounds read of each indexed message, together in
   // one block so that a candidate costs one cache miss, not three: the byte
-  // histogram of its msgid (pairs of byte and count, the count 255 standing
-  // for "255 or more"), then the msgid's bytes.
+  // histogram of a msgid of signature_max_length bytes or more (pairs of
+  // byte and count, the count 255 standing for "255 or more"), then the
+  // msgid's bytes.
   // Whether the charset never makes an ASCII byte part of a longer
   // character, so that an ASCII query's 4-grams are byte 4-grams of every
   // msgid that contains them.
@@ -215,6 +229,23 @@ struct message_fuzzy_index {
 namespace {
 
 bool is_indexed(const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0] != '\0'; }
+
+const uint64_t *list_bitmap(const message_fuzzy_index *fi, const gram_list &l) {
+  return fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
+}
+
+bool list_contains(const message_fuzzy_index *fi, const gram_list &l, uint32_t n) {
+  if (l.bitmap != no_list) return list_bitmap(fi, l)[n / 64] >> (n % 64) & 1;
+  return std::binary_search(l.numbers.begin(), l.numbers.end(), n);
+}
+
+// The bits of the words of a bit map that stand for the numbers [from, to).
+inline uint64_t range_mask(size_t word, uint32_t from, uint32_t to) {
+  uint64_t m = ~(uint64_t)0;
+  if (word == from / 64) m &= ~(uint64_t)0 << (from % 64);
+  if (word == to / 64) m &= ((uint64_t)1 << (to % 64)) - 1;
+  return m;
+}
 
 search_scratch &scratch() {
   static thread_local search_scratch s;
@@ -346,6 +377,48 @@ size_t lcs_length(const search_scratch &s, const unsigned char *text, size_t len
   }
 }
 
+// The subsequences of the query and of K texts at once, exact (no early
+// exit): the same recurrence as lcs_words, in K independent chains, so that
+// the processor works on the others while each step of one waits for its
+// addition.  The texts are first copied to rows of LANE_ROW bytes, padded
+// with NULs: a NUL is in no msgid, so its masks are zero and change nothing,
+// and every lane takes the same number of steps.
+constexpr size_t max_lanes = 8;
+constexpr size_t lane_row = 1024;
+
+template <size_t W, size_t K>
+void lcs_lanes(const search_scratch &s, const unsigned char *const *texts, const size_t *lengths,
+               size_t qlen, unsigned char *rows, size_t *out) {
+  size_t longest = 0;
+  for (size_t k = 0; k < K; k++) longest = std::max(longest, lengths[k]);
+  for (size_t k = 0; k < K; k++) {
+    memcpy(rows + k * lane_row, texts[k], lengths[k]);
+    memset(rows + k * lane_row + lengths[k], 0, longest - lengths[k]);
+  }
+  uint64_t v[K][W];
+  for (size_t k = 0; k < K; k++)
+    for (size_t w = 0; w < W; w++) v[k][w] = ~(uint64_t)0;
+  for (size_t i = 0; i < longest; i++) {
+    const unsigned char *column = rows + i;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < K; k++) {
+      const uint64_t *m = s.match_masks + column[k * lane_row] * W;
+      bool carry = false;
+#pragma GCC unroll 8
+      for (size_t w = 0; w < W; w++) {
+        uint64_t old = v[k][w];
+        uint64_t u = old & m[w];
+        uint64_t sum;
+        bool c1 = __builtin_add_overflow(old, u, &sum);
+        bool c2 = __builtin_add_overflow(sum, (uint64_t)carry, &sum);
+        carry = c1 | c2;
+        v[k][w] = sum | (old - u);
+      }
+    }
+  }
+  for (size_t k = 0; k < K; k++) out[k] = zero_bits(v[k], qlen);
+}
+
 // The fewest windows that an ASCII query of QLEN bytes shares with a message
 // whose similarity reaches BEST.  Take a longest common subsequence of L
 // bytes.  A window of the query whose four bytes are matched to four
@@ -385,7 +458,9 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
   if (fi->char_length == nullptr) fi->char_length = single_byte_length;
   fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
-  fi->gram_table_.init(std::min<size_t>(fi->count * 10, (size_t)1 << 24));
+  // Sized for the messages, not their windows: most windows repeat a
+  // 4-gram seen before, and the table grows when it must.
+  fi->gram_table_.init(fi->count);
 
   fi->msgid_length.resize(fi->count);
   fi->data_start.resize(fi->count);
@@ -401,14 +476,18 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     fi->data_start[i] = fi->data.size();
     if (!is_indexed(mp)) continue;
 
-    memset(local_histogram, 0, sizeof local_histogram);
-    for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
-    for (unsigned b = 0; b < 256; b++)
-      if (local_histogram[b]) {
-        fi->data.push_back((unsigned char)b);
-        fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
-        fi->histogram_entries[i]++;
-      }
+    // Below signature_max_length the signature is exact and the histogram
+    // is never read.
+    if (len >= signature_max_length) {
+      memset(local_histogram, 0, sizeof local_histogram);
+      for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
+      for (unsigned b = 0; b < 256; b++)
+        if (local_histogram[b]) {
+          fi->data.push_back((unsigned char)b);
+          fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
+          fi->histogram_entries[i]++;
+        }
+    }
     fi->data.insert(fi->data.end(), msgid, msgid + len);
     unsigned char *sig = fi->signatures.data() + i * class_count;
     for (size_t k = 0; k < len; k++) {
@@ -423,14 +502,30 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       uint32_t ln = fi->gram_table_.find_or_insert(msgid + starts[w], starts[w + 4] - starts[w],
                                                    (uint32_t)fi->index_lists.size(), &inserted);
       if (inserted) {
-        fi->index_lists.emplace_back(1, (uint32_t)i);
+        fi->index_lists.emplace_back();
+        fi->index_lists.back().numbers.push_back((uint32_t)i);
       } else {
-        std::vector<uint32_t> &l = fi->index_lists[ln];
+        std::vector<uint32_t> &l = fi->index_lists[ln].numbers;
         if (l.back() != (uint32_t)i) l.push_back((uint32_t)i);
       }
     }
   }
-  for (auto &l : fi->index_lists) l.shrink_to_fit();
+  fi->bitmap_words = fi->count / 64 + 1;
+  uint32_t bitmap_count = 0;
+  for (gram_list &l : fi->index_lists) {
+    l.size = (uint32_t)l.numbers.size();
+    if ((size_t)l.size * 32 >= fi->count) l.bitmap = bitmap_count++;
+  }
+  fi->bitmaps.assign((size_t)bitmap_count * fi->bitmap_words, 0);
+  for (gram_list &l : fi->index_lists) {
+    if (l.bitmap != no_list) {
+      uint64_t *bits = fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
+      for (uint32_t n : l.numbers) bits[n / 64] |= (uint64_t)1 << (n % 64);
+      std::vector<uint32_t>().swap(l.numbers);
+    } else {
+      l.numbers.shrink_to_fit();
+    }
+  }
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
   if (fi->candidate_limit < 10) fi->candidate_limit = 10;
@@ -479,39 +574,40 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // its place in candidate order decides (earlier_than_winner).
   // max_shared: at most that many windows shared with the query, when the
   // bound of min_shared_windows applies; else unknown (SIZE_MAX).
-  auto consider = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner,
-                      size_t max_shared = SIZE_MAX) {
+  // The bounds are on the similarity; the goal may add the context bonus.
+  auto can_win = [&](double bound, bool ties_break) {
+    bound += FUZZY_CONTEXT_BONUS;
+    return bound > best || (ties_break && winner != nullptr && bound >= best);
+  };
+  // The bounds short of the subsequence.
+  auto passes_cheap_bounds = [&](uint32_t n, bool ties_break, size_t max_shared) {
     size_t clen = fi->msgid_length[n];
     size_t total = qlen + clen;
-    bool tie_possible = ties_break && winner != nullptr;
-    // The bounds are on the similarity; the goal may add the context bonus.
-    auto can_win = [&](double bound) {
-      bound += FUZZY_CONTEXT_BONUS;
-      return bound > best || (tie_possible && bound >= best);
-    };
-    if (!can_win(share(std::min(qlen, clen), total))) return;
+    if (!can_win(share(std::min(qlen, clen), total), ties_break)) return false;
     if (max_shared != SIZE_MAX &&
-        !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9))
-      return;
-    const unsigned char *h = fi->data.data() + fi->data_start[n];
-    size_t entries = fi->histogram_entries[n];
+        !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9,
+                 ties_break))
+      return false;
     // The signature is nearly as tight as the exact byte counts and much
     // cheaper: a candidate it lets pass goes straight to the subsequence.
-    if (clen < signature_max_length) {
-      if (!can_win(share(
-              common_classes(fi->signatures.data() + (size_t)n * class_count, s.query_classes),
-              total)))
-        return;
-    } else if (!can_win(share(common_bytes(h, entries, s.query_histogram), total))) {
-      return;
-    }
-    if (s.lcs_ready &&
-        !can_win(share(
-            lcs_length(s, h + 2 * entries, clen, qlen, total, best - FUZZY_CONTEXT_BONUS), total)))
-      return;
+    if (clen < signature_max_length)
+      return can_win(
+          share(common_classes(fi->signatures.data() + (size_t)n * class_count, s.query_classes),
+                total),
+          ties_break);
+    return can_win(share(common_bytes(fi->data.data() + fi->data_start[n], fi->histogram_entries[n],
+                                      s.query_histogram),
+                         total),
+                   ties_break);
+  };
+  // LCS is the common subsequence's length, or a bound of it.
+  auto finish = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner, size_t lcs) {
+    size_t total = qlen + fi->msgid_length[n];
+    if (s.lcs_ready && !can_win(share(lcs, total), ties_break)) return;
     message *mp = fi->messages[n];
     // With a tie possible, the goal function must be exact at the running
     // best itself; the margin keeps rounding from hiding a tie.
+    bool tie_possible = ties_break && winner != nullptr;
     double w = fuzzy_search_goal_function(mp, msgctxt, msgid, tie_possible ? best - 1e-7 : best);
     if (w > best || (tie_possible && w == best && earlier_than_winner(n))) {
       best = w;
@@ -519,12 +615,88 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       winner_number = n;
     }
   };
+  auto consider = [&](uint32_t n, bool ties_break, auto &&earlier_than_winner,
+                      size_t max_shared = SIZE_MAX) {
+    if (!passes_cheap_bounds(n, ties_break, max_shared)) return;
+    size_t lcs = 0;
+    if (s.lcs_ready) {
+      const unsigned char *text =
+          fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
+      size_t clen = fi->msgid_length[n];
+      lcs = lcs_length(s, text, clen, qlen, qlen + clen, best - FUZZY_CONTEXT_BONUS);
+    }
+    finish(n, ties_break, earlier_than_winner, lcs);
+  };
+  // For the long walks over many candidates: the candidates that pass the
+  // cheap bounds wait for a batch and have their subsequences computed
+  // together.  Finishing them later against a running best that may have
+  // risen meanwhile settles each as trying it at once would: a bound that
+  // passed then may fail now, but the subsequence is below every bound and
+  // is checked against the best of the moment.
+  const size_t lanes = !s.lcs_ready   ? 0
+                       : s.words == 1 ? 8
+                       : s.words == 2 ? 4
+                       : s.words <= 8 ? 2
+                                      : 0;
+  uint32_t batch[max_lanes];
+  const unsigned char *batch_texts[max_lanes];
+  size_t batch_lengths[max_lanes], batch_lcs[max_lanes];
+  size_t batched = 0;
+  auto flush = [&](auto &&earlier_than_winner) {
+    if (batched == 0) return;
+    for (size_t k = 0; k < batched; k++) {
+      uint32_t n = batch[k];
+      batch_texts[k] = fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
+      batch_lengths[k] = fi->msgid_length[n];
+    }
+    if (batched < lanes) {
+      for (size_t k = 0; k < batched; k++)
+        batch_lcs[k] = lcs_length(s, batch_texts[k], batch_lengths[k], qlen, 0, 0.0);
+    } else {
+      switch (s.words) {
+        case 1:
+          lcs_lanes<1, 8>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 2:
+          lcs_lanes<2, 4>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 3:
+          lcs_lanes<3, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 4:
+          lcs_lanes<4, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 5:
+          lcs_lanes<5, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 6:
+          lcs_lanes<6, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        case 7:
+          lcs_lanes<7, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+          break;
+        default:
+          lcs_lanes<8, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
+      }
+    }
+    for (size_t k = 0; k < batched; k++) finish(batch[k], true, earlier_than_winner, batch_lcs[k]);
+    batched = 0;
+  };
+  auto consider_batched = [&](uint32_t n, auto &&earlier_than_winner,
+                              size_t max_shared = SIZE_MAX) {
+    if (lanes == 0 || fi->msgid_length[n] >= lane_row)
+      return consider(n, true, earlier_than_winner, max_shared);
+    if (!passes_cheap_bounds(n, true, max_shared)) return;
+    __builtin_prefetch(fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n]);
+    batch[batched++] = n;
+    if (batched == lanes) flush(earlier_than_winner);
+  };
 
   if (nchars >= 4) {
     // The query's windows, each with its index list (null when no indexed
     // message has that 4-gram).
     const size_t m = nchars - 3;
-    std::vector<const std::vector<uint32_t> *> &lists = s.window_lists;
+    std::vector<const gram_list *> &lists = s.window_lists;
     lists.assign(m, nullptr);
     for (size_t w = 0; w < m; w++) {
       uint32_t ln = fi->gram_table_.find(msgid + s.starts[w], s.starts[w + 4] - s.starts[w]);
@@ -534,8 +706,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     // of candidate order.
     auto shared_windows = [&](uint32_t n) {
       uint32_t count = 0;
-      for (const std::vector<uint32_t> *l : lists)
-        if (l && std::binary_search(l->begin(), l->end(), n)) count++;
+      for (const gram_list *l : lists)
+        if (l && list_contains(fi, *l, n)) count++;
       return count;
     };
     auto earlier = [&](uint32_t n) {
@@ -544,24 +716,40 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     };
 
     if (s.counts.size() < fi->count) s.counts.resize(fi->count, 0);
-    if (s.touched.size() < fi->count) s.touched.resize(fi->count);
     if (s.touched_bits.size() < fi->count / 64 + 1) s.touched_bits.resize(fi->count / 64 + 1, 0);
     uint64_t *touched_bits = s.touched_bits.data();
     uint32_t *counts = s.counts.data();
-    uint32_t *touched = s.touched.data();
+    // The messages counted so far, and the lowest and highest of them.
     size_t ntouched = 0;
+    uint32_t touched_lo = UINT32_MAX, touched_hi = 0;
+    auto touch = [&](uint32_t n) {
+      ntouched++;
+      touched_lo = std::min(touched_lo, n);
+      touched_hi = std::max(touched_hi, n);
+      touched_bits[n / 64] |= (uint64_t)1 << (n % 64);
+    };
     // Only the numbers in [from, to) are counted: the messages whose length
     // can still win (see length_window).
     uint32_t from = 0, to = (uint32_t)fi->count;
-    auto accumulate = [&](const std::vector<uint32_t> *l) {
-      if (!l) return;
-      const uint32_t *p = l->data(), *e = p + l->size();
-      if (from > 0) p = std::lower_bound(p, e, from);
-      for (; p < e && *p < to; p++)
-        if (counts[*p]++ == 0) {
-          touched[ntouched++] = *p;
-          touched_bits[*p / 64] |= (uint64_t)1 << (*p % 64);
+    auto count_one = [&](uint32_t n) {
+      if (counts[n]++ == 0) touch(n);
+    };
+    auto accumulate = [&](const gram_list *l) {
+      if (!l || from >= to) return;
+      if (l->bitmap != no_list) {
+        const uint64_t *bits = list_bitmap(fi, *l);
+        for (size_t word = from / 64; word <= (to - 1) / 64; word++) {
+          uint64_t b = bits[word] & range_mask(word, from, to);
+          while (b) {
+            count_one((uint32_t)(word * 64 + (size_t)__builtin_ctzll(b)));
+            b &= b - 1;
+          }
         }
+        return;
+      }
+      const uint32_t *p = l->numbers.data(), *e = p + l->numbers.size();
+      if (from > 0) p = std::lower_bound(p, e, from);
+      for (; p < e && *p < to; p++) count_one(*p);
     };
     // The numbers of the messages that pass the length bound against the
     // running best (the bound consider applies first), widened by a byte on
@@ -593,12 +781,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       if (ntouched == 0) return;
       // A bit per number gives list order without a sort: the words from
       // the lowest touched number to the highest.
-      uint32_t lo = UINT32_MAX, hi = 0;
-      for (size_t k = 0; k < ntouched; k++) {
-        lo = std::min(lo, touched[k]);
-        hi = std::max(hi, touched[k]);
-      }
-      for (size_t word = lo / 64; word <= hi / 64; word++) {
+      for (size_t word = touched_lo / 64; word <= touched_hi / 64; word++) {
         uint64_t bits = touched_bits[word];
         touched_bits[word] = 0;
         while (bits) {
@@ -609,13 +792,15 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         }
       }
       ntouched = 0;
+      touched_lo = UINT32_MAX;
+      touched_hi = 0;
     };
     auto no_earlier = [](uint32_t) { return false; };
 
     if (heuristic) {
       // Only the first candidates in order are tried, so every count is
       // needed; they are tried in order, so a later one never wins a tie.
-      for (const std::vector<uint32_t> *l : lists) accumulate(l);
+      for (const gram_list *l : lists) accumulate(l);
       std::vector<candidate> &c = s.candidates;
       collect(c);
       if (c.size() > fi->candidate_limit) {
@@ -637,7 +822,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     order.resize(m);
     for (size_t w = 0; w < m; w++) order[w] = w;
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-      size_t lx = lists[x] ? lists[x]->size() : 0, ly = lists[y] ? lists[y]->size() : 0;
+      size_t lx = lists[x] ? lists[x]->size : 0, ly = lists[y] ? lists[y]->size : 0;
       return lx != ly ? lx < ly : x < y;
     });
     bool filter = fi->ascii_windows_safe && std::all_of(msgid, msgid + qlen, [](char ch) {
@@ -676,21 +861,95 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     for (const candidate &k : head) consider(k.number, true, earlier, max_shared(k));
 
     size_t needed = lists_needed();
+    std::sort(head.begin(), head.end(),
+              [](const candidate &x, const candidate &y) { return x.number < y.number; });
+    if (done < needed && needed == m) {
+      // No count of shared windows bounds anything here: a message either
+      // shares one or is no candidate.  The rest of the lists are therefore
+      // united as bits, the dense ones 64 numbers at a time.
+      length_window();
+      if (from >= to) return winner;
+      for (const candidate &k : c)
+        if (k.number >= from && k.number < to)
+          touched_bits[k.number / 64] |= (uint64_t)1 << (k.number % 64);
+      for (; done < m; done++) {
+        const gram_list *l = lists[order[done]];
+        if (!l) continue;
+        if (l->bitmap != no_list) {
+          const uint64_t *bits = list_bitmap(fi, *l);
+          for (size_t word = from / 64; word <= (to - 1) / 64; word++)
+            touched_bits[word] |= bits[word] & range_mask(word, from, to);
+        } else {
+          const uint32_t *p = l->numbers.data(), *e = p + l->numbers.size();
+          if (from > 0) p = std::lower_bound(p, e, from);
+          for (; p < e && *p < to; p++) touched_bits[*p / 64] |= (uint64_t)1 << (*p % 64);
+        }
+      }
+      for (const candidate &k : head)
+        touched_bits[k.number / 64] &= ~((uint64_t)1 << (k.number % 64));
+      // The words are walked outwards from the query's own length, where
+      // the likeliest winners are: the running best rises early, and the
+      // window it leaves shrinks on both sides as it does.
+      const size_t first_word = from / 64, last_word = (to - 1) / 64;
+      const uint32_t *lengths = fi->msgid_length.data();
+      size_t middle =
+          (size_t)(std::lower_bound(lengths + from, lengths + to, (uint32_t)qlen) - lengths);
+      size_t up = std::min(middle / 64, last_word);
+      size_t down = up;  // the next word below is down - 1
+      size_t up_end = last_word + 1, down_end = first_word;
+      double window_best = best;
+      // A candidate waits in a ring while its signature is fetched.
+      constexpr size_t ring_size = 16;
+      uint32_t ring[ring_size];
+      size_t ring_next = 0, ring_count = 0;
+      auto walk_word = [&](size_t word) {
+        uint64_t bits = touched_bits[word];
+        touched_bits[word] = 0;
+        while (bits) {
+          uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
+          bits &= bits - 1;
+          __builtin_prefetch(fi->signatures.data() + (size_t)n * class_count);
+          if (ring_count < ring_size) {
+            ring[ring_count++] = n;
+            continue;
+          }
+          consider_batched(ring[ring_next], earlier);
+          ring[ring_next] = n;
+          ring_next = (ring_next + 1) % ring_size;
+        }
+      };
+      while (up < up_end || down > down_end) {
+        if (up < up_end) walk_word(up++);
+        if (down > down_end) walk_word(--down);
+        if (best != window_best) {
+          window_best = best;
+          length_window();
+          if (from >= to) break;
+          up_end = std::min(up_end, (size_t)(to - 1) / 64 + 1);
+          down_end = std::max(down_end, (size_t)from / 64);
+        }
+      }
+      for (size_t k = 0; k < ring_count; k++)
+        consider_batched(ring[(ring_next + k) % ring_size], earlier);
+      flush(earlier);
+      // The words the shrinking window left out still hold bits.
+      for (size_t word = first_word; word < down; word++) touched_bits[word] = 0;
+      for (size_t word = up; word <= last_word; word++) touched_bits[word] = 0;
+      return winner;
+    }
+
     if (done < needed) {
       // Counters again for what was already seen, so that the rest of the
       // lists adds only the messages not seen yet.
       for (const candidate &k : c) {
         counts[k.number] = k.count;
-        touched[ntouched++] = k.number;
-        touched_bits[k.number / 64] |= (uint64_t)1 << (k.number % 64);
+        touch(k.number);
       }
       // The running best has risen: fewer lengths can still win.
       length_window();
       for (; done < needed; done++) accumulate(lists[order[done]]);
       collect(c);
     }
-    std::sort(head.begin(), head.end(),
-              [](const candidate &x, const candidate &y) { return x.number < y.number; });
     size_t next_head = 0;
     for (size_t i = 0; i < c.size(); i++) {
       while (next_head < head.size() && head[next_head].number < c[i].number) next_head++;
@@ -699,8 +958,9 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         __builtin_prefetch(fi->signatures.data() + (size_t)c[i + 8].number * class_count);
         __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
       }
-      consider(c[i].number, true, earlier, max_shared(c[i]));
+      consider_batched(c[i].number, earlier, max_shared(c[i]));
     }
+    flush(earlier);
     return winner;
   }
 

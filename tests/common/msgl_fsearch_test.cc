@@ -214,6 +214,44 @@ TEST(FuzzyIndex, AgreesWithAPlainWalkAmongCloseVariants) {
   message_fuzzy_index_free(fi);
 }
 
+// Queries beyond the longest the subsequence bound serves, and candidates
+// beyond the rows that the batched subsequences copy, among shorter ones.
+TEST(FuzzyIndex, AgreesWithAPlainWalkOnVeryLongMessages) {
+  random_text g;
+  g.rng.seed(31);
+  agree_with_plain_walk(g, 60, 20, 220);
+}
+
+// Equal msgids far apart in a long walk: which one wins depends on the
+// shared windows and then on the place, whatever batch each lands in.
+TEST(FuzzyIndex, EqualCandidatesInOneWalkGoToTheEarliest) {
+  random_text g;
+  g.words = {"open", "file", "the", "save", "document", "window", "print", "page", "close"};
+  owned_list l;
+  std::vector<message *> copies;
+  for (int i = 0; i < 600; i++) {
+    if (i % 97 == 40)
+      copies.push_back(l.add("print the open document window", "T"));
+    else if (i % 97 == 70)
+      l.add("print the open document windows", "T");
+    else
+      l.add(g.sentence(6), i % 7 == 0 ? "" : "T");
+  }
+  std::vector<std::vector<std::string>> message_windows;
+  for (const message *mp : l.list->items) message_windows.push_back(windows_of(mp->msgid));
+  message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+  for (const char *query : {"print the open document window", "print the open document wind",
+                            "print an open document window x", "xprint the open document windo"})
+    for (double bound : {0.6, 0.3}) {
+      message *expected = reference_search(l.list, message_windows, nullptr, query, bound, false);
+      message *got = message_fuzzy_index_search(fi, nullptr, query, bound, false);
+      ASSERT_EQ(got, expected) << "query '" << query << "' bound " << bound;
+    }
+  EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, "print the open document window", 0.6, false),
+            copies[0]);
+  message_fuzzy_index_free(fi);
+}
+
 // More than 255 equal bytes: a bound that took saturated counts for exact
 // ones would reject the closer, longer message.
 TEST(FuzzyIndex, LongRunsOfOneByteKeepTheirCounts) {
