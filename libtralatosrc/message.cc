@@ -10,7 +10,7 @@
 // checks when source references pile up.
 struct filepos_key_hash {
   size_t operator()(const source_position &p) const {
-    return std::hash<std::string>()(p.file_name) * 31u + std::hash<size_t>()(p.line_number);
+    return std::hash<interned_name>()(p.file_name) * 31u + std::hash<size_t>()(p.line_number);
   }
 };
 struct filepos_set {
@@ -206,7 +206,7 @@ void message_comment_dot_append(message *mp, const std::string &comment) {
 // Up to this many references a linear check is as fast as a hash lookup.
 constexpr size_t filepos_linear_limit = 8;
 
-void message_comment_filepos(message *mp, const std::string &file_name, size_t line) {
+void message_comment_filepos(message *mp, const interned_name &file_name, size_t line) {
   source_position pos{file_name, line};
   if (mp->filepos.size() < filepos_linear_limit) {
     for (const source_position &p : mp->filepos)

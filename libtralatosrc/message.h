@@ -94,7 +94,7 @@ message *message_copy(const message *mp);
 void message_comment_append(message *mp, const std::string &comment);
 void message_comment_dot_append(message *mp, const std::string &comment);
 // Adds a file position unless the same one is already there.
-void message_comment_filepos(message *mp, const std::string &file_name, size_t line);
+void message_comment_filepos(message *mp, const interned_name &file_name, size_t line);
 // After the file names of MP's references were changed in place.
 void message_filepos_changed(message *mp);
 // Splits msgstr into its plural forms.

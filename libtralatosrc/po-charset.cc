@@ -424,9 +424,12 @@ static bool convert_list(message_list *mlp, const char *canon_from_code, const c
     bool names_changed = false;
     for (source_position &p : mp->filepos) {
       if (is_ascii_bytes(p.file_name)) continue;
-      std::string before = p.file_name;
-      ok = ok && conv_str(p.file_name);
-      if (p.file_name != before) names_changed = true;
+      std::string name = p.file_name;
+      ok = ok && conv_str(name);
+      if (p.file_name != name) {
+        p.file_name = name;
+        names_changed = true;
+      }
     }
     if (names_changed) message_filepos_changed(mp);
     ok = ok && conv_opt(mp->prev_msgctxt) && conv_opt(mp->prev_msgid) &&

@@ -104,7 +104,7 @@ struct lexer {
   size_t len = 0;
   size_t pos = 0;
   size_t line = 1;
-  std::string file_name;
+  interned_name file_name;
   bool pass_obsolete = false;
   bool in_obsolete = false;  // the rest of this line belongs to a "#~" entry
   bool in_prev = false;      // the rest of this line holds previous strings

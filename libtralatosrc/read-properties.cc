@@ -33,7 +33,7 @@ struct properties_parser {
   std::string text;  // the whole file in UTF-8
   size_t pos = 0;
   size_t line = 0;        // number of the physical line last read
-  std::string file_name;  // for positions: the real name, as the PO reader does
+  interned_name file_name;  // for positions: the real name, as the PO reader does
   std::optional<std::string> prev_msgid;
 
   source_position at(size_t line_number) const { return {file_name, line_number}; }

@@ -620,7 +620,7 @@ void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t
     std::unordered_set<std::string_view> seen;
     for (const source_position &p : mp->filepos) {
       if (unwritable(p, false)) continue;
-      if (!seen.insert(p.file_name).second) continue;
+      if (!seen.insert(p.file_name.str()).second) continue;
       refs.push_back(reference_text(p, false, charset));
     }
   } else
