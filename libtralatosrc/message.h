@@ -49,6 +49,52 @@ inline bool has_range_p(const argument_range &r) { return r.min >= 0 && r.max >=
 
 enum wrap_flag : unsigned char { wrap_undecided = 0, wrap_yes = 1, wrap_no = 2 };
 
+// An optional string that costs one pointer while unset, for the fields most
+// messages leave empty; it reads and assigns like std::optional<std::string>.
+class rare_string {
+ public:
+  rare_string() noexcept = default;
+  rare_string(std::nullopt_t) noexcept {}
+  rare_string(const rare_string &o) : p_(o.p_ ? std::make_unique<std::string>(*o.p_) : nullptr) {}
+  rare_string(rare_string &&o) noexcept = default;
+  rare_string(const std::optional<std::string> &o)
+      : p_(o ? std::make_unique<std::string>(*o) : nullptr) {}
+  rare_string(std::optional<std::string> &&o)
+      : p_(o ? std::make_unique<std::string>(std::move(*o)) : nullptr) {}
+  rare_string(const std::string &s) : p_(std::make_unique<std::string>(s)) {}
+  rare_string(std::string &&s) : p_(std::make_unique<std::string>(std::move(s))) {}
+  rare_string(const char *s) : p_(std::make_unique<std::string>(s)) {}
+  rare_string &operator=(const rare_string &o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<std::string>(*o.p_) : nullptr;
+    return *this;
+  }
+  rare_string &operator=(rare_string &&o) noexcept = default;
+
+  operator std::optional<std::string>() const {
+    return p_ ? std::optional<std::string>(*p_) : std::nullopt;
+  }
+  bool has_value() const noexcept { return p_ != nullptr; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  std::string &operator*() noexcept { return *p_; }
+  const std::string &operator*() const noexcept { return *p_; }
+  std::string *operator->() noexcept { return p_.get(); }
+  const std::string *operator->() const noexcept { return p_.get(); }
+  const std::string &value() const {
+    if (!p_) throw std::bad_optional_access();
+    return *p_;
+  }
+  void reset() noexcept { p_.reset(); }
+
+  friend bool operator==(const rare_string &a, const rare_string &b) {
+    return a.p_ ? b.p_ && *a.p_ == *b.p_ : !b.p_;
+  }
+  friend bool operator==(const rare_string &a, const std::string &b) { return a.p_ && *a.p_ == b; }
+  friend bool operator==(const rare_string &a, const char *b) { return a.p_ && *a.p_ == b; }
+
+ private:
+  std::unique_ptr<std::string> p_;
+};
+
 struct message {
   std::optional<std::string> msgctxt;
   std::string msgid;
@@ -64,9 +110,9 @@ struct message {
   format_flag is_format[NFORMATS] = {};
   argument_range range;
   wrap_flag do_wrap = wrap_undecided;
-  std::optional<std::string> prev_msgctxt;
-  std::optional<std::string> prev_msgid;
-  std::optional<std::string> prev_msgid_plural;
+  rare_string prev_msgctxt;
+  rare_string prev_msgid;
+  rare_string prev_msgid_plural;
   bool obsolete = false;
   int used = 0;
   // Internal: speeds up duplicate detection of file positions.

@@ -397,7 +397,7 @@ static bool convert_list(message_list *mlp, const char *canon_from_code, const c
     if (!dry_run) s = out;
     return true;
   };
-  auto conv_opt = [&](std::optional<std::string> &s) { return !s || conv_str(*s); };
+  auto conv_opt = [&](auto &s) { return !s || conv_str(*s); };
   bool ids_changed = false;
   for (message *mp : mlp->items) {
     bool ok = true;
@@ -483,6 +483,7 @@ bool is_ascii_string(const char *s) {
 }
 
 static bool is_ascii_opt(const std::optional<std::string> &s) { return !s || is_ascii_bytes(*s); }
+static bool is_ascii_opt(const rare_string &s) { return !s || is_ascii_bytes(*s); }
 
 bool is_ascii_message_list(const message_list *mlp) {
   for (const message *mp : mlp->items) {
