@@ -152,9 +152,9 @@ static void index_add_later(message_list_index *index, message *mp) {
 message_list::message_list() = default;
 message_list::~message_list() = default;
 
-message *message_alloc(const std::optional<std::string> &msgctxt, const std::string &msgid,
-                       const std::optional<std::string> &msgid_plural, const char *msgstr,
-                       size_t msgstr_len, const source_position &pos) {
+message *message_alloc(const rare_string &msgctxt, const std::string &msgid,
+                       const rare_string &msgid_plural, const char *msgstr, size_t msgstr_len,
+                       const source_position &pos) {
   message *mp = new message;
   mp->msgctxt = msgctxt;
   mp->msgid = msgid;
@@ -164,9 +164,8 @@ message *message_alloc(const std::optional<std::string> &msgctxt, const std::str
   return mp;
 }
 
-message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
-                       std::optional<std::string> msgid_plural, std::string msgstr,
-                       source_position pos) {
+message *message_alloc(rare_string msgctxt, std::string msgid, rare_string msgid_plural,
+                       std::string msgstr, source_position pos) {
   message *mp = new message;
   mp->msgctxt = std::move(msgctxt);
   mp->msgid = std::move(msgid);

@@ -90,15 +90,23 @@ class rare_string {
   }
   friend bool operator==(const rare_string &a, const std::string &b) { return a.p_ && *a.p_ == b; }
   friend bool operator==(const rare_string &a, const char *b) { return a.p_ && *a.p_ == b; }
+  // Spelled out, or the optional's own templates would take over the
+  // comparison and call two unset values different.
+  friend bool operator==(const rare_string &a, const std::optional<std::string> &b) {
+    return a.p_ ? b && *a.p_ == *b : !b;
+  }
+  friend bool operator==(const std::optional<std::string> &a, const rare_string &b) {
+    return b == a;
+  }
 
  private:
   std::unique_ptr<std::string> p_;
 };
 
 struct message {
-  std::optional<std::string> msgctxt;
+  rare_string msgctxt;
   std::string msgid;
-  std::optional<std::string> msgid_plural;
+  rare_string msgid_plural;
   // The translations, each NUL-terminated, back to back; msgstr.size() is
   // msgstr_len (bytes including every NUL).
   std::string msgstr;
@@ -129,12 +137,11 @@ struct message {
 };
 
 // msgstr holds msgstr_len bytes (NULs included); the message owns copies.
-message *message_alloc(const std::optional<std::string> &msgctxt, const std::string &msgid,
-                       const std::optional<std::string> &msgid_plural, const char *msgstr,
-                       size_t msgstr_len, const source_position &pos);
-message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
-                       std::optional<std::string> msgid_plural, std::string msgstr,
-                       source_position pos);
+message *message_alloc(const rare_string &msgctxt, const std::string &msgid,
+                       const rare_string &msgid_plural, const char *msgstr, size_t msgstr_len,
+                       const source_position &pos);
+message *message_alloc(rare_string msgctxt, std::string msgid, rare_string msgid_plural,
+                       std::string msgstr, source_position pos);
 void message_free(message *mp);
 message *message_copy(const message *mp);
 void message_comment_append(message *mp, const std::string &comment);

@@ -482,7 +482,6 @@ bool is_ascii_string(const char *s) {
   return true;
 }
 
-static bool is_ascii_opt(const std::optional<std::string> &s) { return !s || is_ascii_bytes(*s); }
 static bool is_ascii_opt(const rare_string &s) { return !s || is_ascii_bytes(*s); }
 
 bool is_ascii_message_list(const message_list *mlp) {

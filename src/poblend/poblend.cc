@@ -421,7 +421,7 @@ static message *message_merge(const message *def, message *ref, bool force_fuzzy
                               const plural_distribution *distribution, bool take_ref) {
   const bool is_header = ref->is_header();
   std::string msgstr;
-  std::optional<std::string> msgctxt;
+  rare_string msgctxt;
   if (!is_header) {
     msgstr = def->msgstr;
     msgctxt = take_ref ? std::move(ref->msgctxt) : ref->msgctxt;

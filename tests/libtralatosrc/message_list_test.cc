@@ -182,6 +182,19 @@ TEST(MessageCopy, IsIndependent) {
   message_free(copy);
 }
 
+TEST(RareString, ComparesLikeTheOptionalItReplaces) {
+  const std::optional<std::string> values[] = {std::nullopt, std::string(), std::string("menu")};
+  for (const auto &a : values)
+    for (const auto &b : values) {
+      rare_string ra = a, rb = b;
+      EXPECT_EQ(ra == rb, a == b);
+      EXPECT_EQ(ra == b, a == b);
+      EXPECT_EQ(a == rb, a == b);
+      EXPECT_EQ(ra != b, a != b);
+      EXPECT_EQ(std::optional<std::string>(ra), a);
+    }
+}
+
 TEST(MessageListCopy, DeepOrShared) {
   msgdomain_list *mdlp = msgdomain_list_alloc(true);
   message *a = msg(nullptr, "a", "x");
