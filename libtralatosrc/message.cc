@@ -278,6 +278,8 @@ uint64_t message_key_hash(const std::optional<std::string> &msgctxt, const std::
                  : key_hash(nullptr, 0, msgid.data(), msgid.size());
 }
 
+uint64_t message_key_hash(const message *mp) { return key_hash(mp); }
+
 void message_list_prepend(message_list *mlp, message *mp) {
   mlp->items.insert(mlp->items.begin(), mp);
   if (mlp->index) {

@@ -186,6 +186,7 @@ message *message_list_search(const message_list *mlp, const std::optional<std::s
 // then appends a message of that key: the key is hashed once.  HASH must
 // be message_key_hash of the message's own key.
 uint64_t message_key_hash(const std::optional<std::string> &msgctxt, const std::string &msgid);
+uint64_t message_key_hash(const message *mp);  // of the message's own key
 message *message_list_search(const message_list *mlp, const std::optional<std::string> &msgctxt,
                              const std::string &msgid, uint64_t hash);
 void message_list_append(message_list *mlp, message *mp, uint64_t hash);

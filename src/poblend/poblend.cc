@@ -755,13 +755,21 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
   // holds (a live entry with an obsolete twin), which no compiler accepts.
   for (msgdomain *def_domain : def->items) {
     message_list *result_list = msgdomain_list_sublist(result, def_domain->domain_name, true);
-    auto key_of = [](const message *mp) {
-      return (mp->msgctxt ? "c" + *mp->msgctxt : std::string("n")) + '\x04' + mp->msgid;
+    // The set holds the entries themselves, keyed by their (msgctxt, msgid):
+    // no copies of the keys.
+    struct key_hash {
+      size_t operator()(const message *mp) const { return message_key_hash(mp); }
     };
-    std::unordered_set<std::string> keys;
-    for (const message *mp : result_list->items) keys.insert(key_of(mp));
+    struct key_equal {
+      bool operator()(const message *a, const message *b) const {
+        return a->msgid == b->msgid && a->msgctxt == b->msgctxt;
+      }
+    };
+    std::unordered_set<const message *, key_hash, key_equal> keys;
+    keys.reserve(result_list->count());
+    for (const message *mp : result_list->items) keys.insert(mp);
     for (message *mp : def_domain->messages->items)
-      if (mp->used == 0 && keys.insert(key_of(mp)).second) {
+      if (mp->used == 0 && keys.insert(mp).second) {
         message *copy = message_copy(mp);
         copy->comment_dot.items.clear();
         copy->filepos.clear();
