@@ -1,28 +1,28 @@
 #include "libtralatosrc/pos.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <ostream>
 
 constinit const std::string interned_name::empty_;
+constinit const interned_name::entry interned_name::empty_entry_{&interned_name::empty_, 0, {0}};
 
 namespace {
+using entry = interned_name::entry;
+
 inline size_t name_hash(std::string_view s) { return std::hash<std::string_view>()(s); }
 
-// A slot keeps the length and the characters' address beside the name, so
-// that a lookup reads the characters alone and not the string object that
-// leads to them: names are looked up in no particular order (a catalog
-// cites thousands of files), and every cache miss counts.
 struct name_slot {
   size_t hash = 0;
-  size_t size = 0;
-  const char *chars = nullptr;
-  std::atomic<const std::string *> name{nullptr};  // null: empty
+  std::atomic<const entry *> e{nullptr};  // null: empty
 };
 
 // Open addressing over name slots.  Lookups take no lock: a slot is filled
-// once, its name published last, and a table that grows is replaced by a
+// once, its entry published last, and a table that grows is replaced by a
 // larger copy while the old one stays readable.  Only additions lock, and a
 // lookup that misses looks again under the lock, in the current table.
 struct name_table {
@@ -33,48 +33,78 @@ struct name_table {
       : mask(n - 1), slots(new name_slot[n]), previous(before) {}
 };
 
+// The entries are packed into large blocks in the order the names come:
+// a catalog cites thousands of files in no particular order, and lookups
+// that wander over a few packed pages instead of the whole heap spare the
+// cache and the address translation.
+struct entry_arena {
+  static constexpr size_t block_size = 64 * 1024;
+  char *next = nullptr;
+  size_t left = 0;
+  void *previous_block = nullptr;  // each block starts with the previous one's address
+
+  entry *allocate(std::string_view s) {
+    size_t need =
+        (offsetof(entry, chars) + s.size() + 1 + alignof(entry) - 1) & ~(alignof(entry) - 1);
+    if (need > left) {
+      size_t size = std::max(block_size, need + sizeof(void *));
+      char *block = static_cast<char *>(::operator new(size));
+      *reinterpret_cast<void **>(block) = previous_block;
+      previous_block = block;
+      next = block + sizeof(void *);
+      left = size - sizeof(void *);
+    }
+    entry *e = reinterpret_cast<entry *>(next);
+    next += need;
+    left -= need;
+    e->full = new std::string(s);
+    e->size = s.size();
+    memcpy(static_cast<char *>(e->chars), s.data(), s.size());
+    char *chars = e->chars;
+    chars[s.size()] = 0;
+    return e;
+  }
+};
+
 struct name_pool {
   std::mutex lock;
   std::atomic<name_table *> table{new name_table(4096, nullptr)};
-  size_t used = 0;  // under the lock
+  size_t used = 0;    // under the lock
+  entry_arena arena;  // under the lock
 
-  static const std::string *find(const name_table *t, std::string_view s, size_t h) {
+  static const entry *find(const name_table *t, std::string_view s, size_t h) {
     for (size_t i = h & t->mask;; i = (i + 1) & t->mask) {
       const name_slot &slot = t->slots[i];
-      const std::string *name = slot.name.load(std::memory_order_acquire);
-      if (name == nullptr) return nullptr;
-      if (slot.hash == h && slot.size == s.size() && memcmp(slot.chars, s.data(), s.size()) == 0)
-        return name;
+      const entry *e = slot.e.load(std::memory_order_acquire);
+      if (e == nullptr) return nullptr;
+      if (slot.hash == h && e->size == s.size() && memcmp(e->chars, s.data(), s.size()) == 0)
+        return e;
     }
   }
-  static void place(name_table *t, size_t h, const std::string *name) {
+  static void place(name_table *t, size_t h, const entry *e) {
     size_t i = h & t->mask;
-    while (t->slots[i].name.load(std::memory_order_relaxed) != nullptr) i = (i + 1) & t->mask;
-    name_slot &slot = t->slots[i];
-    slot.hash = h;
-    slot.size = name->size();
-    slot.chars = name->data();
-    slot.name.store(name, std::memory_order_release);
+    while (t->slots[i].e.load(std::memory_order_relaxed) != nullptr) i = (i + 1) & t->mask;
+    t->slots[i].hash = h;
+    t->slots[i].e.store(e, std::memory_order_release);
   }
 
-  const std::string *intern(std::string_view s, size_t h) {
-    if (const std::string *found = find(table.load(std::memory_order_acquire), s, h)) return found;
+  const entry *intern(std::string_view s, size_t h) {
+    if (const entry *found = find(table.load(std::memory_order_acquire), s, h)) return found;
     std::lock_guard<std::mutex> guard(lock);
     name_table *t = table.load(std::memory_order_relaxed);
-    if (const std::string *found = find(t, s, h)) return found;
-    const std::string *name = new std::string(s);
+    if (const entry *found = find(t, s, h)) return found;
+    const entry *e = arena.allocate(s);
     if ((used + 1) * 2 > t->mask + 1) {
-      // The old table is never freed: lookups may still be reading it.
       name_table *bigger = new name_table((t->mask + 1) * 2, t);
       for (size_t i = 0; i <= t->mask; i++)
-        if (const std::string *n = t->slots[i].name.load(std::memory_order_relaxed))
-          place(bigger, t->slots[i].hash, n);
+        if (const entry *old = t->slots[i].e.load(std::memory_order_relaxed))
+          place(bigger, t->slots[i].hash, old);
       table.store(bigger, std::memory_order_release);
       t = bigger;
     }
-    place(t, h, name);
+    place(t, h, e);
     used++;
-    return name;
+    return e;
   }
 };
 // Allocated once and never destroyed, like the names it holds: handles in
@@ -85,8 +115,8 @@ name_pool &pool() {
 }
 }  // namespace
 
-const std::string *interned_name::intern(std::string_view s) {
-  if (s.empty()) return &empty_;
+const interned_name::entry *interned_name::intern(std::string_view s) {
+  if (s.empty()) return &empty_entry_;
   return pool().intern(s, name_hash(s));
 }
 

@@ -14,38 +14,51 @@
 // Interning is safe from several threads at once; copying is a pointer copy.
 class interned_name {
  public:
-  interned_name() noexcept : s_(&empty_) {}
-  interned_name(std::string_view s) : s_(intern(s)) {}
-  interned_name(const std::string &s) : s_(intern(s)) {}
-  interned_name(const char *s) : s_(intern(s)) {}
+  // One interned name: its length and characters side by side (packed with
+  // the other names, so that lookups touch little memory), and the string
+  // for the call sites that want one.
+  struct entry {
+    const std::string *full;
+    size_t size;
+    char chars[1];  // SIZE characters and a NUL
+  };
 
-  const std::string &str() const noexcept { return *s_; }
-  operator const std::string &() const noexcept { return *s_; }
-  const char *c_str() const noexcept { return s_->c_str(); }
-  const char *data() const noexcept { return s_->data(); }
-  size_t size() const noexcept { return s_->size(); }
-  size_t length() const noexcept { return s_->size(); }
-  bool empty() const noexcept { return s_->empty(); }
-  int compare(const interned_name &o) const noexcept { return s_ == o.s_ ? 0 : s_->compare(*o.s_); }
-  int compare(const std::string &o) const noexcept { return s_->compare(o); }
+  interned_name() noexcept : e_(&empty_entry_) {}
+  interned_name(std::string_view s) : e_(intern(s)) {}
+  interned_name(const std::string &s) : e_(intern(s)) {}
+  interned_name(const char *s) : e_(intern(s)) {}
+
+  const std::string &str() const noexcept { return *e_->full; }
+  operator const std::string &() const noexcept { return *e_->full; }
+  const char *c_str() const noexcept { return e_->chars; }
+  const char *data() const noexcept { return e_->chars; }
+  size_t size() const noexcept { return e_->size; }
+  size_t length() const noexcept { return e_->size; }
+  bool empty() const noexcept { return e_->size == 0; }
+  std::string_view view() const noexcept { return std::string_view(e_->chars, e_->size); }
+  int compare(const interned_name &o) const noexcept {
+    return e_ == o.e_ ? 0 : view().compare(o.view());
+  }
+  int compare(const std::string &o) const noexcept { return view().compare(o); }
   // Equal names have one copy, so the copy's address identifies the name.
-  const void *identity() const noexcept { return s_; }
+  const void *identity() const noexcept { return e_; }
 
   friend bool operator==(const interned_name &a, const interned_name &b) noexcept {
-    return a.s_ == b.s_;
+    return a.e_ == b.e_;
   }
   friend bool operator==(const interned_name &a, const std::string &b) noexcept {
-    return *a.s_ == b;
+    return a.view() == b;
   }
-  friend bool operator==(const interned_name &a, const char *b) noexcept { return *a.s_ == b; }
+  friend bool operator==(const interned_name &a, const char *b) noexcept { return a.view() == b; }
   friend bool operator<(const interned_name &a, const interned_name &b) noexcept {
     return a.compare(b) < 0;
   }
 
  private:
-  static const std::string *intern(std::string_view s);
+  static const entry *intern(std::string_view s);
   static const std::string empty_;
-  const std::string *s_;
+  static const entry empty_entry_;
+  const entry *e_;
 };
 
 inline std::string operator+(const interned_name &a, const std::string &b) { return a.str() + b; }
