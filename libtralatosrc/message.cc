@@ -10,7 +10,7 @@
 // checks when source references pile up.
 struct filepos_key_hash {
   size_t operator()(const source_position &p) const {
-    return std::hash<std::string>()(p.file_name) * 31u + std::hash<size_t>()(p.line_number);
+    return std::hash<interned_name>()(p.file_name) * 31u + std::hash<size_t>()(p.line_number);
   }
 };
 struct filepos_set {
@@ -152,9 +152,9 @@ static void index_add_later(message_list_index *index, message *mp) {
 message_list::message_list() = default;
 message_list::~message_list() = default;
 
-message *message_alloc(const std::optional<std::string> &msgctxt, const std::string &msgid,
-                       const std::optional<std::string> &msgid_plural, const char *msgstr,
-                       size_t msgstr_len, const source_position &pos) {
+message *message_alloc(const rare_string &msgctxt, const std::string &msgid,
+                       const rare_string &msgid_plural, const char *msgstr, size_t msgstr_len,
+                       const source_position &pos) {
   message *mp = new message;
   mp->msgctxt = msgctxt;
   mp->msgid = msgid;
@@ -164,9 +164,8 @@ message *message_alloc(const std::optional<std::string> &msgctxt, const std::str
   return mp;
 }
 
-message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
-                       std::optional<std::string> msgid_plural, std::string msgstr,
-                       source_position pos) {
+message *message_alloc(rare_string msgctxt, std::string msgid, rare_string msgid_plural,
+                       std::string msgstr, source_position pos) {
   message *mp = new message;
   mp->msgctxt = std::move(msgctxt);
   mp->msgid = std::move(msgid);
@@ -206,7 +205,7 @@ void message_comment_dot_append(message *mp, const std::string &comment) {
 // Up to this many references a linear check is as fast as a hash lookup.
 constexpr size_t filepos_linear_limit = 8;
 
-void message_comment_filepos(message *mp, const std::string &file_name, size_t line) {
+void message_comment_filepos(message *mp, const interned_name &file_name, size_t line) {
   source_position pos{file_name, line};
   if (mp->filepos.size() < filepos_linear_limit) {
     for (const source_position &p : mp->filepos)
@@ -278,6 +277,8 @@ uint64_t message_key_hash(const std::optional<std::string> &msgctxt, const std::
   return msgctxt ? key_hash(msgctxt->data(), msgctxt->size(), msgid.data(), msgid.size())
                  : key_hash(nullptr, 0, msgid.data(), msgid.size());
 }
+
+uint64_t message_key_hash(const message *mp) { return key_hash(mp); }
 
 void message_list_prepend(message_list *mlp, message *mp) {
   mlp->items.insert(mlp->items.begin(), mp);

@@ -49,10 +49,64 @@ inline bool has_range_p(const argument_range &r) { return r.min >= 0 && r.max >=
 
 enum wrap_flag : unsigned char { wrap_undecided = 0, wrap_yes = 1, wrap_no = 2 };
 
+// An optional string that costs one pointer while unset, for the fields most
+// messages leave empty; it reads and assigns like std::optional<std::string>.
+class rare_string {
+ public:
+  rare_string() noexcept = default;
+  rare_string(std::nullopt_t) noexcept {}
+  rare_string(const rare_string &o) : p_(o.p_ ? std::make_unique<std::string>(*o.p_) : nullptr) {}
+  rare_string(rare_string &&o) noexcept = default;
+  rare_string(const std::optional<std::string> &o)
+      : p_(o ? std::make_unique<std::string>(*o) : nullptr) {}
+  rare_string(std::optional<std::string> &&o)
+      : p_(o ? std::make_unique<std::string>(std::move(*o)) : nullptr) {}
+  rare_string(const std::string &s) : p_(std::make_unique<std::string>(s)) {}
+  rare_string(std::string &&s) : p_(std::make_unique<std::string>(std::move(s))) {}
+  rare_string(const char *s) : p_(std::make_unique<std::string>(s)) {}
+  rare_string &operator=(const rare_string &o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<std::string>(*o.p_) : nullptr;
+    return *this;
+  }
+  rare_string &operator=(rare_string &&o) noexcept = default;
+
+  operator std::optional<std::string>() const {
+    return p_ ? std::optional<std::string>(*p_) : std::nullopt;
+  }
+  bool has_value() const noexcept { return p_ != nullptr; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  std::string &operator*() noexcept { return *p_; }
+  const std::string &operator*() const noexcept { return *p_; }
+  std::string *operator->() noexcept { return p_.get(); }
+  const std::string *operator->() const noexcept { return p_.get(); }
+  const std::string &value() const {
+    if (!p_) throw std::bad_optional_access();
+    return *p_;
+  }
+  void reset() noexcept { p_.reset(); }
+
+  friend bool operator==(const rare_string &a, const rare_string &b) {
+    return a.p_ ? b.p_ && *a.p_ == *b.p_ : !b.p_;
+  }
+  friend bool operator==(const rare_string &a, const std::string &b) { return a.p_ && *a.p_ == b; }
+  friend bool operator==(const rare_string &a, const char *b) { return a.p_ && *a.p_ == b; }
+  // Spelled out, or the optional's own templates would take over the
+  // comparison and call two unset values different.
+  friend bool operator==(const rare_string &a, const std::optional<std::string> &b) {
+    return a.p_ ? b && *a.p_ == *b : !b;
+  }
+  friend bool operator==(const std::optional<std::string> &a, const rare_string &b) {
+    return b == a;
+  }
+
+ private:
+  std::unique_ptr<std::string> p_;
+};
+
 struct message {
-  std::optional<std::string> msgctxt;
+  rare_string msgctxt;
   std::string msgid;
-  std::optional<std::string> msgid_plural;
+  rare_string msgid_plural;
   // The translations, each NUL-terminated, back to back; msgstr.size() is
   // msgstr_len (bytes including every NUL).
   std::string msgstr;
@@ -64,9 +118,9 @@ struct message {
   format_flag is_format[NFORMATS] = {};
   argument_range range;
   wrap_flag do_wrap = wrap_undecided;
-  std::optional<std::string> prev_msgctxt;
-  std::optional<std::string> prev_msgid;
-  std::optional<std::string> prev_msgid_plural;
+  rare_string prev_msgctxt;
+  rare_string prev_msgid;
+  rare_string prev_msgid_plural;
   bool obsolete = false;
   int used = 0;
   // Internal: speeds up duplicate detection of file positions.
@@ -83,18 +137,17 @@ struct message {
 };
 
 // msgstr holds msgstr_len bytes (NULs included); the message owns copies.
-message *message_alloc(const std::optional<std::string> &msgctxt, const std::string &msgid,
-                       const std::optional<std::string> &msgid_plural, const char *msgstr,
-                       size_t msgstr_len, const source_position &pos);
-message *message_alloc(std::optional<std::string> msgctxt, std::string msgid,
-                       std::optional<std::string> msgid_plural, std::string msgstr,
-                       source_position pos);
+message *message_alloc(const rare_string &msgctxt, const std::string &msgid,
+                       const rare_string &msgid_plural, const char *msgstr, size_t msgstr_len,
+                       const source_position &pos);
+message *message_alloc(rare_string msgctxt, std::string msgid, rare_string msgid_plural,
+                       std::string msgstr, source_position pos);
 void message_free(message *mp);
 message *message_copy(const message *mp);
 void message_comment_append(message *mp, const std::string &comment);
 void message_comment_dot_append(message *mp, const std::string &comment);
 // Adds a file position unless the same one is already there.
-void message_comment_filepos(message *mp, const std::string &file_name, size_t line);
+void message_comment_filepos(message *mp, const interned_name &file_name, size_t line);
 // After the file names of MP's references were changed in place.
 void message_filepos_changed(message *mp);
 // Splits msgstr into its plural forms.
@@ -133,6 +186,7 @@ message *message_list_search(const message_list *mlp, const std::optional<std::s
 // then appends a message of that key: the key is hashed once.  HASH must
 // be message_key_hash of the message's own key.
 uint64_t message_key_hash(const std::optional<std::string> &msgctxt, const std::string &msgid);
+uint64_t message_key_hash(const message *mp);  // of the message's own key
 message *message_list_search(const message_list *mlp, const std::optional<std::string> &msgctxt,
                              const std::string &msgid, uint64_t hash);
 void message_list_append(message_list *mlp, message *mp, uint64_t hash);

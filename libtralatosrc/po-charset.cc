@@ -397,7 +397,7 @@ static bool convert_list(message_list *mlp, const char *canon_from_code, const c
     if (!dry_run) s = out;
     return true;
   };
-  auto conv_opt = [&](std::optional<std::string> &s) { return !s || conv_str(*s); };
+  auto conv_opt = [&](auto &s) { return !s || conv_str(*s); };
   bool ids_changed = false;
   for (message *mp : mlp->items) {
     bool ok = true;
@@ -424,9 +424,12 @@ static bool convert_list(message_list *mlp, const char *canon_from_code, const c
     bool names_changed = false;
     for (source_position &p : mp->filepos) {
       if (is_ascii_bytes(p.file_name)) continue;
-      std::string before = p.file_name;
-      ok = ok && conv_str(p.file_name);
-      if (p.file_name != before) names_changed = true;
+      std::string name = p.file_name;
+      ok = ok && conv_str(name);
+      if (p.file_name != name) {
+        p.file_name = name;
+        names_changed = true;
+      }
     }
     if (names_changed) message_filepos_changed(mp);
     ok = ok && conv_opt(mp->prev_msgctxt) && conv_opt(mp->prev_msgid) &&
@@ -479,7 +482,7 @@ bool is_ascii_string(const char *s) {
   return true;
 }
 
-static bool is_ascii_opt(const std::optional<std::string> &s) { return !s || is_ascii_bytes(*s); }
+static bool is_ascii_opt(const rare_string &s) { return !s || is_ascii_bytes(*s); }
 
 bool is_ascii_message_list(const message_list *mlp) {
   for (const message *mp : mlp->items) {

@@ -187,7 +187,7 @@ struct lexer {
   size_t len = 0;
   size_t pos = 0;
   size_t line = 1;
-  std::string file_name;
+  interned_name file_name;
   bool pass_obsolete = false;
   bool reuse_buffers = false;  // string tokens keep their buffers
   bool in_obsolete = false;    // the rest of this line belongs to a "#~" entry

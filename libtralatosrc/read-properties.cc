@@ -32,8 +32,8 @@ struct properties_parser {
   catalog_reader *reader;
   std::string text;  // the whole file in UTF-8
   size_t pos = 0;
-  size_t line = 0;        // number of the physical line last read
-  std::string file_name;  // for positions: the real name, as the PO reader does
+  size_t line = 0;          // number of the physical line last read
+  interned_name file_name;  // for positions: the real name, as the PO reader does
   std::optional<std::string> prev_msgid;
 
   source_position at(size_t line_number) const { return {file_name, line_number}; }

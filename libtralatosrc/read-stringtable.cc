@@ -38,7 +38,7 @@ struct stringtable_parser {
   size_t pos = 0;
   size_t end = 0;
   size_t line = 1;
-  std::string file_name;  // for positions: the real name, as the PO reader does
+  interned_name file_name;  // for positions: the real name, as the PO reader does
   std::optional<std::string> *prev_msgid;
   bool obsolete = false;
   bool nested = false;  // inside one of the writer's comment lines

@@ -579,7 +579,7 @@ static bool reference_needs_isolation(const std::string &name, bool line_follows
 }
 
 std::string reference_text(const source_position &p, bool with_line, const char *charset) {
-  std::string name = p.file_name;
+  std::string name(p.file_name.data(), p.file_name.size());
   bool line_follows = with_line && p.line_number != NO_LINE;
   if ((charset == nullptr || charset == po_charset_utf8) &&
       reference_needs_isolation(name, line_follows))
@@ -620,7 +620,7 @@ void write_filepos(po_sink *sink, const message *mp, const char *charset, size_t
     std::unordered_set<std::string_view> seen;
     for (const source_position &p : mp->filepos) {
       if (unwritable(p, false)) continue;
-      if (!seen.insert(p.file_name).second) continue;
+      if (!seen.insert(p.file_name.view()).second) continue;
       refs.push_back(reference_text(p, false, charset));
     }
   } else

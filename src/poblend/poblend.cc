@@ -414,34 +414,35 @@ static std::string merge_header(const message *def, const message *ref) {
   return result;
 }
 
-static message *message_merge(const message *def, const message *ref, bool force_fuzzy,
-                              const plural_distribution *distribution) {
+// With TAKE_REF the strings, comments and references of REF move into the
+// result instead of being copied: a template entry is merged once, and the
+// template is no longer read afterwards.
+static message *message_merge(const message *def, message *ref, bool force_fuzzy,
+                              const plural_distribution *distribution, bool take_ref) {
+  const bool is_header = ref->is_header();
   std::string msgstr;
-  std::optional<std::string> msgctxt, prev_msgctxt, prev_msgid, prev_msgid_plural;
-  if (!ref->is_header()) {
+  rare_string msgctxt;
+  if (!is_header) {
     msgstr = def->msgstr;
-    if (def->is_fuzzy) {
-      prev_msgctxt = def->prev_msgctxt;
-      prev_msgid = def->prev_msgid;
-      prev_msgid_plural = def->prev_msgid_plural;
-    } else {
-      prev_msgctxt = def->msgctxt;
-      prev_msgid = def->msgid;
-      prev_msgid_plural = def->msgid_plural;
-    }
-    msgctxt = ref->msgctxt;
+    msgctxt = take_ref ? std::move(ref->msgctxt) : ref->msgctxt;
   } else {
     msgstr = merge_header(def, ref);
     msgstr.push_back('\0');
   }
-  message *mp = message_alloc(msgctxt, ref->msgid, ref->msgid_plural, std::move(msgstr), def->pos);
+  message *mp = take_ref ? message_alloc(std::move(msgctxt), std::move(ref->msgid),
+                                         std::move(ref->msgid_plural), std::move(msgstr), def->pos)
+                         : message_alloc(std::move(msgctxt), ref->msgid, ref->msgid_plural,
+                                         std::move(msgstr), def->pos);
   for (const std::string &c : def->comment.items) message_comment_append(mp, c);
-  for (const std::string &c : ref->comment_dot.items) message_comment_dot_append(mp, c);
+  if (take_ref)
+    mp->comment_dot.items = std::move(ref->comment_dot.items);
+  else
+    for (const std::string &c : ref->comment_dot.items) message_comment_dot_append(mp, c);
 
   mp->is_fuzzy = force_fuzzy || def->is_fuzzy;
   if (!mp->is_fuzzy)
-    mp->is_fuzzy = ref->msgid_plural.has_value() != def->msgid_plural.has_value() ||
-                   (ref->msgid_plural && *ref->msgid_plural != *def->msgid_plural);
+    mp->is_fuzzy = mp->msgid_plural.has_value() != def->msgid_plural.has_value() ||
+                   (mp->msgid_plural && *mp->msgid_plural != *def->msgid_plural);
 
   for (size_t i = 0; i < NFORMATS; i++) {
     mp->is_format[i] = ref->is_format[i];
@@ -449,8 +450,8 @@ static message *message_merge(const message *def, const message *ref, bool force
     // needs review.
     if (!mp->is_fuzzy && possible_format_p(ref->is_format[i]) &&
         !possible_format_p(def->is_format[i]) &&
-        check_msgid_msgstr_format_i(ref->msgid.c_str(),
-                                    ref->msgid_plural ? ref->msgid_plural->c_str() : nullptr,
+        check_msgid_msgstr_format_i(mp->msgid.c_str(),
+                                    mp->msgid_plural ? mp->msgid_plural->c_str() : nullptr,
                                     mp->msgstr.data(), mp->msgstr.size(), i, ref->range,
                                     distribution, silent_error_logger, nullptr) > 0)
       mp->is_fuzzy = true;
@@ -464,21 +465,30 @@ static message *message_merge(const message *def, const message *ref, bool force
   }
 
   mp->do_wrap = ref->do_wrap;
-  if (keep_previous) {
-    mp->prev_msgctxt = std::move(prev_msgctxt);
-    mp->prev_msgid = std::move(prev_msgid);
-    mp->prev_msgid_plural = std::move(prev_msgid_plural);
-  }
   mp->obsolete = ref->obsolete;
   for (const source_position &p : ref->filepos)
     message_comment_filepos(mp, p.file_name, p.line_number);
-  mp->used = (ref->msgid_plural && !def->msgid_plural)   ? 1
-             : (def->msgid_plural && !ref->msgid_plural) ? 2
-                                                         : 0;
+  if (take_ref) std::vector<source_position>().swap(ref->filepos);
+  mp->used = (mp->msgid_plural && !def->msgid_plural)   ? 1
+             : (def->msgid_plural && !mp->msgid_plural) ? 2
+                                                        : 0;
+  // Previous strings stay only on what ends up fuzzy (see match_domain),
+  // and only the plural repairs there can still make an entry fuzzy; the
+  // others need no copies of them.
+  if (keep_previous && !is_header && (mp->is_fuzzy || mp->used != 0)) {
+    if (def->is_fuzzy) {
+      mp->prev_msgctxt = def->prev_msgctxt;
+      mp->prev_msgid = def->prev_msgid;
+      mp->prev_msgid_plural = def->prev_msgid_plural;
+    } else {
+      mp->prev_msgctxt = def->msgctxt;
+      mp->prev_msgid = def->msgid;
+      mp->prev_msgid_plural = def->msgid_plural;
+    }
+  }
   return mp;
 }
 
-// ---------------------------------------------------------------------------
 // Matching one domain.
 
 struct match_slot {
@@ -486,9 +496,11 @@ struct match_slot {
   bool fuzzy = false;
 };
 
+// TAKE_REF: REF_LIST is read for this domain alone, so its entries give their
+// contents to the result (see message_merge).
 static void match_domain(const char *def_file_name, definitions_ty *defs, message_list *ref_list,
                          message_list *result_list, merge_statistics *stats,
-                         std::atomic<uint32_t> *processed_count) {
+                         std::atomic<uint32_t> *processed_count, bool take_ref) {
   message_list *current = definitions_current_list(defs);
   message *header = message_list_search(current, nullptr, "");
   const plural_expression *expression;
@@ -556,7 +568,8 @@ static void match_domain(const char *def_file_name, definitions_ty *defs, messag
     message *r = ref_list->items[i];
     match_slot &s = slots[i];
     if (s.definition != nullptr && !s.fuzzy) {
-      message_list_append(result_list, message_merge(s.definition, r, false, &distribution));
+      message_list_append(result_list,
+                          message_merge(s.definition, r, false, &distribution, take_ref));
       s.definition->used = 1;
       stats->merged++;
     } else if (s.definition != nullptr) {
@@ -565,7 +578,8 @@ static void match_domain(const char *def_file_name, definitions_ty *defs, messag
         error_count--;
         po_gram_error_at_line(&s.definition->pos, "%s", _("...but this definition is similar"));
       }
-      message_list_append(result_list, message_merge(s.definition, r, true, &distribution));
+      message_list_append(result_list,
+                          message_merge(s.definition, r, true, &distribution, take_ref));
       s.definition->used = 1;
       stats->fuzzied++;
       if (!quiet && verbosity_level <= 1) putc('.', stderr);
@@ -573,7 +587,9 @@ static void match_domain(const char *def_file_name, definitions_ty *defs, messag
       if (verbosity_level > 1)
         po_gram_error_at_line(&r->pos, _("this message is used but not defined in %s"),
                               def_file_name);
-      message *copy = message_copy(r);
+      // The catalogs are never freed, so the result may share the entry.
+      message *copy = take_ref ? r : message_copy(r);
+      copy->used = 0;
       if (copy->msgid_plural &&
           std::all_of(copy->msgstr.begin(), copy->msgstr.end(), [](char c) { return c == '\0'; }))
         copy->msgstr.assign(nplurals, '\0');
@@ -718,7 +734,7 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
       ensure_lookup_table(current);
       definitions_set_current_list(&defs, current);
       match_domain(def_file_name, &defs, ref_domain->messages, result_list, &stats,
-                   &processed_count);
+                   &processed_count, true);
     }
   } else {
     for (size_t k = 0; k < def->count(); k++) {
@@ -728,7 +744,7 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
       ensure_lookup_table(def_domain->messages);
       definitions_set_current_list(&defs, def_domain->messages);
       match_domain(def_file_name, &defs, ref->items[0]->messages, result_list, &stats,
-                   &processed_count);
+                   &processed_count, false);
     }
   }
   definitions_destroy(&defs);
@@ -739,13 +755,21 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
   // holds (a live entry with an obsolete twin), which no compiler accepts.
   for (msgdomain *def_domain : def->items) {
     message_list *result_list = msgdomain_list_sublist(result, def_domain->domain_name, true);
-    auto key_of = [](const message *mp) {
-      return (mp->msgctxt ? "c" + *mp->msgctxt : std::string("n")) + '\x04' + mp->msgid;
+    // The set holds the entries themselves, keyed by their (msgctxt, msgid):
+    // no copies of the keys.
+    struct key_hash {
+      size_t operator()(const message *mp) const { return message_key_hash(mp); }
     };
-    std::unordered_set<std::string> keys;
-    for (const message *mp : result_list->items) keys.insert(key_of(mp));
+    struct key_equal {
+      bool operator()(const message *a, const message *b) const {
+        return a->msgid == b->msgid && a->msgctxt == b->msgctxt;
+      }
+    };
+    std::unordered_set<const message *, key_hash, key_equal> keys;
+    keys.reserve(result_list->count());
+    for (const message *mp : result_list->items) keys.insert(mp);
     for (message *mp : def_domain->messages->items)
-      if (mp->used == 0 && keys.insert(key_of(mp)).second) {
+      if (mp->used == 0 && keys.insert(mp).second) {
         message *copy = message_copy(mp);
         copy->comment_dot.items.clear();
         copy->filepos.clear();

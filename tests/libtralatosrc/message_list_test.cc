@@ -163,13 +163,36 @@ TEST(MessageCopy, IsIndependent) {
   EXPECT_EQ(copy->do_wrap, wrap_no);
   EXPECT_EQ(copy->prev_msgid, mp->prev_msgid);
   EXPECT_TRUE(copy->obsolete);
+  EXPECT_FALSE(copy->prev_msgctxt);
   message_comment_append(copy, "more");
   copy->msgid = "changed";
+  *copy->prev_msgid += " text";
+  copy->prev_msgctxt = std::optional<std::string>("");
   EXPECT_EQ(mp->comment.count(), 1u);
   EXPECT_EQ(mp->msgid, "id");
+  EXPECT_EQ(mp->prev_msgid, "old");
+  EXPECT_NE(copy->prev_msgid, mp->prev_msgid);
+  // An empty previous context is a context, not none.
+  EXPECT_TRUE(copy->prev_msgctxt.has_value());
+  EXPECT_FALSE(mp->prev_msgctxt);
+  copy->prev_msgctxt = std::nullopt;
+  EXPECT_EQ(copy->prev_msgctxt, mp->prev_msgctxt);
   EXPECT_EQ(message_msgstr_forms(mp), (std::vector<std::string>{"eins", "zwei"}));
   message_free(mp);
   message_free(copy);
+}
+
+TEST(RareString, ComparesLikeTheOptionalItReplaces) {
+  const std::optional<std::string> values[] = {std::nullopt, std::string(), std::string("menu")};
+  for (const auto &a : values)
+    for (const auto &b : values) {
+      rare_string ra = a, rb = b;
+      EXPECT_EQ(ra == rb, a == b);
+      EXPECT_EQ(ra == b, a == b);
+      EXPECT_EQ(a == rb, a == b);
+      EXPECT_EQ(ra != b, a != b);
+      EXPECT_EQ(std::optional<std::string>(ra), a);
+    }
 }
 
 TEST(MessageListCopy, DeepOrShared) {
