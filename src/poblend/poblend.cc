@@ -562,6 +562,9 @@ static void match_domain(const char *def_file_name, definitions_ty *defs, messag
                                                  r->msgid.c_str());
       slot.fuzzy = slot.definition != nullptr;
     }
+    // The index of this list serves no other domain, and the result built
+    // below is where the merge needs its memory most.
+    if (message_fuzzy_index *i = defs->current_index.exchange(nullptr)) message_fuzzy_index_free(i);
   }
 
   for (size_t i = 0; i < n; i++) {
