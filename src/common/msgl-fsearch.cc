@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
+
+#include <sys/mman.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -167,11 +170,35 @@ constexpr size_t lcs_max_words = 16;
 // Candidates tried first, in candidate order.
 constexpr size_t head_size = 16;
 
-// Per-thread work areas of a search, kept between searches.
+// Memory mapped for itself and unmapped when freed: the arrays of a
+// search sized by the index would otherwise stay in the searching thread's
+// malloc arena long after the index is gone.
+template <typename T>
+struct mapped_allocator {
+  using value_type = T;
+  mapped_allocator() = default;
+  template <typename U>
+  mapped_allocator(const mapped_allocator<U> &) {}
+  T *allocate(size_t n) {
+    void *p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+    if (p == MAP_FAILED) xalloc_die();
+    return static_cast<T *>(p);
+  }
+  void deallocate(T *p, size_t n) { munmap(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const mapped_allocator<U> &) const {
+    return true;
+  }
+};
+template <typename T>
+using mapped_vector = std::vector<T, mapped_allocator<T>>;
+
+// The work area of one search, kept between searches.
 struct search_scratch {
-  std::vector<uint32_t> counts;        // by message number; all zero between searches
-  std::vector<uint64_t> touched_bits;  // by message number; all zero between searches
-  std::vector<candidate> candidates;
+  mapped_vector<uint32_t> counts;        // by message number; all zero between searches
+  mapped_vector<uint64_t> touched_bits;  // by message number; all zero between searches
+  mapped_vector<candidate> candidates;
   std::vector<candidate> head;
   std::vector<uint32_t> starts;
   std::vector<const gram_list *> window_lists;
@@ -224,6 +251,15 @@ struct message_fuzzy_index {
   // cache line), read before the block above so that most candidates are
   // rejected without touching it.
   std::vector<unsigned char> signatures;
+  // The work areas of the searches, one for each search running at once.
+  // They belong to the index, not to the threads, so that they go when it
+  // goes: a merge's threads live on while it builds its result.
+  mutable std::mutex scratch_lock;
+  mutable std::vector<search_scratch *> idle_scratch;
+
+  ~message_fuzzy_index() {
+    for (search_scratch *s : idle_scratch) delete s;
+  }
 };
 
 namespace {
@@ -247,10 +283,28 @@ inline uint64_t range_mask(size_t word, uint32_t from, uint32_t to) {
   return m;
 }
 
-search_scratch &scratch() {
-  static thread_local search_scratch s;
-  return s;
-}
+// A work area of FI's for one search, handed back when the search ends.
+struct scratch_lease {
+  const message_fuzzy_index *fi;
+  search_scratch *s;
+  explicit scratch_lease(const message_fuzzy_index *index) : fi(index) {
+    {
+      std::lock_guard<std::mutex> guard(fi->scratch_lock);
+      if (!fi->idle_scratch.empty()) {
+        s = fi->idle_scratch.back();
+        fi->idle_scratch.pop_back();
+        return;
+      }
+    }
+    s = new search_scratch;
+  }
+  ~scratch_lease() {
+    std::lock_guard<std::mutex> guard(fi->scratch_lock);
+    fi->idle_scratch.push_back(s);
+  }
+  scratch_lease(const scratch_lease &) = delete;
+  scratch_lease &operator=(const scratch_lease &) = delete;
+};
 
 // The goal function measures the share of the two msgids' bytes that a
 // longest common subsequence covers, 2 * common / (len1 + len2), and a
@@ -548,7 +602,8 @@ size_t message_fuzzy_index_candidate_limit(const message_fuzzy_index *findex) {
 message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *msgctxt,
                                     const char *msgid, double lower_bound, bool heuristic) {
   if (fi == nullptr || msgid == nullptr || fi->count == 0) return nullptr;
-  search_scratch &s = scratch();
+  scratch_lease lease(fi);
+  search_scratch &s = *lease.s;
   size_t qlen = strlen(msgid);
   memset(s.query_histogram, 0, sizeof s.query_histogram);
   for (size_t k = 0; k < qlen; k++) s.query_histogram[(unsigned char)msgid[k]]++;
@@ -775,7 +830,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     };
     // The candidates touched so far, in list order (walking the index's data
     // forwards), with the counters reset.
-    auto collect = [&](std::vector<candidate> &c) {
+    auto collect = [&](mapped_vector<candidate> &c) {
       c.clear();
       c.reserve(ntouched);
       if (ntouched == 0) return;
@@ -801,7 +856,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       // Only the first candidates in order are tried, so every count is
       // needed; they are tried in order, so a later one never wins a tie.
       for (const gram_list *l : lists) accumulate(l);
-      std::vector<candidate> &c = s.candidates;
+      mapped_vector<candidate> &c = s.candidates;
       collect(c);
       if (c.size() > fi->candidate_limit) {
         std::nth_element(c.begin(), c.begin() + (fi->candidate_limit - 1), c.end(),
@@ -842,7 +897,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     size_t first_part = filter ? (m + 3) / 4 : m;
     length_window();
     for (; done < first_part; done++) accumulate(lists[order[done]]);
-    std::vector<candidate> &c = s.candidates;
+    mapped_vector<candidate> &c = s.candidates;
     collect(c);
     std::vector<candidate> &head = s.head;
     head.clear();
