@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -229,8 +230,10 @@ struct message_fuzzy_index {
   character_iterator_t char_length = nullptr;
   gram_table gram_table_;
   std::vector<gram_list> index_lists;
-  // The bit maps of the dense index lists, bitmap_words words each.
-  std::vector<uint64_t> bitmaps;
+  // The bit maps of the dense index lists, bitmap_words words each, each
+  // allocated on its own: a list becomes one while the index is built, and
+  // one array of them all would need its room twice as it grows.
+  std::vector<std::unique_ptr<uint64_t[]>> bitmaps;
   size_t bitmap_words = 0;
   size_t candidate_limit = 10;
   std::vector<uint32_t> short_buckets[short_bucket_count];
@@ -267,7 +270,7 @@ namespace {
 bool is_indexed(const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0] != '\0'; }
 
 const uint64_t *list_bitmap(const message_fuzzy_index *fi, const gram_list &l) {
-  return fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
+  return fi->bitmaps[l.bitmap].get();
 }
 
 bool list_contains(const message_fuzzy_index *fi, const gram_list &l, uint32_t n) {
@@ -517,6 +520,7 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   // and growing it costs a fraction of the windows' own hashing.
   fi->gram_table_.init(512);
 
+  fi->bitmap_words = fi->count / 64 + 1;
   fi->msgid_length.resize(fi->count);
   fi->data_start.resize(fi->count);
   fi->histogram_entries.resize(fi->count);
@@ -556,31 +560,35 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       bool inserted;
       uint32_t ln = fi->gram_table_.find_or_insert(msgid + starts[w], starts[w + 4] - starts[w],
                                                    (uint32_t)fi->index_lists.size(), &inserted);
-      if (inserted) {
-        fi->index_lists.emplace_back();
-        fi->index_lists.back().numbers.push_back((uint32_t)i);
-      } else {
-        std::vector<uint32_t> &l = fi->index_lists[ln].numbers;
-        if (l.back() != (uint32_t)i) l.push_back((uint32_t)i);
+      if (inserted) fi->index_lists.emplace_back();
+      gram_list &l = fi->index_lists[ln];
+      if (l.bitmap != no_list) {
+        uint64_t &word = fi->bitmaps[l.bitmap][i / 64];
+        uint64_t bit = (uint64_t)1 << (i % 64);
+        if (!(word & bit)) {
+          word |= bit;
+          l.size++;
+        }
+        continue;
+      }
+      if (!l.numbers.empty() && l.numbers.back() == (uint32_t)i) continue;
+      l.numbers.push_back((uint32_t)i);
+      l.size++;
+      // Lists only grow, so one that reaches the share of a bit map now
+      // would be one at the end: it becomes one at once, before its numbers
+      // take more room than the bits.
+      if ((size_t)l.size * 32 >= fi->count) {
+        l.bitmap = (uint32_t)fi->bitmaps.size();
+        fi->bitmaps.emplace_back(new uint64_t[fi->bitmap_words]());
+        uint64_t *bits = fi->bitmaps.back().get();
+        for (uint32_t n : l.numbers) bits[n / 64] |= (uint64_t)1 << (n % 64);
+        std::vector<uint32_t>().swap(l.numbers);
       }
     }
   }
-  fi->bitmap_words = fi->count / 64 + 1;
-  uint32_t bitmap_count = 0;
-  for (gram_list &l : fi->index_lists) {
-    l.size = (uint32_t)l.numbers.size();
-    if ((size_t)l.size * 32 >= fi->count) l.bitmap = bitmap_count++;
-  }
-  fi->bitmaps.assign((size_t)bitmap_count * fi->bitmap_words, 0);
-  for (gram_list &l : fi->index_lists) {
-    if (l.bitmap != no_list) {
-      uint64_t *bits = fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
-      for (uint32_t n : l.numbers) bits[n / 64] |= (uint64_t)1 << (n % 64);
-      std::vector<uint32_t>().swap(l.numbers);
-    } else {
-      l.numbers.shrink_to_fit();
-    }
-  }
+  for (gram_list &l : fi->index_lists)
+    if (l.bitmap == no_list) l.numbers.shrink_to_fit();
+  fi->bitmaps.shrink_to_fit();
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
   if (fi->candidate_limit < 10) fi->candidate_limit = 10;
