@@ -507,10 +507,17 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     std::sort(by_length.begin(), by_length.end());
     fi->messages.resize(fi->count);
     fi->place.resize(fi->count);
+    // The texts' block is reserved whole: grown, it would need up to twice
+    // its room, and leave the old copies behind in the heap.
+    size_t data_bytes = 0;
     for (size_t n = 0; n < fi->count; n++) {
       fi->place[n] = by_length[n].second;
       fi->messages[n] = list->items[by_length[n].second];
+      size_t len = by_length[n].first;
+      if (is_indexed(fi->messages[n]))
+        data_bytes += len + (len >= signature_max_length ? 2 * 256 : 0);
     }
+    fi->data.reserve(data_bytes);
   }
   fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
   if (fi->char_length == nullptr) fi->char_length = single_byte_length;
