@@ -351,4 +351,49 @@ TEST(FuzzyIndex, ConcurrentSearchesSeeTheSameResults) {
   message_fuzzy_index_free(fi);
 }
 
+// Work areas go with their index: threads that search two indexes of
+// different sizes in turn, and one rebuilt in between, must see what a
+// single thread sees.
+TEST(FuzzyIndex, ThreadsSearchingTwoIndexesInTurnSeeTheSameResults) {
+  random_text g;
+  owned_list small, large;
+  for (int i = 0; i < 200; i++) small.add(g.sentence(6) + " " + std::to_string(i), "T");
+  for (int i = 0; i < 4000; i++) large.add(g.sentence(8) + " " + std::to_string(i), "T");
+  std::vector<std::string> queries;
+  for (int q = 0; q < 200; q++) {
+    const owned_list &from = q % 2 ? small : large;
+    queries.push_back(g.mutate(from.list->items[g.rng() % from.list->count()]->msgid));
+  }
+  message_fuzzy_index *fs = message_fuzzy_index_alloc(small.list, po_charset_utf8);
+  message_fuzzy_index *fl = message_fuzzy_index_alloc(large.list, po_charset_utf8);
+  std::vector<message *> expected_small, expected_large;
+  for (const std::string &q : queries) {
+    expected_small.push_back(message_fuzzy_index_search(fs, nullptr, q.c_str(), 0.3, false));
+    expected_large.push_back(message_fuzzy_index_search(fl, nullptr, q.c_str(), 0.3, false));
+  }
+  for (int round = 0; round < 2; round++) {
+    std::vector<std::vector<message *>> got_small(4), got_large(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+      threads.emplace_back([&, t] {
+        got_small[t].resize(queries.size());
+        got_large[t].resize(queries.size());
+        for (size_t k = 0; k < queries.size(); k++) {
+          size_t q = (k + t * 53) % queries.size();
+          got_large[t][q] = message_fuzzy_index_search(fl, nullptr, queries[q].c_str(), 0.3, false);
+          got_small[t][q] = message_fuzzy_index_search(fs, nullptr, queries[q].c_str(), 0.3, false);
+        }
+      });
+    for (auto &th : threads) th.join();
+    for (int t = 0; t < 4; t++) {
+      EXPECT_EQ(got_small[t], expected_small) << "round " << round << " thread " << t;
+      EXPECT_EQ(got_large[t], expected_large) << "round " << round << " thread " << t;
+    }
+    message_fuzzy_index_free(fs);
+    fs = message_fuzzy_index_alloc(small.list, po_charset_utf8);
+  }
+  message_fuzzy_index_free(fs);
+  message_fuzzy_index_free(fl);
+}
+
 }  // namespace
