@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -230,10 +229,9 @@ struct message_fuzzy_index {
   character_iterator_t char_length = nullptr;
   gram_table gram_table_;
   std::vector<gram_list> index_lists;
-  // The bit maps of the dense index lists, bitmap_words words each, each
-  // allocated on its own: a list becomes one while the index is built, and
-  // one array of them all would need its room twice as it grows.
-  std::vector<std::unique_ptr<uint64_t[]>> bitmaps;
+  // The bit maps of the dense index lists, bitmap_words words each, back to
+  // back.
+  std::vector<uint64_t> bitmaps;
   size_t bitmap_words = 0;
   size_t candidate_limit = 10;
   std::vector<uint32_t> short_buckets[short_bucket_count];
@@ -270,7 +268,7 @@ namespace {
 bool is_indexed(const message *mp) { return !mp->msgstr.empty() && mp->msgstr[0] != '\0'; }
 
 const uint64_t *list_bitmap(const message_fuzzy_index *fi, const gram_list &l) {
-  return fi->bitmaps[l.bitmap].get();
+  return fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
 }
 
 bool list_contains(const message_fuzzy_index *fi, const gram_list &l, uint32_t n) {
@@ -534,6 +532,10 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->signatures.assign(fi->count * class_count, 0);
   std::vector<uint32_t> starts;
   uint32_t local_histogram[256];
+  // A list becomes a bit map while the index is built, each on its own (one
+  // array of them all would need its room twice as it grew) and mapped, so
+  // that its pages go back when the maps are put together below.
+  std::vector<mapped_vector<uint64_t>> growing_bitmaps;
   for (size_t i = 0; i < fi->count; i++) {
     const message *mp = fi->messages[i];
     const char *msgid = mp->msgid.c_str();
@@ -570,7 +572,7 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       if (inserted) fi->index_lists.emplace_back();
       gram_list &l = fi->index_lists[ln];
       if (l.bitmap != no_list) {
-        uint64_t &word = fi->bitmaps[l.bitmap][i / 64];
+        uint64_t &word = growing_bitmaps[l.bitmap][i / 64];
         uint64_t bit = (uint64_t)1 << (i % 64);
         if (!(word & bit)) {
           word |= bit;
@@ -585,9 +587,9 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       // would be one at the end: it becomes one at once, before its numbers
       // take more room than the bits.
       if ((size_t)l.size * 32 >= fi->count) {
-        l.bitmap = (uint32_t)fi->bitmaps.size();
-        fi->bitmaps.emplace_back(new uint64_t[fi->bitmap_words]());
-        uint64_t *bits = fi->bitmaps.back().get();
+        l.bitmap = (uint32_t)growing_bitmaps.size();
+        growing_bitmaps.emplace_back(fi->bitmap_words, 0);
+        uint64_t *bits = growing_bitmaps.back().data();
         for (uint32_t n : l.numbers) bits[n / 64] |= (uint64_t)1 << (n % 64);
         std::vector<uint32_t>().swap(l.numbers);
       }
@@ -595,7 +597,14 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   }
   for (gram_list &l : fi->index_lists)
     if (l.bitmap == no_list) l.numbers.shrink_to_fit();
-  fi->bitmaps.shrink_to_fit();
+  // Then back to back: the searches read them faster so than scattered
+  // through the heap.
+  fi->bitmaps.resize(growing_bitmaps.size() * fi->bitmap_words);
+  for (size_t b = 0; b < growing_bitmaps.size(); b++) {
+    memcpy(fi->bitmaps.data() + b * fi->bitmap_words, growing_bitmaps[b].data(),
+           fi->bitmap_words * sizeof(uint64_t));
+    mapped_vector<uint64_t>().swap(growing_bitmaps[b]);
+  }
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
   if (fi->candidate_limit < 10) fi->candidate_limit = 10;
