@@ -73,6 +73,12 @@ lean_key lean_catalog::stage_key(const std::string *msgctxt, const std::string &
 
 void lean_catalog::unstage(const lean_key &k) { top = k.start; }
 
+void lean_catalog::prefetch_kept(const std::string &msgid) const {
+  if (kept_slots.empty()) return;
+  size_t mask = kept_slots.size() - 1;
+  __builtin_prefetch(&kept_slots[home_of(key_hash(msgid.data(), msgid.size()), mask)]);
+}
+
 long lean_catalog::find_kept(const lean_key &k) const {
   if (kept_slots.empty()) return -1;
   size_t mask = kept_slots.size() - 1;

@@ -56,6 +56,10 @@ struct lean_catalog {
   // Gives a staged key's bytes back; it must be the last thing staged.
   void unstage(const lean_key &k);
 
+  // Starts fetching the table slot where the key of MSGID without a
+  // context will be looked up: the lookup nearly always misses the cache,
+  // and the rest of the entry is read meanwhile.
+  void prefetch_kept(const std::string &msgid) const;
   // The kept message of the key, or -1.
   long find_kept(const lean_key &k) const;
   // Keeps the staged key with the rest of its message.
