@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "libmoro/mo-format.h"
 
@@ -44,13 +47,21 @@ size_t home_of(uint32_t hash, size_t mask) { return hash & mask; }
 }  // namespace
 
 lean_catalog::lean_catalog() = default;
-lean_catalog::~lean_catalog() { delete header; }
+lean_catalog::~lean_catalog() {
+  delete header;
+  for (const chunk &c : chunks) munmap(c.p, c.size);
+}
 
 char *lean_catalog::alloc(size_t n) {
   if (size_t(end - top) < n) {
     size_t size = n > chunk_size ? n : chunk_size;
-    chunks.emplace_back(new char[size]);
-    top = chunks.back().get();
+    // The pages of a chunk are all filled but the last one's: mapped
+    // in one go, instead of a fault for each page as it fills.
+    void *m = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    chunks.push_back(chunk{static_cast<char *>(m), size});
+    top = chunks.back().p;
     end = top + size;
   }
   char *p = top;

@@ -98,7 +98,11 @@ struct lean_catalog {
   char *alloc(size_t n);
   uint32_t intern_format_set(const format_flag is_format[NFORMATS], const argument_range &range);
 
-  std::vector<std::unique_ptr<char[]>> chunks;
+  struct chunk {
+    char *p;
+    size_t size;
+  };
+  std::vector<chunk> chunks;
   char *top = nullptr;
   char *end = nullptr;
   std::vector<slot> kept_slots;
