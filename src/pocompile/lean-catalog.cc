@@ -133,7 +133,7 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
   // table, and a smaller table misses less.
   if ((messages.size() + 1) * 4 > kept_slots.size() * 3) {
     size_t size = kept_slots.empty() ? 1024 : kept_slots.size() * 2;
-    std::vector<slot> old = std::move(kept_slots);
+    populated_vector<slot> old = std::move(kept_slots);
     kept_slots.assign(size, slot{0, 0});
     size_t mask = size - 1;
     for (const slot &o : old) {

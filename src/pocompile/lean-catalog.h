@@ -16,6 +16,7 @@
 
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/msgl-check.h"
+#include "src/pocompile/populated-alloc.h"
 #include "src/pocompile/write-mo.h"
 
 // A key laid into the arena but not yet kept: what a lookup compares.
@@ -105,7 +106,7 @@ struct lean_catalog {
   std::vector<chunk> chunks;
   char *top = nullptr;
   char *end = nullptr;
-  std::vector<slot> kept_slots;
+  populated_vector<slot> kept_slots;
   std::vector<slot> obsolete_slots;
   std::vector<obsolete_key> obsolete_keys;
   std::vector<format_set> format_sets;
