@@ -44,6 +44,25 @@ uint32_t key_hash(const char *p, size_t n) {
 
 size_t home_of(uint32_t hash, size_t mask) { return hash & mask; }
 
+// Maps the pages of V's room beyond its size up to BYTES ahead.  The
+// message vectors are reserved for what the input may hold, so mapping
+// them whole would cost memory for messages that never come; a page
+// ahead at a time costs a fault for each.
+template <typename V>
+void populate_ahead(const V &v, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  size_t page = 4096;
+  uintptr_t from = reinterpret_cast<uintptr_t>(v.data() + v.size()) & ~uintptr_t(page - 1);
+  uintptr_t limit = reinterpret_cast<uintptr_t>(v.data() + v.capacity()) & ~uintptr_t(page - 1);
+  uintptr_t to = std::min(limit, reinterpret_cast<uintptr_t>(v.data() + v.size()) + bytes);
+  // A kernel without it says so, and the pages fault one by one as before.
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)v;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 lean_catalog::lean_catalog() = default;
@@ -125,6 +144,13 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
     size_t want = std::max(messages.size() * 2, messages.size() + expected_more);
     messages.reserve(want);
     infos.reserve(want);
+    populated_until = 0;
+  }
+  if (messages.size() >= populated_until) {
+    constexpr size_t ahead = 4096;  // messages
+    populate_ahead(messages, ahead * sizeof(mo_message));
+    populate_ahead(infos, ahead * sizeof(info));
+    populated_until = messages.size() + ahead;
   }
   messages.push_back(m);
   infos.push_back(info{intern_file_name(file_name), intern_format_set(is_format, range), line});

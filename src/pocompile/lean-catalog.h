@@ -108,6 +108,7 @@ struct lean_catalog {
   char *end = nullptr;
   populated_vector<slot> kept_slots;
   std::vector<slot> obsolete_slots;
+  size_t populated_until = 0;  // messages and infos have pages up to there
   std::vector<obsolete_key> obsolete_keys;
   std::vector<format_set> format_sets;
   std::unordered_map<std::string, uint32_t> format_set_index;
