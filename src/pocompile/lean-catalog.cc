@@ -98,15 +98,23 @@ lean_key lean_catalog::stage_key(const std::string *msgctxt, const std::string &
   }
   memcpy(p + offset, msgid.data(), msgid.size());
   p[len] = '\0';
-  return lean_key{p, std::string_view(p, len), offset, key_hash(p, len)};
+  // The parser's buffer of the msgid is not written to between the
+  // prefetch and the staging of its entry; a key with a context was not
+  // prefetched.
+  bool known = !msgctxt && prefetched == &msgid && prefetched_size == msgid.size();
+  prefetched = nullptr;
+  return lean_key{p, std::string_view(p, len), offset, known ? prefetched_hash : key_hash(p, len)};
 }
 
 void lean_catalog::unstage(const lean_key &k) { top = k.start; }
 
-void lean_catalog::prefetch_kept(const std::string &msgid) const {
+void lean_catalog::prefetch_kept(const std::string &msgid) {
+  prefetched = &msgid;
+  prefetched_size = msgid.size();
+  prefetched_hash = key_hash(msgid.data(), msgid.size());
   if (kept_slots.empty()) return;
   size_t mask = kept_slots.size() - 1;
-  __builtin_prefetch(&kept_slots[home_of(key_hash(msgid.data(), msgid.size()), mask)]);
+  __builtin_prefetch(&kept_slots[home_of(prefetched_hash, mask)]);
 }
 
 long lean_catalog::find_kept(const lean_key &k) const {

@@ -60,7 +60,10 @@ struct lean_catalog {
   // Starts fetching the table slot where the key of MSGID without a
   // context will be looked up: the lookup nearly always misses the cache,
   // and the rest of the entry is read meanwhile.
-  void prefetch_kept(const std::string &msgid) const;
+  // The hash is kept for the staging of the same msgid that follows.
+  void prefetch_kept(const std::string &msgid);
+  // Forgets the hash of the last prefetch: the next key is another one.
+  void forget_prefetch() { prefetched = nullptr; }
   // The kept message of the key, or -1.
   long find_kept(const lean_key &k) const;
   // Keeps the staged key with the rest of its message.
@@ -108,6 +111,9 @@ struct lean_catalog {
   char *end = nullptr;
   populated_vector<slot> kept_slots;
   std::vector<slot> obsolete_slots;
+  const std::string *prefetched = nullptr;  // the msgid of prefetched_hash
+  size_t prefetched_size = 0;
+  uint32_t prefetched_hash = 0;
   size_t populated_until = 0;  // messages and infos have pages up to there
   std::vector<obsolete_key> obsolete_keys;
   std::vector<format_set> format_sets;

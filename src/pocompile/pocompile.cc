@@ -392,9 +392,11 @@ struct pocompile_reader : default_catalog_reader {
   // domain yet, and making one here would make it for a bad entry too.
   void message_key_read(const std::string *msgctxt, const std::string &msgid,
                         bool obsolete) override {
-    if (msgctxt == nullptr && !obsolete && current_domain != nullptr &&
-        current_domain->lean != nullptr)
+    if (current_domain == nullptr || current_domain->lean == nullptr) return;
+    if (msgctxt == nullptr && !obsolete)
       current_domain->lean->prefetch_kept(msgid);
+    else
+      current_domain->lean->forget_prefetch();
   }
 
   // What add_message and frob_new_message do with a record, done with the
