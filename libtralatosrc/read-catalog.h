@@ -52,6 +52,11 @@ struct catalog_reader {
                                      const std::string *prev_msgctxt, const std::string *prev_msgid,
                                      const std::string *prev_msgid_plural, bool force_fuzzy,
                                      bool obsolete) {}
+  // The msgctxt and msgid of the entry being read, as soon as they are
+  // known: a reader that looks the key up may start on it while the rest
+  // of the entry is read.  The entry may still turn out to be bad.
+  virtual void message_key_read(const std::string *msgctxt, const std::string &msgid,
+                                bool obsolete) {}
   virtual void comment(const char *s) {}
   virtual void comment_dot(const char *s) {}
   virtual void comment_filepos(const char *file_name, size_t line_number) {}

@@ -17,7 +17,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unistr.h>
 
 #include "lib/fatal-signal.h"
 #include "lib/progname.h"
@@ -25,6 +24,7 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/read-catalog.h"
+#include "libtralatosrc/utf8-valid.h"
 
 extern bool po_parse_aborted;
 extern bool po_lex_pass_obsolete_entries_value;
@@ -231,8 +231,10 @@ struct lexer {
 
   // Whether RAW is valid text in the declared charset.
   bool valid_text(const char *raw, size_t n) {
-    if (charset == nullptr || all_ascii(raw, n)) return true;
-    if (check_utf8) return u8_check((const uint8_t *)raw, n) == nullptr;
+    if (charset == nullptr) return true;
+    // One walk for UTF-8: its ASCII runs are skipped as fast as all_ascii would.
+    if (check_utf8) return utf8_valid(raw, n);
+    if (all_ascii(raw, n)) return true;
     if (charset == po_charset_ascii) return false;
     if (validator == (iconv_t)(-1)) return true;
     iconv(validator, nullptr, nullptr, nullptr, nullptr);
@@ -890,6 +892,7 @@ void parser::message() {
     skip_to_item();
     return;
   }
+  if (reader->strings_by_reference) reader->message_key_read(has_ctxt ? &ctxt : nullptr, id, obsolete);
   size_t msgstr_line = msgid_line;
   if (cur.kind == T_MSGID_PLURAL) {
     size_t line = cur.line;

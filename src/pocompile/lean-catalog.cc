@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "libmoro/mo-format.h"
 
@@ -41,16 +44,43 @@ uint32_t key_hash(const char *p, size_t n) {
 
 size_t home_of(uint32_t hash, size_t mask) { return hash & mask; }
 
+// Maps the pages of V's room beyond its size up to BYTES ahead.  The
+// message vectors are reserved for what the input may hold, so mapping
+// them whole would cost memory for messages that never come; a page
+// ahead at a time costs a fault for each.
+template <typename V>
+void populate_ahead(const V &v, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  size_t page = 4096;
+  uintptr_t from = reinterpret_cast<uintptr_t>(v.data() + v.size()) & ~uintptr_t(page - 1);
+  uintptr_t limit = reinterpret_cast<uintptr_t>(v.data() + v.capacity()) & ~uintptr_t(page - 1);
+  uintptr_t to = std::min(limit, reinterpret_cast<uintptr_t>(v.data() + v.size()) + bytes);
+  // A kernel without it says so, and the pages fault one by one as before.
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)v;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 lean_catalog::lean_catalog() = default;
-lean_catalog::~lean_catalog() { delete header; }
+lean_catalog::~lean_catalog() {
+  delete header;
+  for (const chunk &c : chunks) munmap(c.p, c.size);
+}
 
 char *lean_catalog::alloc(size_t n) {
   if (size_t(end - top) < n) {
     size_t size = n > chunk_size ? n : chunk_size;
-    chunks.emplace_back(new char[size]);
-    top = chunks.back().get();
+    // The pages of a chunk are all filled but the last one's: mapped
+    // in one go, instead of a fault for each page as it fills.
+    void *m = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    chunks.push_back(chunk{static_cast<char *>(m), size});
+    top = chunks.back().p;
     end = top + size;
   }
   char *p = top;
@@ -68,10 +98,24 @@ lean_key lean_catalog::stage_key(const std::string *msgctxt, const std::string &
   }
   memcpy(p + offset, msgid.data(), msgid.size());
   p[len] = '\0';
-  return lean_key{p, std::string_view(p, len), offset, key_hash(p, len)};
+  // The parser's buffer of the msgid is not written to between the
+  // prefetch and the staging of its entry; a key with a context was not
+  // prefetched.
+  bool known = !msgctxt && prefetched == &msgid && prefetched_size == msgid.size();
+  prefetched = nullptr;
+  return lean_key{p, std::string_view(p, len), offset, known ? prefetched_hash : key_hash(p, len)};
 }
 
 void lean_catalog::unstage(const lean_key &k) { top = k.start; }
+
+void lean_catalog::prefetch_kept(const std::string &msgid) {
+  prefetched = &msgid;
+  prefetched_size = msgid.size();
+  prefetched_hash = key_hash(msgid.data(), msgid.size());
+  if (kept_slots.empty()) return;
+  size_t mask = kept_slots.size() - 1;
+  __builtin_prefetch(&kept_slots[home_of(prefetched_hash, mask)]);
+}
 
 long lean_catalog::find_kept(const lean_key &k) const {
   if (kept_slots.empty()) return -1;
@@ -108,6 +152,13 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
     size_t want = std::max(messages.size() * 2, messages.size() + expected_more);
     messages.reserve(want);
     infos.reserve(want);
+    populated_until = 0;
+  }
+  if (messages.size() >= populated_until) {
+    constexpr size_t ahead = 4096;  // messages
+    populate_ahead(messages, ahead * sizeof(mo_message));
+    populate_ahead(infos, ahead * sizeof(info));
+    populated_until = messages.size() + ahead;
   }
   messages.push_back(m);
   infos.push_back(info{intern_file_name(file_name), intern_format_set(is_format, range), line});
@@ -116,7 +167,7 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
   // table, and a smaller table misses less.
   if ((messages.size() + 1) * 4 > kept_slots.size() * 3) {
     size_t size = kept_slots.empty() ? 1024 : kept_slots.size() * 2;
-    std::vector<slot> old = std::move(kept_slots);
+    populated_vector<slot> old = std::move(kept_slots);
     kept_slots.assign(size, slot{0, 0});
     size_t mask = size - 1;
     for (const slot &o : old) {

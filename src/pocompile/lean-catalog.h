@@ -16,6 +16,7 @@
 
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/msgl-check.h"
+#include "src/pocompile/populated-alloc.h"
 #include "src/pocompile/write-mo.h"
 
 // A key laid into the arena but not yet kept: what a lookup compares.
@@ -56,6 +57,13 @@ struct lean_catalog {
   // Gives a staged key's bytes back; it must be the last thing staged.
   void unstage(const lean_key &k);
 
+  // Starts fetching the table slot where the key of MSGID without a
+  // context will be looked up: the lookup nearly always misses the cache,
+  // and the rest of the entry is read meanwhile.
+  // The hash is kept for the staging of the same msgid that follows.
+  void prefetch_kept(const std::string &msgid);
+  // Forgets the hash of the last prefetch: the next key is another one.
+  void forget_prefetch() { prefetched = nullptr; }
   // The kept message of the key, or -1.
   long find_kept(const lean_key &k) const;
   // Keeps the staged key with the rest of its message.
@@ -94,11 +102,19 @@ struct lean_catalog {
   char *alloc(size_t n);
   uint32_t intern_format_set(const format_flag is_format[NFORMATS], const argument_range &range);
 
-  std::vector<std::unique_ptr<char[]>> chunks;
+  struct chunk {
+    char *p;
+    size_t size;
+  };
+  std::vector<chunk> chunks;
   char *top = nullptr;
   char *end = nullptr;
-  std::vector<slot> kept_slots;
+  populated_vector<slot> kept_slots;
   std::vector<slot> obsolete_slots;
+  const std::string *prefetched = nullptr;  // the msgid of prefetched_hash
+  size_t prefetched_size = 0;
+  uint32_t prefetched_hash = 0;
+  size_t populated_until = 0;  // messages and infos have pages up to there
   std::vector<obsolete_key> obsolete_keys;
   std::vector<format_set> format_sets;
   std::unordered_map<std::string, uint32_t> format_set_index;

@@ -387,6 +387,18 @@ struct pocompile_reader : default_catalog_reader {
     reset_pending();
   }
 
+  // Keys with a context are hashed whole only once they are staged; they
+  // are rare enough to go without.  Before the first entry there is no
+  // domain yet, and making one here would make it for a bad entry too.
+  void message_key_read(const std::string *msgctxt, const std::string &msgid,
+                        bool obsolete) override {
+    if (current_domain == nullptr || current_domain->lean == nullptr) return;
+    if (msgctxt == nullptr && !obsolete)
+      current_domain->lean->prefetch_kept(msgid);
+    else
+      current_domain->lean->forget_prefetch();
+  }
+
   // What add_message and frob_new_message do with a record, done with the
   // strings laid into the domain's arena: the same diagnostics, counts and
   // choices, in the same order.

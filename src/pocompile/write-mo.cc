@@ -19,6 +19,7 @@
 #include "libmoro/mo-file.h"
 #include "libtralatosrc/format.h"
 #include "src/pocompile/hash-string.h"
+#include "src/pocompile/populated-alloc.h"
 
 size_t alignment = 1;
 bool byteswap = false;
@@ -185,7 +186,7 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 // or return false to stop.
 static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
                     const std::function<bool(image_writer &)> &start) {
-  std::vector<static_record> statics;
+  populated_vector<static_record> statics;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
   statics.reserve(msgs.size());
@@ -282,7 +283,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
 
   // The string tables.
   uint64_t pos = end_of_tables;
-  std::vector<uint64_t> orig_pos(n), trans_pos(n);
+  populated_vector<uint64_t> orig_pos(n), trans_pos(n);
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
     uint64_t plural_len = r.plural_len;
@@ -303,7 +304,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
 
   // The hash table.
   if (hash_size > 0) {
-    std::vector<uint32_t> slots(hash_size, 0);
+    populated_vector<uint32_t> slots(hash_size, 0);
     for (uint64_t j = 0; j < n; j++) {
       uint32_t h = statics[j].hash;
       uint64_t idx = h % hash_size;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <sys/mman.h>
+
+// An allocator for the compiler's large tables, which are filled from end
+// to end right after they are made: their pages are mapped in one go
+// instead of a fault for each page as it is first written.  Small ones
+// come from the heap as usual.
+template <typename T>
+struct populated_allocator {
+  using value_type = T;
+  static constexpr size_t threshold = size_t(64) << 10;
+
+  populated_allocator() = default;
+  template <typename U>
+  populated_allocator(const populated_allocator<U> &) {}
+
+  T *allocate(size_t n) {
+    size_t bytes = n * sizeof(T);
+    if (bytes < threshold) return std::allocator<T>().allocate(n);
+    void *m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T *>(m);
+  }
+  void deallocate(T *p, size_t n) {
+    size_t bytes = n * sizeof(T);
+    if (bytes < threshold)
+      std::allocator<T>().deallocate(p, n);
+    else
+      munmap(p, bytes);
+  }
+  template <typename U>
+  bool operator==(const populated_allocator<U> &) const {
+    return true;
+  }
+};
+
+template <typename T>
+using populated_vector = std::vector<T, populated_allocator<T>>;
