@@ -892,7 +892,8 @@ void parser::message() {
     skip_to_item();
     return;
   }
-  if (reader->strings_by_reference) reader->message_key_read(has_ctxt ? &ctxt : nullptr, id, obsolete);
+  if (reader->strings_by_reference)
+    reader->message_key_read(has_ctxt ? &ctxt : nullptr, id, obsolete);
   size_t msgstr_line = msgid_line;
   if (cur.kind == T_MSGID_PLURAL) {
     size_t line = cur.line;

@@ -20,7 +20,8 @@ inline const unsigned char *utf8_skip_ascii(const unsigned char *p, const unsign
       __m128i a = load(p), b = load(p + 16);
       if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) {
         unsigned ma = unsigned(_mm_movemask_epi8(a));
-        return p + (ma != 0 ? __builtin_ctz(ma) : 16 + __builtin_ctz(unsigned(_mm_movemask_epi8(b))));
+        return p +
+               (ma != 0 ? __builtin_ctz(ma) : 16 + __builtin_ctz(unsigned(_mm_movemask_epi8(b))));
       }
       p += 32;
     }

@@ -180,8 +180,8 @@ struct mapped_allocator {
   template <typename U>
   mapped_allocator(const mapped_allocator<U> &) {}
   T *allocate(size_t n) {
-    void *p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
+    void *p =
+        mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) xalloc_die();
     return static_cast<T *>(p);
   }

@@ -45,7 +45,7 @@ TEST(Utf8Valid, LongMixedText) {
       {"", true},
       {"plain ASCII text that runs over more than one block of sixteen", true},
       {"öffnen schließen wählen 保存 ファイル Seite открыть été 😀 end", true},
-      {std::string(40, 'x') + "\xd0\xbe\xd1", false},          // cut at the end
+      {std::string(40, 'x') + "\xd0\xbe\xd1", false},           // cut at the end
       {std::string(40, 'x') + "\xed\xa0\x80" + "tail", false},  // surrogate
       {"\xe4\xbf\x9d\xe5\xad\x98" + std::string(31, 'y') + "\xc0\xaf", false},
       {"\xf4\x8f\xbf\xbf and \xf0\x90\x80\x80", true},
