@@ -301,6 +301,18 @@ static pocompile_domain *new_domain(const std::string &name, const std::string &
 
 static bool is_nonobsolete(const message *mp) { return !mp->obsolete; }
 
+// With --check-compatibility: an entry set aside, named by its place alone.
+// FILE_NAME must live on (interned names do): error_at_line remembers the
+// last one to print one diagnostic per line.
+static void note_ignored_entry(const char *file_name, size_t line, bool untranslated) {
+  bool saved = error_with_progname;
+  error_with_progname = false;
+  error_at_line(
+      0, 0, file_name, line, "%s",
+      untranslated ? _("empty 'msgstr' entry ignored") : _("fuzzy 'msgstr' entry ignored"));
+  error_with_progname = saved;
+}
+
 extern bool po_parse_aborted;
 
 // The default catalog reader, specialised to count the entries, set the
@@ -428,16 +440,8 @@ struct pocompile_reader : default_catalog_reader {
     bool header = !msgctxt && msgid.empty();
     bool untranslated = msgstr.empty() || msgstr[0] == '\0';
     if ((!include_untranslated && untranslated) || (!include_fuzzies && fuzzy && !header)) {
-      if (check_compatibility) {
-        bool saved = error_with_progname;
-        error_with_progname = false;
-        // A name that lives on: error_at_line remembers the last one.
-        const char *name = c.file_names[c.intern_file_name(msgid_pos.file_name)].c_str();
-        error_at_line(
-            0, 0, name, msgid_pos.line_number, "%s",
-            untranslated ? _("empty 'msgstr' entry ignored") : _("fuzzy 'msgstr' entry ignored"));
-        error_with_progname = saved;
-      }
+      if (check_compatibility)
+        note_ignored_entry(msgid_pos.file_name.c_str(), msgid_pos.line_number, untranslated);
       if (untranslated)
         msgs_untranslated++;
       else
@@ -491,14 +495,8 @@ struct pocompile_reader : default_catalog_reader {
     bool untranslated = mp->msgstr.empty() || mp->msgstr[0] == '\0';
     if ((!include_untranslated && untranslated) ||
         (!include_fuzzies && mp->is_fuzzy && !mp->is_header())) {
-      if (check_compatibility) {
-        bool saved = error_with_progname;
-        error_with_progname = false;
-        error_at_line(
-            0, 0, mp->pos.file_name.c_str(), mp->pos.line_number, "%s",
-            untranslated ? _("empty 'msgstr' entry ignored") : _("fuzzy 'msgstr' entry ignored"));
-        error_with_progname = saved;
-      }
+      if (check_compatibility)
+        note_ignored_entry(mp->pos.file_name.c_str(), mp->pos.line_number, untranslated);
       if (untranslated)
         msgs_untranslated++;
       else
