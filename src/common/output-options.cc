@@ -109,6 +109,19 @@ void print_catalog(msgdomain_list *mdlp, const catalog_output_settings &s, bool 
   msgdomain_list_print(mdlp, s.output_file, s.output_syntax, force_po, false);
 }
 
+void print_input_syntax_usage(bool several_files) {
+  printf(_("Input file syntax:\n"));
+  if (several_files) {
+    printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
+    printf(
+        _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
+          "                              syntax\n"));
+  } else {
+    printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
+    printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  }
+}
+
 void print_output_details_usage(bool filter_wording) {
   printf(
       _("      --color                 use colors and other text attributes always\n"

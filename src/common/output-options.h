@@ -9,6 +9,7 @@
 #include "libtralatosrc/message.h"
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
+#include "src/common/usage-lines.h"
 
 // Option codes of the long-only options, and of the long forms a program
 // offers without their short letter when it gives that letter another

@@ -36,6 +36,7 @@
 #include "src/common/catalog-pair.h"
 #include "src/common/lang-table.h"
 #include "src/common/msgl-fsearch.h"
+#include "src/common/usage-lines.h"
 #include "src/common/plural-count.h"
 
 // The OpenMP runtime reads its settings when it is loaded, before main and
@@ -163,11 +164,7 @@ static void usage() {
   printf(_("  -N, --no-fuzzy-matching     do not use fuzzy matching\n"));
   printf(_("      --previous              keep previous msgids of translated messages\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
-  printf(
-      _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
-        "                              syntax\n"));
+  print_input_syntax_usage(true);
   printf("\n");
   printf(_("Output details:\n"));
   printf(_("      --lang=CATALOGNAME      set 'Language' field in the header entry\n"));

@@ -21,6 +21,7 @@
 #include "libtralatosrc/read-catalog.h"
 #include "src/common/catalog-pair.h"
 #include "src/common/msgl-fsearch.h"
+#include "src/common/usage-lines.h"
 
 static bool multi_domain_mode = false;
 static bool use_fuzzy_matching = true;
@@ -62,11 +63,7 @@ static void usage() {
   printf(_("      --use-fuzzy             consider fuzzy entries\n"));
   printf(_("      --use-untranslated      consider untranslated entries\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
-  printf(
-      _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
-        "                              syntax\n"));
+  print_input_syntax_usage(true);
   printf("\n");
   printf(_("Informative output:\n"));
   printf(_("  -h, --help                  display this help and exit\n"));

@@ -66,9 +66,7 @@ static void usage() {
       _("The results are written to standard output if no output file is specified\n"
         "or if it is -.\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Output details:\n"));
   printf(_("      --lang=CATALOGNAME      set 'Language' field in the header entry\n"));

@@ -25,6 +25,7 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/write-catalog.h"
 #include "src/common/plural-count.h"
+#include "src/common/usage-lines.h"
 #include "src/pocreate/fill-header.h"
 #include "src/pocreate/localealias.h"
 
@@ -101,9 +102,7 @@ static void usage() {
       _("If no output file is given, it depends on the --locale option or the user's\n"
         "locale setting.  If it is -, the results are written to standard output.\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Output details:\n"));
   printf(_("  -l, --locale=LL_CC          set target locale\n"));

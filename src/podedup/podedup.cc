@@ -78,9 +78,7 @@ static void usage() {
   printf(_("  -d, --repeated              print only duplicates\n"));
   printf(_("  -u, --unique                print only unique messages, discard duplicates\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Output details:\n"));
   printf(_("  -t, --to-code=NAME          encoding for output\n"));

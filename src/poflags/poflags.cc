@@ -151,9 +151,7 @@ static void usage() {
   printf(_("      --fuzzy                 synonym for --only-fuzzy --clear-fuzzy\n"));
   printf(_("      --obsolete              synonym for --only-obsolete --clear-obsolete\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Output details:\n"));
   print_output_details_usage(true);

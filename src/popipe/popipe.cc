@@ -91,9 +91,7 @@ static void usage() {
         "                                to be executed\n"));
   printf(_("  -n, --quiet, --silent       suppress automatic printing of pattern space\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Output details:\n"));
   printf(

@@ -25,6 +25,7 @@
 #include "libtralatosrc/read-catalog.h"
 #include "src/common/filter-start.h"
 #include "src/common/translation-env.h"
+#include "src/common/usage-lines.h"
 
 static const char *sub_name;
 static int sub_argc;
@@ -64,9 +65,7 @@ static void usage() {
   printf(_("  -D, --directory=DIRECTORY   add DIRECTORY to list for input files search\n"));
   printf(_("If no input file is given or if it is -, standard input is read.\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Informative output:\n"));
   printf(_("  -h, --help                  display this help and exit\n"));

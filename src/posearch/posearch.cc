@@ -135,9 +135,7 @@ static void usage() {
         "  -v, --invert-match          output only the messages that do not match any\n"
         "                              selection criterion\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Output details:\n"));
   printf(

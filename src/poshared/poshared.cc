@@ -89,11 +89,7 @@ static void usage() {
       _("  -u, --unique                shorthand for --less-than=2, requests\n"
         "                              that only unique messages be printed\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input files are in Java .properties syntax\n"));
-  printf(
-      _("      --stringtable-input     input files are in NeXTstep/Veltana .strings\n"
-        "                              syntax\n"));
+  print_input_syntax_usage(true);
   printf("\n");
   printf(_("Output details:\n"));
   print_output_details_usage(true);

@@ -65,9 +65,7 @@ static void usage() {
   printf(_("  -t, --to-code=NAME          encoding for output\n"));
   printf(_("The default encoding is the current locale's encoding.\n"));
   printf("\n");
-  printf(_("Input file syntax:\n"));
-  printf(_("  -P, --properties-input      input file is in Java .properties syntax\n"));
-  printf(_("      --stringtable-input     input file is in NeXTstep/Veltana .strings syntax\n"));
+  print_input_syntax_usage(false);
   printf("\n");
   printf(_("Output details:\n"));
   print_output_details_usage(false);
