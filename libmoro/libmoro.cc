@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "config.h"
+#include "libmoro/locale-watch.h"
 #include "libmoro/mo-file.h"
 #include "libmoro/plural-exp.h"
 
@@ -362,6 +363,10 @@ struct thread_cache {
   bool has_output_charset = false;
   std::string output_charset;
   std::string codeset;
+  // The count of the program's locale changes when the two above were read
+  // from it; 0 when they came from the thread's own locale or the changes go
+  // unseen.
+  uint64_t program_locale_generation = 0;
   // Whether the codeset decides anything: not when nothing is translated,
   // nor when OUTPUT_CHARSET names the target.
   bool codeset_matters = true;
@@ -489,6 +494,10 @@ __attribute__((always_inline)) inline bool context_unchanged(const thread_cache 
   if (c->generation != generation.load(std::memory_order_acquire)) return false;
   if (!same_optional(c->has_domain, c->domain, dom)) return false;
   if (!env_unchanged(c)) return false;
+  if (c->program_locale_generation != 0 && uselocale((locale_t)0) == LC_GLOBAL_LOCALE &&
+      c->program_locale_generation ==
+          moro::program_locale_generation.load(std::memory_order_acquire))
+    return true;
   locale_view v;
   view_locale(&v, c->codeset_matters);
   if (strcmp(c->locale_name.c_str(), v.name) != 0) return false;
@@ -499,6 +508,12 @@ __attribute__((always_inline)) inline bool context_unchanged(const thread_cache 
 // changed, finds the files for it under the mutex.
 __attribute__((noinline)) void refresh(thread_cache *c, const char *dom) {
   bool same = c->generation == generation.load(std::memory_order_acquire);
+  // Read before the names: a change made meanwhile then shows in the next
+  // call.
+  c->program_locale_generation =
+      uselocale((locale_t)0) == LC_GLOBAL_LOCALE && moro::program_locale_watched()
+          ? moro::program_locale_generation.load(std::memory_order_acquire)
+          : 0;
   {
     locale_view v;
     view_locale(&v, true);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "libmoro/libmoro.h"
+#include "libmoro/locale-watch.h"
 #include "tests/harness/harness.h"
 #include "tests/libmoro/mo_builder.h"
 
@@ -149,6 +150,9 @@ TEST_F(Lookup, ConvertsToTheLocaleOrOutputCharset) {
 // same: every change between two calls must still be seen, both alone and
 // with another thread alive (the program's locale is then read another way).
 TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
+  // With a second thread, a lookup trusts its count of the program's locale
+  // changes here: this test must see every change through it.
+  ASSERT_TRUE(moro::program_locale_watched());
   harness::temp_dir other;
   const char *mayor_utf8 = "B\xc3\xbcrgermeister";
   install(dir.path(), "de", "d11",
@@ -337,6 +341,36 @@ TEST_F(Lookup, BindingsAreAbsoluteAndReported) {
   std::string rel = libmoro_bindtextdomain("d9", "rel/dir");
   EXPECT_EQ(rel[0], '/');
   EXPECT_EQ(rel.substr(rel.size() - 8), "/rel/dir");
+}
+
+// A thread's cached context is dropped when another thread changes the
+// program's locale, and taken again when it is changed back.
+TEST_F(Lookup, ALocaleChangeOfAnotherThreadIsSeen) {
+  install(dir.path(), "de", "d15", catalog("UTF-8", "", {{"Hello", "Hallo"}}));
+  libmoro_bindtextdomain("d15", dir.path().c_str());
+  std::mutex mu;
+  std::condition_variable cv;
+  int turn = 0;  // even: the worker looks up; odd: the main thread changes
+  std::vector<std::string> seen;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; i++) {
+      std::unique_lock<std::mutex> lock(mu);
+      cv.wait(lock, [&] { return turn == 2 * i; });
+      seen.push_back(libmoro_dtralato("d15", "Hello"));
+      turn++;
+      cv.notify_all();
+    }
+  });
+  std::string utf8 = setlocale(LC_ALL, nullptr);
+  for (const char *next : {"C", utf8.c_str()}) {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return turn % 2 == 1; });
+    setlocale(LC_ALL, next);
+    turn++;
+    cv.notify_all();
+  }
+  worker.join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Hallo", "Hello", "Hallo"}));
 }
 
 TEST_F(Lookup, ConcurrentLookupsAgree) {
