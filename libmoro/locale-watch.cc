@@ -55,9 +55,8 @@ bool program_locale_watched() {
   int s = state.load(std::memory_order_acquire);
   if (s == 0) {
     void *found = dlsym(RTLD_DEFAULT, "setlocale");
-    s = found == reinterpret_cast<void *>(&tralato_moro_setlocale) && resolve_next() != nullptr
-            ? 1
-            : 2;
+    s = found == reinterpret_cast<void *>(&tralato_moro_setlocale) && resolve_next() != nullptr ? 1
+                                                                                                : 2;
     state.store(s, std::memory_order_release);
   }
   return s == 1;

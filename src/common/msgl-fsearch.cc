@@ -194,6 +194,53 @@ struct mapped_allocator {
 template <typename T>
 using mapped_vector = std::vector<T, mapped_allocator<T>>;
 
+// For the arrays every search reads across (a candidate's signature, its
+// text, the bit maps): in pages of 2 MB where the system offers them, so
+// that a walk over tens of thousands of candidates does not miss the
+// address translation at each one.  Small arrays keep ordinary pages.
+template <typename T>
+struct large_page_allocator {
+  using value_type = T;
+  static constexpr size_t large_page = 2 * 1024 * 1024;
+  large_page_allocator() = default;
+  template <typename U>
+  large_page_allocator(const large_page_allocator<U> &) {}
+  static size_t mapped_size(size_t n) {
+    size_t bytes = n * sizeof(T);
+    return bytes < 2 * large_page ? bytes : (bytes + large_page - 1) & ~(large_page - 1);
+  }
+  T *allocate(size_t n) {
+    size_t bytes = mapped_size(n);
+    if (bytes < 2 * large_page) return static_cast<T *>(::operator new(bytes));
+    // Mapped with room to align the start to a large page.
+    size_t room = bytes + large_page;
+    char *p = static_cast<char *>(
+        mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (p == MAP_FAILED) xalloc_die();
+    char *start = reinterpret_cast<char *>(((uintptr_t)p + large_page - 1) & ~(large_page - 1));
+    if (start > p) munmap(p, (size_t)(start - p));
+    size_t tail = room - (size_t)(start - p) - bytes;
+    if (tail > 0) munmap(start + bytes, tail);
+#ifdef MADV_HUGEPAGE
+    madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<T *>(start);
+  }
+  void deallocate(T *p, size_t n) {
+    size_t bytes = mapped_size(n);
+    if (bytes < 2 * large_page)
+      ::operator delete(p);
+    else
+      munmap(p, bytes);
+  }
+  template <typename U>
+  bool operator==(const large_page_allocator<U> &) const {
+    return true;
+  }
+};
+template <typename T>
+using large_page_vector = std::vector<T, large_page_allocator<T>>;
+
 // The work area of one search, kept between searches.
 struct search_scratch {
   mapped_vector<uint32_t> counts;        // by message number; all zero between searches
@@ -213,6 +260,9 @@ struct search_scratch {
   uint64_t match_masks[256 * lcs_max_words];
   size_t words = 0;
   bool lcs_ready = false;
+  // By msgid length below signature_max_length: the fewest bytes in common
+  // with which such a candidate can still win (see need_table).
+  uint32_t need[signature_max_length];
   unsigned char lane_rows[8 * 1024];  // see lcs_lanes
 };
 
@@ -231,7 +281,7 @@ struct message_fuzzy_index {
   std::vector<gram_list> index_lists;
   // The bit maps of the dense index lists, bitmap_words words each, back to
   // back.
-  std::vector<uint64_t> bitmaps;
+  large_page_vector<uint64_t> bitmaps;
   size_t bitmap_words = 0;
   size_t candidate_limit = 10;
   std::vector<uint32_t> short_buckets[short_bucket_count];
@@ -247,11 +297,11 @@ struct message_fuzzy_index {
   std::vector<uint32_t> msgid_length;
   std::vector<size_t> data_start;
   std::vector<uint16_t> histogram_entries;
-  std::vector<unsigned char> data;
+  large_page_vector<unsigned char> data;
   // By number: the msgid's byte counts by class, class_count bytes each (a
   // cache line), read before the block above so that most candidates are
   // rejected without touching it.
-  std::vector<unsigned char> signatures;
+  large_page_vector<unsigned char> signatures;
   // The work areas of the searches, one for each search running at once.
   // They belong to the index, not to the threads, so that they go when it
   // goes: a merge's threads live on while it builds its result.
@@ -659,10 +709,37 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     bound += FUZZY_CONTEXT_BONUS;
     return bound > best || (ties_break && winner != nullptr && bound >= best);
   };
+  // The bounds by common length, as a count per candidate length: for the
+  // running best, with ties breaking, the least common length (of the
+  // shorter length, the common bytes or the subsequence) that passes
+  // can_win, found with can_win itself so that the integer comparison
+  // decides as the comparison of shares would; one more than the shorter
+  // length when none passes.  Most candidates are settled by it without a
+  // division.  Rebuilt when the best or the presence of a winner changes.
+  double need_best = -1.0;
+  bool need_winner = false;
+  auto need_table = [&]() -> const uint32_t * {
+    if (need_best == best && need_winner == (winner != nullptr)) return s.need;
+    need_best = best;
+    need_winner = winner != nullptr;
+    double goal = best - FUZZY_CONTEXT_BONUS;
+    for (size_t clen = 0; clen < signature_max_length; clen++) {
+      size_t total = qlen + clen, most = std::min(qlen, clen);
+      double guess = std::floor(goal * (double)total / 2.0);
+      size_t c = guess <= 0.0 ? 0 : std::min(most, (size_t)guess);
+      while (c > 0 && can_win(share(c - 1, total), true)) c--;
+      while (c <= most && !can_win(share(c, total), true)) c++;
+      s.need[clen] = (uint32_t)c;
+    }
+    return s.need;
+  };
   // The bounds short of the subsequence.
   auto passes_cheap_bounds = [&](uint32_t n, bool ties_break, size_t max_shared) {
     size_t clen = fi->msgid_length[n];
     size_t total = qlen + clen;
+    if (ties_break && max_shared == SIZE_MAX && clen < signature_max_length)
+      return common_classes(fi->signatures.data() + (size_t)n * class_count, s.query_classes) >=
+             need_table()[clen];
     if (!can_win(share(std::min(qlen, clen), total), ties_break)) return false;
     if (max_shared != SIZE_MAX &&
         !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9,
