@@ -411,30 +411,44 @@ static std::string merge_header(const message *def, const message *ref) {
   return result;
 }
 
-// With TAKE_REF the strings, comments and references of REF move into the
-// result instead of being copied: a template entry is merged once, and the
-// template is no longer read afterwards.
+// With TAKE_REF the template's own entry becomes the result, its strings,
+// extracted comments and references kept in place instead of copied into a
+// new one: a template entry is merged once, and the template is no longer
+// read afterwards (the catalogs are never freed, so the two lists may share
+// the entry).  Everything the result does not take from REF is reset to
+// what a new entry would hold.
 static message *message_merge(const message *def, message *ref, bool force_fuzzy,
                               const plural_distribution *distribution, bool take_ref) {
   const bool is_header = ref->is_header();
   std::string msgstr;
-  rare_string msgctxt;
   if (!is_header) {
     msgstr = def->msgstr;
-    msgctxt = take_ref ? std::move(ref->msgctxt) : ref->msgctxt;
   } else {
     msgstr = merge_header(def, ref);
     msgstr.push_back('\0');
   }
-  message *mp = take_ref ? message_alloc(std::move(msgctxt), std::move(ref->msgid),
-                                         std::move(ref->msgid_plural), std::move(msgstr), def->pos)
-                         : message_alloc(std::move(msgctxt), ref->msgid, ref->msgid_plural,
-                                         std::move(msgstr), def->pos);
-  for (const std::string &c : def->comment.items) message_comment_append(mp, c);
-  if (take_ref)
-    mp->comment_dot.items = std::move(ref->comment_dot.items);
-  else
+  message *mp;
+  if (take_ref) {
+    mp = ref;
+    mp->msgstr = std::move(msgstr);
+    mp->pos = def->pos;
+    mp->comment.items.clear();
+    // Rebuilt as appending them to a new entry would: without duplicates.
+    std::vector<source_position> filepos = std::move(mp->filepos);
+    mp->filepos.clear();
+    message_filepos_changed(mp);
+    for (const source_position &p : filepos)
+      message_comment_filepos(mp, p.file_name, p.line_number);
+    mp->prev_msgctxt.reset();
+    mp->prev_msgid.reset();
+    mp->prev_msgid_plural.reset();
+  } else {
+    mp = message_alloc(ref->msgctxt, ref->msgid, ref->msgid_plural, std::move(msgstr), def->pos);
     for (const std::string &c : ref->comment_dot.items) message_comment_dot_append(mp, c);
+    for (const source_position &p : ref->filepos)
+      message_comment_filepos(mp, p.file_name, p.line_number);
+  }
+  for (const std::string &c : def->comment.items) message_comment_append(mp, c);
 
   mp->is_fuzzy = force_fuzzy || def->is_fuzzy;
   if (!mp->is_fuzzy)
@@ -463,9 +477,6 @@ static message *message_merge(const message *def, message *ref, bool force_fuzzy
 
   mp->do_wrap = ref->do_wrap;
   mp->obsolete = ref->obsolete;
-  for (const source_position &p : ref->filepos)
-    message_comment_filepos(mp, p.file_name, p.line_number);
-  if (take_ref) std::vector<source_position>().swap(ref->filepos);
   mp->used = (mp->msgid_plural && !def->msgid_plural)   ? 1
              : (def->msgid_plural && !mp->msgid_plural) ? 2
                                                         : 0;
