@@ -170,7 +170,7 @@ size_t plain_lcs(const std::string &a, const std::string &b) {
 }
 
 // Every way the search computes subsequences (one text at a time for each
-// number of words, batches of 8, 4 and 2 lanes, each with its early exit)
+// number of words, with its early exit, and batches of 8, 4 and 2 lanes)
 // against the table, at the lengths where the words of the masks end.
 TEST(FuzzyIndex, BatchedSubsequencesAgreeWithThePlainTable) {
   std::mt19937 rng(11);
@@ -206,8 +206,8 @@ TEST(FuzzyIndex, BatchedSubsequencesAgreeWithThePlainTable) {
         for (size_t k = 0; k < texts.size(); k++) {
           double total = (double)(qlen + texts[k].size());
           double share = 2.0 * (double)expected[k] / total + 1e-9;
-          SCOPED_TRACE(testing::Message() << "query " << qlen << " text " << texts[k].size()
-                                          << " best " << best);
+          SCOPED_TRACE(testing::Message()
+                       << "query " << qlen << " text " << texts[k].size() << " best " << best);
           if (share >= best)
             EXPECT_EQ(got[k], expected[k]);
           else {
@@ -218,7 +218,9 @@ TEST(FuzzyIndex, BatchedSubsequencesAgreeWithThePlainTable) {
       }
     }
   std::vector<size_t> got;
+  // No subsequence for these: the cheaper bounds alone settle them.
   EXPECT_FALSE(message_fuzzy_lcs_batch("", {"abc"}, 0.0, got));
+  EXPECT_FALSE(message_fuzzy_lcs_batch(std::string(1025, 'a'), {"abc"}, 0.0, got));
 }
 
 TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
