@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -524,6 +525,39 @@ void lcs_lanes(const search_scratch &s, const unsigned char *const *texts, const
   for (size_t k = 0; k < K; k++) out[k] = zero_bits(v[k], qlen);
 }
 
+// Texts whose subsequences are computed together, by the query's words.
+size_t lane_count(const search_scratch &s) {
+  return !s.lcs_ready ? 0 : s.words == 1 ? 8 : s.words == 2 ? 4 : s.words <= 8 ? 2 : 0;
+}
+
+// The subsequences of COUNT texts shorter than lane_row bytes, a full batch
+// of lane_count(s) texts together, fewer one by one and exactly.
+void batch_lcs(search_scratch &s, const unsigned char *const *texts, const size_t *lengths,
+               size_t count, size_t qlen, size_t *out) {
+  if (count < lane_count(s)) {
+    for (size_t k = 0; k < count; k++) out[k] = lcs_length(s, texts[k], lengths[k], qlen, 0, 0.0);
+    return;
+  }
+  switch (s.words) {
+    case 1:
+      return lcs_lanes<1, 8>(s, texts, lengths, qlen, s.lane_rows, out);
+    case 2:
+      return lcs_lanes<2, 4>(s, texts, lengths, qlen, s.lane_rows, out);
+    case 3:
+      return lcs_lanes<3, 2>(s, texts, lengths, qlen, s.lane_rows, out);
+    case 4:
+      return lcs_lanes<4, 2>(s, texts, lengths, qlen, s.lane_rows, out);
+    case 5:
+      return lcs_lanes<5, 2>(s, texts, lengths, qlen, s.lane_rows, out);
+    case 6:
+      return lcs_lanes<6, 2>(s, texts, lengths, qlen, s.lane_rows, out);
+    case 7:
+      return lcs_lanes<7, 2>(s, texts, lengths, qlen, s.lane_rows, out);
+    default:
+      return lcs_lanes<8, 2>(s, texts, lengths, qlen, s.lane_rows, out);
+  }
+}
+
 // The fewest windows that an ASCII query of QLEN bytes shares with a message
 // whose similarity reaches BEST.  Take a longest common subsequence of L
 // bytes.  A window of the query whose four bytes are matched to four
@@ -790,14 +824,10 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // risen meanwhile settles each as trying it at once would: a bound that
   // passed then may fail now, but the subsequence is below every bound and
   // is checked against the best of the moment.
-  const size_t lanes = !s.lcs_ready   ? 0
-                       : s.words == 1 ? 8
-                       : s.words == 2 ? 4
-                       : s.words <= 8 ? 2
-                                      : 0;
+  const size_t lanes = lane_count(s);
   uint32_t batch[max_lanes];
   const unsigned char *batch_texts[max_lanes];
-  size_t batch_lengths[max_lanes], batch_lcs[max_lanes];
+  size_t batch_lengths[max_lanes], batch_out[max_lanes];
   size_t batched = 0;
   auto flush = [&](auto &&earlier_than_winner) {
     if (batched == 0) return;
@@ -806,37 +836,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       batch_texts[k] = fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
       batch_lengths[k] = fi->msgid_length[n];
     }
-    if (batched < lanes) {
-      for (size_t k = 0; k < batched; k++)
-        batch_lcs[k] = lcs_length(s, batch_texts[k], batch_lengths[k], qlen, 0, 0.0);
-    } else {
-      switch (s.words) {
-        case 1:
-          lcs_lanes<1, 8>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-          break;
-        case 2:
-          lcs_lanes<2, 4>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-          break;
-        case 3:
-          lcs_lanes<3, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-          break;
-        case 4:
-          lcs_lanes<4, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-          break;
-        case 5:
-          lcs_lanes<5, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-          break;
-        case 6:
-          lcs_lanes<6, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-          break;
-        case 7:
-          lcs_lanes<7, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-          break;
-        default:
-          lcs_lanes<8, 2>(s, batch_texts, batch_lengths, qlen, s.lane_rows, batch_lcs);
-      }
-    }
-    for (size_t k = 0; k < batched; k++) finish(batch[k], true, earlier_than_winner, batch_lcs[k]);
+    batch_lcs(s, batch_texts, batch_lengths, batched, qlen, batch_out);
+    for (size_t k = 0; k < batched; k++) finish(batch[k], true, earlier_than_winner, batch_out[k]);
     batched = 0;
   };
   auto consider_batched = [&](uint32_t n, auto &&earlier_than_winner,
@@ -1136,3 +1137,33 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
 }
 
 void message_fuzzy_index_free(message_fuzzy_index *findex) { delete findex; }
+
+bool message_fuzzy_lcs_batch(const std::string &query, const std::vector<std::string> &texts,
+                             double best, std::vector<size_t> &out) {
+  auto s = std::make_unique<search_scratch>();
+  prepare_lcs(*s, query.c_str(), query.size());
+  if (!s->lcs_ready) return false;
+  out.assign(texts.size(), 0);
+  size_t lanes = lane_count(*s);
+  if (lanes == 0) {
+    // Such queries have each candidate's subsequence computed on its own.
+    for (size_t k = 0; k < texts.size(); k++) {
+      size_t len = texts[k].size();
+      out[k] = lcs_length(*s, (const unsigned char *)texts[k].data(), len, query.size(),
+                          query.size() + len, best);
+    }
+    return true;
+  }
+  for (size_t first = 0; first < texts.size(); first += lanes) {
+    size_t count = std::min(lanes, texts.size() - first);
+    const unsigned char *t[max_lanes];
+    size_t lengths[max_lanes];
+    for (size_t k = 0; k < count; k++) {
+      if (texts[first + k].size() >= lane_row) return false;
+      t[k] = (const unsigned char *)texts[first + k].data();
+      lengths[k] = texts[first + k].size();
+    }
+    batch_lcs(*s, t, lengths, count, query.size(), out.data() + first);
+  }
+  return true;
+}

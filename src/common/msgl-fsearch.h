@@ -3,6 +3,9 @@
 #ifndef SRC_MSGL_FSEARCH_H
 #define SRC_MSGL_FSEARCH_H
 
+#include <string>
+#include <vector>
+
 #include "libtralatosrc/message.h"
 
 struct message_fuzzy_index;
@@ -24,5 +27,13 @@ void message_fuzzy_index_free(message_fuzzy_index *findex);
 
 // The number of candidates tried with the heuristic (for tests).
 size_t message_fuzzy_index_candidate_limit(const message_fuzzy_index *findex);
+
+// The common subsequences of QUERY and each of TEXTS (none of them holding
+// a NUL, each shorter than 1,024 bytes) as the search computes them in
+// batches: exact where the share they give reaches BEST, else a bound that
+// is at least the length and gives a share below BEST.  False when the
+// search computes no subsequence for QUERY (for tests).
+bool message_fuzzy_lcs_batch(const std::string &query, const std::vector<std::string> &texts,
+                             double best, std::vector<size_t> &out);
 
 #endif

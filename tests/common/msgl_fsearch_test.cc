@@ -155,6 +155,74 @@ void agree_with_plain_walk(random_text &g, int messages, int queries, int max_wo
   message_fuzzy_index_free(fi);
 }
 
+// A longest common subsequence by the textbook table, for comparison.
+size_t plain_lcs(const std::string &a, const std::string &b) {
+  std::vector<size_t> row(b.size() + 1, 0);
+  for (size_t i = 0; i < a.size(); i++) {
+    size_t diagonal = 0;
+    for (size_t j = 0; j < b.size(); j++) {
+      size_t up = row[j + 1];
+      row[j + 1] = a[i] == b[j] ? diagonal + 1 : std::max(row[j], up);
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// Every way the search computes subsequences (one text at a time for each
+// number of words, with its early exit, and batches of 8, 4 and 2 lanes)
+// against the table, at the lengths where the words of the masks end.
+TEST(FuzzyIndex, BatchedSubsequencesAgreeWithThePlainTable) {
+  std::mt19937 rng(11);
+  auto random_text = [&](size_t len, const std::string &alphabet) {
+    std::string t;
+    for (size_t i = 0; i < len; i++) t += alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  const std::string narrow = "abcab ", wide = "ab c\xc3\xa9\xe2\x82\xac\xff\x80";
+  const size_t query_lengths[] = {1, 5, 63, 64, 65, 127, 128, 129, 200, 255, 256, 257, 512, 600};
+  const size_t text_lengths[] = {0, 1, 2, 31, 63, 64, 65, 100, 127, 128, 129, 300, 700, 1023};
+  const double bests[] = {0.0, 0.5, 0.8, 0.95};
+  for (const std::string *alphabet : {&narrow, &wide})
+    for (size_t qlen : query_lengths) {
+      std::string query = random_text(qlen, *alphabet);
+      std::vector<std::string> texts;
+      for (size_t len : text_lengths) {
+        texts.push_back(random_text(len, *alphabet));
+        // A close variant, so that some lanes stay alive to the end.
+        std::string v = query.substr(0, std::min(len, query.size()));
+        for (size_t k = 0; k < v.size(); k += 7) v[k] = (*alphabet)[rng() % alphabet->size()];
+        texts.push_back(v);
+      }
+      texts.push_back(query);
+      // Odd counts leave a partial batch, computed one text at a time.
+      texts.resize(texts.size() - 1 + (qlen % 2));
+      std::vector<size_t> expected;
+      for (const std::string &t : texts) expected.push_back(plain_lcs(query, t));
+      for (double best : bests) {
+        std::vector<size_t> got;
+        ASSERT_TRUE(message_fuzzy_lcs_batch(query, texts, best, got)) << qlen;
+        ASSERT_EQ(got.size(), texts.size());
+        for (size_t k = 0; k < texts.size(); k++) {
+          double total = (double)(qlen + texts[k].size());
+          double share = 2.0 * (double)expected[k] / total + 1e-9;
+          SCOPED_TRACE(testing::Message()
+                       << "query " << qlen << " text " << texts[k].size() << " best " << best);
+          if (share >= best)
+            EXPECT_EQ(got[k], expected[k]);
+          else {
+            EXPECT_GE(got[k], expected[k]);
+            EXPECT_LT(2.0 * (double)got[k] / total + 1e-9, best);
+          }
+        }
+      }
+    }
+  std::vector<size_t> got;
+  // No subsequence for these: the cheaper bounds alone settle them.
+  EXPECT_FALSE(message_fuzzy_lcs_batch("", {"abc"}, 0.0, got));
+  EXPECT_FALSE(message_fuzzy_lcs_batch(std::string(1025, 'a'), {"abc"}, 0.0, got));
+}
+
 TEST(FuzzyIndex, AgreesWithAPlainWalkOverTheList) {
   random_text mixed;
   agree_with_plain_walk(mixed, 500, 300);
