@@ -27,31 +27,112 @@ bool no_hash_table = false;
 
 namespace {
 
-// A static string: its key (context, EOT, msgid) and the message.  The key
-// is the msgid itself when there is no context (no copy per message); it is
-// always followed by a NUL.
+// A static string in the file's order: its key (context, EOT, msgid) and
+// the message.  The key is the msgid itself when there is no context (no
+// copy per message); it is always followed by a NUL.  The strings are laid
+// out from these records in order, the messages being all over memory.
 struct static_record {
   std::string_view key;  // without the NUL
-  uint64_t prefix[2];    // the key's first 16 bytes, big-endian, zero-padded
-  // The rest of the message, at hand: the sorted records are read in
-  // order, the messages all over memory.
-  const char *plural;   // followed by its NUL; null without a plural
-  uint64_t plural_len;  // with its NUL; 0 without a plural
+  const char *plural;    // followed by its NUL; null without a plural
+  uint64_t plural_len;   // with its NUL; 0 without a plural
   const char *msgstr;
   uint64_t msgstr_len;
   uint32_t hash;
 };
 
-// Eight bytes of KEY from FROM on as a number that orders as the bytes do:
-// most comparisons of the sort are settled by the first sixteen without
-// touching the strings (which are all over memory by then; msgids often
-// share their first word).  A key shorter than that is padded with zeros,
-// which sort before any byte a key may hold.
+// What the sort moves: 16 bytes of the key as two numbers that order as the
+// bytes do, and the message.  Most keys are told apart by their first
+// sixteen bytes without touching the strings, which are all over memory;
+// keys that share them are told apart by the next sixteen, and so on.
+struct sort_item {
+  uint64_t prefix[2];
+  uint32_t index;  // into the messages
+  uint32_t hash;
+};
+
+// Eight bytes of KEY from FROM on as a number that orders as the bytes do.
+// A key shorter than that is padded with zeros, which sort before any byte
+// a key may hold.
 uint64_t key_prefix(std::string_view key, size_t from) {
+  if (from + 8 <= key.size()) {
+    uint64_t w;
+    memcpy(&w, key.data() + from, 8);
+    return __builtin_bswap64(w);
+  }
   uint64_t p = 0;
   for (size_t i = from; i < from + 8; i++)
     p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
   return p;
+}
+
+// A lambda, not a function: the sort inlines it.
+constexpr auto prefix_less = [](const sort_item &a, const sort_item &b) {
+  if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+  return a.prefix[1] < b.prefix[1];
+};
+bool same_prefix(const sort_item &a, const sort_item &b) {
+  return a.prefix[0] == b.prefix[0] && a.prefix[1] == b.prefix[1];
+}
+
+// Sorts ITEMS by their keys as byte strings (keys hold no NUL, so that is
+// the order of strcmp), identical keys in the catalog's order.  Runs that
+// share the sixteen bytes compared so far are sorted again by the next
+// sixteen: every key of such a run is read once per round instead of once
+// per comparison.  The runs go on an explicit stack: a long run of keys
+// that share kilobytes of text must not nest the calls.
+void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) {
+  // First into buckets by the keys' first two bytes, then each bucket by
+  // comparisons: fewer of them, each on a bucket that fits in the cache.
+  constexpr size_t buckets = 65536;
+  if (n >= 4096) {
+    std::vector<uint32_t> starts(buckets + 1, 0);
+    for (size_t i = 0; i < n; i++) starts[(items[i].prefix[0] >> 48) + 1]++;
+    for (size_t b = 0; b < buckets; b++) starts[b + 1] += starts[b];
+    populated_vector<sort_item> spread(n);
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (size_t i = 0; i < n; i++) spread[next[items[i].prefix[0] >> 48]++] = items[i];
+    std::copy(spread.begin(), spread.end(), items);
+    for (size_t b = 0; b < buckets; b++)
+      if (starts[b + 1] - starts[b] > 1)
+        std::sort(items + starts[b], items + starts[b + 1], prefix_less);
+  } else {
+    std::sort(items, items + n, prefix_less);
+  }
+  struct run {
+    size_t begin, end, depth;
+  };
+  std::vector<run> stack;
+  auto push_ties = [&](size_t begin, size_t end, size_t depth) {
+    for (size_t i = begin; i < end;) {
+      size_t j = i + 1;
+      while (j < end && same_prefix(items[i], items[j])) j++;
+      if (j - i > 1) stack.push_back(run{i, j, depth});
+      i = j;
+    }
+  };
+  push_ties(0, n, 16);
+  while (!stack.empty()) {
+    run r = stack.back();
+    stack.pop_back();
+    bool more = false;  // a key goes on past the bytes compared so far
+    constexpr size_t ahead = 8;
+    for (size_t i = r.begin; i < r.end; i++) {
+      if (i + ahead < r.end) __builtin_prefetch(msgs[items[i + ahead].index].key.data() + r.depth);
+      std::string_view key = msgs[items[i].index].key;
+      if (key.size() > r.depth) more = true;
+      items[i].prefix[0] = key_prefix(key, r.depth);
+      items[i].prefix[1] = key_prefix(key, r.depth + 8);
+    }
+    if (!more) {
+      // Identical keys (a context holding EOT can join into the key of
+      // another message): the catalog's order.
+      std::sort(items + r.begin, items + r.end,
+                [](const sort_item &a, const sort_item &b) { return a.index < b.index; });
+      continue;
+    }
+    std::sort(items + r.begin, items + r.end, prefix_less);
+    push_ties(r.begin, r.end, r.depth + 16);
+  }
 }
 
 struct segment {
@@ -186,13 +267,13 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 // or return false to stop.
 static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
                     const std::function<bool(image_writer &)> &start) {
-  populated_vector<static_record> statics;
+  populated_vector<sort_item> items;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
-  statics.reserve(msgs.size());
+  items.reserve(msgs.size());
 
-  for (const mo_message &msg : msgs) {
-    const mo_message *mp = &msg;
+  for (size_t i = 0; i < msgs.size(); i++) {
+    const mo_message *mp = &msgs[i];
     std::string_view key = mp->key;
     std::vector<sysdep_interval> orig_pieces, trans_pieces;
     if (mp->c_family) {
@@ -205,13 +286,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      statics.push_back({key,
-                         {key_prefix(key, 0), key_prefix(key, 8)},
-                         mp->has_plural ? mp->msgid_plural.data() : nullptr,
-                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0,
-                         mp->msgstr.data(),
-                         mp->msgstr.size(),
-                         0});
+      items.push_back({{key_prefix(key, 0), key_prefix(key, 8)}, uint32_t(i), 0});
       continue;
     }
     sysdep_record r;
@@ -228,16 +303,24 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
 
   // In the catalog's order, the keys are read from memory in order.
   moro::mo_hash_strings(
-      statics.size(), [&](size_t i) { return statics[i].key; },
-      [&](size_t i) { return &statics[i].hash; });
+      items.size(), [&](size_t i) { return msgs[items[i].index].key; },
+      [&](size_t i) { return &items[i].hash; });
 
-  // Keys hold no NUL, so comparing them as byte strings orders them as
-  // strcmp would.
-  std::sort(statics.begin(), statics.end(), [](const static_record &a, const static_record &b) {
-    if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-    if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-    return a.key < b.key;
-  });
+  sort_keys(items.data(), items.size(), msgs);
+  // The records in the file's order, fetched a few messages ahead.
+  populated_vector<static_record> statics(items.size());
+  constexpr size_t gather_ahead = 8;
+  for (size_t j = 0; j < items.size(); j++) {
+    if (j + gather_ahead < items.size()) __builtin_prefetch(&msgs[items[j + gather_ahead].index]);
+    const mo_message &m = msgs[items[j].index];
+    statics[j] = static_record{m.key,
+                               m.has_plural ? m.msgid_plural.data() : nullptr,
+                               m.has_plural ? m.msgid_plural.size() + 1 : 0,
+                               m.msgstr.data(),
+                               m.msgstr.size(),
+                               items[j].hash};
+  }
+  populated_vector<sort_item>().swap(items);
 
   uint64_t n = statics.size();
   uint64_t m = sysdeps.size();

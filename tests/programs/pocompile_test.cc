@@ -148,6 +148,75 @@ TEST(PocompileMo, ContextKeysArePartOfTheSortAndTheHash) {
   EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
 }
 
+// Keys that share their first 16, 32 or more bytes, keys that are the
+// start of others, bytes above ASCII and keys that join into the same bytes
+// (a context holding EOT), in a catalog large enough to be sorted in
+// buckets: the originals must come out in strcmp order, each with its own
+// translation, and identical keys in the catalog's order.
+TEST(PocompileMo, KeysSortedByteWiseAtScale) {
+  std::vector<std::pair<std::string, std::string>> entries;  // PO msgctxt line + msgid, key
+  auto add = [&](const std::string &ctxt, const std::string &id) {
+    std::string po = ctxt.empty() ? "" : "msgctxt \"" + ctxt + "\"\n";
+    po += "msgid \"" + id + "\"\n";
+    std::string key = ctxt.empty() ? id : ctxt + '\x04' + id;
+    entries.emplace_back(po, key);
+  };
+  const std::string stems[] = {"",
+                               "Same sixteen byt",
+                               std::string(40, 'A'),
+                               "Prefix shared by a great many keys, and longer than 32 bytes",
+                               "\xc3\xa4\xc3\xb6 umlauts first",
+                               "z"};
+  for (int i = 0; i < 1100; i++)
+    for (const std::string &stem : stems) add("", stem + std::to_string(i * 7 % 1100));
+  add("", std::string(40, 'A'));
+  add("", std::string(39, 'A'));
+  add("ctx", "Same sixteen byt");
+  // Both join into "a" EOT "b" EOT "c".
+  add("a\\004b", "c");
+  add("a", "b\\004c");
+  for (size_t i = entries.size() - 2; i < entries.size(); i++)
+    entries[i].second =
+        "a\x04"
+        "b\x04"
+        "c";
+  std::string po(header_po);
+  for (size_t i = 0; i < entries.size(); i++)
+    po += "\n" + entries[i].first + "msgstr \"t" + std::to_string(i) + "\"\n";
+  compiled c = compile(po, {});
+  ASSERT_EQ(c.r.status, 0) << c.r.err;
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--) v = (v << 8) | (unsigned char)c.mo[at + i];
+    return v;
+  };
+  uint32_t n = word(8), orig = word(12), trans = word(16);
+  ASSERT_EQ(n, entries.size() + 1);
+  std::vector<std::pair<std::string, std::string>> got;  // key, translation
+  for (uint32_t j = 0; j < n; j++)
+    got.emplace_back(c.mo.substr(word(orig + 8 * j + 4), word(orig + 8 * j)),
+                     c.mo.substr(word(trans + 8 * j + 4), word(trans + 8 * j)));
+  for (uint32_t j = 1; j < n; j++)
+    ASSERT_LE(got[j - 1].first.compare(got[j].first), 0)
+        << j << ": " << got[j - 1].first << " / " << got[j].first;
+  std::vector<std::pair<std::string, std::string>> want = {{"", header_text}};
+  for (size_t i = 0; i < entries.size(); i++)
+    want.emplace_back(entries[i].second, "t" + std::to_string(i));
+  // A stable sort keeps the identical keys in the catalog's order.
+  std::stable_sort(want.begin(), want.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  EXPECT_TRUE(got == want);
+  auto eot = std::find_if(got.begin(), got.end(), [](const auto &e) {
+    return e.first ==
+           "a\x04"
+           "b\x04"
+           "c";
+  });
+  ASSERT_NE(eot, got.end());
+  EXPECT_EQ(eot->second, "t" + std::to_string(entries.size() - 2));
+  EXPECT_EQ((eot + 1)->second, "t" + std::to_string(entries.size() - 1));
+}
+
 TEST(PocompileMo, SystemDependentSegment) {
   const char po[] =
       "#, c-format\n"
