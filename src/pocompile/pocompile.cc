@@ -520,6 +520,7 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   reader->handle_comments = false;
   // No output format holds references.
   reader->handle_filepos_comments = false;
+  reader->only_special_comments = true;
   reader->allow_domain_directives = true;
   reader->allow_duplicates = false;
   reader->allow_duplicates_if_same_msgstr = false;
