@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <error.h>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "lib/closeout.h"
@@ -47,7 +49,6 @@ struct static_record {
 struct sort_item {
   uint64_t prefix[2];
   uint32_t index;  // into the messages
-  uint32_t hash;
 };
 
 // Eight bytes of KEY from FROM on as a number that orders as the bytes do.
@@ -267,6 +268,31 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 // or return false to stop.
 static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
                     const std::function<bool(image_writer &)> &start) {
+  // The file's hash of every key, a byte loop that the format fixes: on a
+  // second thread while the keys are sorted, when there are enough of them
+  // to pay for one.  The keys are read in the catalog's order, which is
+  // the order of memory.
+  populated_vector<uint32_t> hashes(msgs.size());
+  auto hash_all = [&] {
+    moro::mo_hash_strings(
+        msgs.size(), [&](size_t i) { return msgs[i].key; }, [&](size_t i) { return &hashes[i]; });
+  };
+  struct joined_thread {
+    std::thread t;
+    ~joined_thread() {
+      if (t.joinable()) t.join();
+    }
+  } hasher;
+  constexpr size_t threaded_hash_minimum = 16384;
+  if (msgs.size() >= threaded_hash_minimum) {
+    try {
+      hasher.t = std::thread(hash_all);
+    } catch (const std::system_error &) {
+      // No thread to be had: the hashes are computed here, below.
+    }
+  }
+  if (!hasher.t.joinable()) hash_all();
+
   populated_vector<sort_item> items;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
@@ -286,7 +312,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      items.push_back({{key_prefix(key, 0), key_prefix(key, 8)}, uint32_t(i), 0});
+      items.push_back({{key_prefix(key, 0), key_prefix(key, 8)}, uint32_t(i)});
       continue;
     }
     sysdep_record r;
@@ -301,12 +327,8 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
     sysdeps.push_back(std::move(r));
   }
 
-  // In the catalog's order, the keys are read from memory in order.
-  moro::mo_hash_strings(
-      items.size(), [&](size_t i) { return msgs[items[i].index].key; },
-      [&](size_t i) { return &items[i].hash; });
-
   sort_keys(items.data(), items.size(), msgs);
+  if (hasher.t.joinable()) hasher.t.join();
   // The records in the file's order, fetched a few messages ahead.
   populated_vector<static_record> statics(items.size());
   constexpr size_t gather_ahead = 8;
@@ -318,9 +340,10 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
                                m.has_plural ? m.msgid_plural.size() + 1 : 0,
                                m.msgstr.data(),
                                m.msgstr.size(),
-                               items[j].hash};
+                               hashes[items[j].index]};
   }
   populated_vector<sort_item>().swap(items);
+  populated_vector<uint32_t>().swap(hashes);
 
   uint64_t n = statics.size();
   uint64_t m = sysdeps.size();
