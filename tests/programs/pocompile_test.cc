@@ -315,6 +315,29 @@ TEST(PocompileIntake, Domains) {
   EXPECT_TRUE(harness::file_exists(dir.file("plain.mo")));
 }
 
+// Diagnostics, the MO file and the statistics on one descriptor come out in
+// the order they were made: none waits in a buffer while another goes out.
+TEST(PocompileOutput, DiagnosticsAndStandardOutputKeepTheirOrder) {
+  harness::temp_dir dir;
+  std::string in = dir.write("in.po", std::string(header_po) +
+                                          "\n#, c-format\nmsgid \"%d files\"\nmsgstr \"Dateien\"\n"
+                                          "\nmsgid \"b\"\nmsgstr \"c\"\n");
+  harness::run_result r = harness::run_path(
+      "/bin/sh",
+      {"-c", "\"$0\" -c --statistics -o - \"$1\" 2>&1", harness::program_path("pocompile"), in});
+  EXPECT_EQ(r.status, 1);
+  size_t fault = r.out.find("in.po:5: a format specification for argument 1");
+  size_t summary = r.out.find("found 7 fatal errors\n");
+  size_t magic = r.out.find("\xde\x12\x04\x95");
+  size_t stats = r.out.find("2 translated messages.\n");
+  ASSERT_NE(fault, std::string::npos) << r.out;
+  ASSERT_NE(summary, std::string::npos) << r.out;
+  ASSERT_NE(magic, std::string::npos) << r.out;
+  EXPECT_LT(fault, summary);
+  EXPECT_LT(summary, magic);
+  EXPECT_EQ(stats, r.out.size() - strlen("2 translated messages.\n"));
+}
+
 TEST(PocompileOutput, NeverHalfWritten) {
   harness::temp_dir dir;
   run_options o;
