@@ -79,8 +79,7 @@ bool same_prefix(const sort_item &a, const sort_item &b) {
 // the order of strcmp), identical keys in the catalog's order.  Runs that
 // share the sixteen bytes compared so far are sorted again by the next
 // sixteen: every key of such a run is read once per round instead of once
-// per comparison.  The runs go on an explicit stack: a long run of keys
-// that share kilobytes of text must not nest the calls.
+// per comparison.
 void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) {
   // First into buckets by the keys' first two bytes, then each bucket by
   // comparisons: fewer of them, each on a bucket that fits in the cache.
@@ -99,40 +98,57 @@ void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) 
   } else {
     std::sort(items, items + n, prefix_less);
   }
+  // Round by round, sixteen bytes further each time: the items of all the
+  // runs of a round are read in one walk, so that the fetches of their
+  // messages and keys run ahead across runs (most runs hold a few keys).
+  // No round nests in another: a long run of keys that share kilobytes of
+  // text takes rounds, not frames.
   struct run {
-    size_t begin, end, depth;
+    size_t begin, end;
   };
-  std::vector<run> stack;
-  auto push_ties = [&](size_t begin, size_t end, size_t depth) {
+  std::vector<run> runs, next_runs;
+  auto add_ties = [&](size_t begin, size_t end, std::vector<run> *to) {
     for (size_t i = begin; i < end;) {
       size_t j = i + 1;
       while (j < end && same_prefix(items[i], items[j])) j++;
-      if (j - i > 1) stack.push_back(run{i, j, depth});
+      if (j - i > 1) to->push_back(run{i, j});
       i = j;
     }
   };
-  push_ties(0, n, 16);
-  while (!stack.empty()) {
-    run r = stack.back();
-    stack.pop_back();
-    bool more = false;  // a key goes on past the bytes compared so far
-    constexpr size_t ahead = 8;
-    for (size_t i = r.begin; i < r.end; i++) {
-      if (i + ahead < r.end) __builtin_prefetch(msgs[items[i + ahead].index].key.data() + r.depth);
-      std::string_view key = msgs[items[i].index].key;
-      if (key.size() > r.depth) more = true;
-      items[i].prefix[0] = key_prefix(key, r.depth);
-      items[i].prefix[1] = key_prefix(key, r.depth + 8);
+  add_ties(0, n, &runs);
+  std::vector<uint32_t> at;  // the items of the round's runs
+  for (size_t depth = 16; !runs.empty(); depth += 16) {
+    at.clear();
+    for (const run &r : runs)
+      for (size_t i = r.begin; i < r.end; i++) at.push_back(uint32_t(i));
+    // The message record first, its key's bytes once the record is in.
+    constexpr size_t record_ahead = 16, key_ahead = 8;
+    for (size_t k = 0; k < at.size(); k++) {
+      if (k + record_ahead < at.size())
+        __builtin_prefetch(&msgs[items[at[k + record_ahead]].index]);
+      if (k + key_ahead < at.size())
+        __builtin_prefetch(msgs[items[at[k + key_ahead]].index].key.data() + depth);
+      sort_item &it = items[at[k]];
+      std::string_view key = msgs[it.index].key;
+      it.prefix[0] = key_prefix(key, depth);
+      it.prefix[1] = key_prefix(key, depth + 8);
     }
-    if (!more) {
-      // Identical keys (a context holding EOT can join into the key of
-      // another message): the catalog's order.
-      std::sort(items + r.begin, items + r.end,
-                [](const sort_item &a, const sort_item &b) { return a.index < b.index; });
-      continue;
+    next_runs.clear();
+    for (const run &r : runs) {
+      bool more = false;  // a key goes on past the bytes compared so far
+      for (size_t i = r.begin; i < r.end && !more; i++)
+        more = msgs[items[i].index].key.size() > depth;
+      if (!more) {
+        // Identical keys (a context holding EOT can join into the key of
+        // another message): the catalog's order.
+        std::sort(items + r.begin, items + r.end,
+                  [](const sort_item &x, const sort_item &y) { return x.index < y.index; });
+        continue;
+      }
+      std::sort(items + r.begin, items + r.end, prefix_less);
+      add_ties(r.begin, r.end, &next_runs);
     }
-    std::sort(items + r.begin, items + r.end, prefix_less);
-    push_ties(r.begin, r.end, r.depth + 16);
+    runs.swap(next_runs);
   }
 }
 
@@ -411,7 +427,11 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   // The hash table.
   if (hash_size > 0) {
     populated_vector<uint32_t> slots(hash_size, 0);
+    // The first slot of each key is a miss into a table larger than the
+    // cache at a million messages: fetched a few keys ahead.
+    constexpr uint64_t slot_ahead = 16;
     for (uint64_t j = 0; j < n; j++) {
+      if (j + slot_ahead < n) __builtin_prefetch(&slots[statics[j + slot_ahead].hash % hash_size]);
       uint32_t h = statics[j].hash;
       uint64_t idx = h % hash_size;
       if (slots[idx] != 0) {
@@ -467,16 +487,22 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   // The string area.
   // The strings are read in the sorted order, all over memory: they are
   // fetched a few records ahead.
-  constexpr uint64_t ahead = 8;
+  // Far enough ahead for a fetch from memory to land, and the last line of
+  // a string as well as its first (most strings cross a line).
+  constexpr uint64_t ahead = 16;
+  auto fetch = [](const char *p, size_t len) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + len);
+  };
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
-    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].key.data());
+    if (j + ahead < n) fetch(statics[j + ahead].key.data(), statics[j + ahead].key.size());
     w.pad_to(orig_pos[j]);
     w.bytes(r.key.data(), r.key.size() + 1);
     if (r.plural != nullptr) w.bytes(r.plural, r.plural_len);
   }
   for (uint64_t j = 0; j < n; j++) {
-    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].msgstr);
+    if (j + ahead < n) fetch(statics[j + ahead].msgstr, statics[j + ahead].msgstr_len - 1);
     w.pad_to(trans_pos[j]);
     w.bytes(statics[j].msgstr, statics[j].msgstr_len);
   }
