@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <unistd.h>
 #include <error.h>
 #include <string_view>
@@ -196,9 +197,14 @@ struct image_writer {
   int fd = -1;
   int write_errno = 0;  // of the first write that failed
   static constexpr size_t chunk = size_t(1) << 20;
-  void flush() {
-    const char *p = out.data();
-    size_t left = out.size();
+  // A full chunk is written on a thread of its own while the next one is
+  // filled: the kernel's copying into the file's pages then overlaps the
+  // layout instead of following it.
+  std::string flying;
+  std::future<void> in_flight;
+  void write_all(const std::string &buf) {
+    const char *p = buf.data();
+    size_t left = buf.size();
     while (left > 0 && write_errno == 0) {
       ssize_t n = write(fd, p, left);
       if (n < 0) {
@@ -208,13 +214,32 @@ struct image_writer {
       p += n;
       left -= size_t(n);
     }
+  }
+  void wait() {
+    if (in_flight.valid()) in_flight.get();
+  }
+  // Writes what is left, once the chunk under way is written.
+  void flush() {
+    wait();
+    write_all(out);
     out.clear();
+  }
+  void flush_behind() {
+    wait();
+    flying.swap(out);
+    out.clear();
+    out.reserve(chunk + 4096);
+    try {
+      in_flight = std::async(std::launch::async, [this] { write_all(flying); });
+    } catch (const std::system_error &) {
+      write_all(flying);  // no thread to be had
+    }
   }
   void stream_to(int descriptor) {
     fd = descriptor;
-    out.reserve(chunk + 4096);
-    flush();
+    flush_behind();
   }
+  ~image_writer() { wait(); }
   void word(uint64_t v) {
     uint32_t w = checked_word(v);
     if (byteswap) w = (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
@@ -229,7 +254,7 @@ struct image_writer {
   void bytes(const char *p, size_t n) {
     out.append(p, n);
     pos += n;
-    if (fd >= 0 && out.size() >= chunk) flush();
+    if (fd >= 0 && out.size() >= chunk) flush_behind();
   }
 };
 

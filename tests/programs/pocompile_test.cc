@@ -338,6 +338,32 @@ TEST(PocompileOutput, DiagnosticsAndStandardOutputKeepTheirOrder) {
   EXPECT_EQ(stats, r.out.size() - strlen("2 translated messages.\n"));
 }
 
+// A write that fails while the image streams out in chunks ends the run
+// with the error, and leaves neither the file nor its temporary beside it.
+TEST(PocompileOutput, FailedWriteOfALargeImageLeavesNothing) {
+  harness::temp_dir dir;
+  std::string po(header_po);
+  const std::string text(200, 'x');
+  for (int i = 0; i < 20000; i++)
+    po += "\nmsgid \"m" + std::to_string(i) + "\"\nmsgstr \"" + text + "\"\n";
+  std::string in = dir.write("in.po", po);
+  // A limit of at most 1 MB for an image of some 4.5 MB.
+  harness::run_result r = harness::run_path(
+      "/bin/sh", {"-c", "ulimit -f 1024; trap '' XFSZ; exec \"$0\" -o \"$1\" \"$2\"",
+                  harness::program_path("pocompile"), dir.file("out.mo"), in});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("error while writing \"" + dir.file("out.mo") + "\" file: File too large"),
+            std::string::npos)
+      << r.err;
+  DIR *d = opendir(dir.file("").c_str());
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> left;
+  while (dirent *e = readdir(d))
+    if (e->d_name[0] != '.' || strncmp(e->d_name, ".out", 4) == 0) left.push_back(e->d_name);
+  closedir(d);
+  EXPECT_EQ(left, std::vector<std::string>{"in.po"});
+}
+
 TEST(PocompileOutput, NeverHalfWritten) {
   harness::temp_dir dir;
   run_options o;
