@@ -43,12 +43,15 @@ struct static_record {
   uint32_t hash;
 };
 
-// What the sort moves: 16 bytes of the key as two numbers that order as the
-// bytes do, and the message.  Most keys are told apart by their first
-// sixteen bytes without touching the strings, which are all over memory;
-// keys that share them are told apart by the next sixteen, and so on.
+// What the sort moves: 24 bytes of the key as three numbers that order as
+// the bytes do, and the message.  Most keys are told apart by their first
+// 24 bytes without touching the strings, which are all over memory (16
+// were not enough for messages that start alike, "Could not open ...");
+// keys that share them are told apart by the next 24, and so on.
+constexpr size_t prefix_words = 3;
+constexpr size_t prefix_bytes = 8 * prefix_words;
 struct sort_item {
-  uint64_t prefix[2];
+  uint64_t prefix[prefix_words];
   uint32_t index;  // into the messages
 };
 
@@ -70,17 +73,20 @@ uint64_t key_prefix(std::string_view key, size_t from) {
 // A lambda, not a function: the sort inlines it.
 constexpr auto prefix_less = [](const sort_item &a, const sort_item &b) {
   if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-  return a.prefix[1] < b.prefix[1];
+  if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
+  return a.prefix[2] < b.prefix[2];
 };
 bool same_prefix(const sort_item &a, const sort_item &b) {
-  return a.prefix[0] == b.prefix[0] && a.prefix[1] == b.prefix[1];
+  return a.prefix[0] == b.prefix[0] && a.prefix[1] == b.prefix[1] && a.prefix[2] == b.prefix[2];
+}
+void fill_prefix(sort_item *it, std::string_view key, size_t from) {
+  for (size_t w = 0; w < prefix_words; w++) it->prefix[w] = key_prefix(key, from + 8 * w);
 }
 
 // Sorts ITEMS by their keys as byte strings (keys hold no NUL, so that is
 // the order of strcmp), identical keys in the catalog's order.  Runs that
-// share the sixteen bytes compared so far are sorted again by the next
-// sixteen: every key of such a run is read once per round instead of once
-// per comparison.
+// share the bytes compared so far are sorted again by the next 24: every
+// key of such a run is read once per round instead of once per comparison.
 void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) {
   // First into buckets by the keys' first two bytes, then each bucket by
   // comparisons: fewer of them, each on a bucket that fits in the cache.
@@ -99,7 +105,7 @@ void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) 
   } else {
     std::sort(items, items + n, prefix_less);
   }
-  // Round by round, sixteen bytes further each time: the items of all the
+  // Round by round, 24 bytes further each time: the items of all the
   // runs of a round are read in one walk, so that the fetches of their
   // messages and keys run ahead across runs (most runs hold a few keys).
   // No round nests in another: a long run of keys that share kilobytes of
@@ -118,7 +124,7 @@ void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) 
   };
   add_ties(0, n, &runs);
   std::vector<uint32_t> at;  // the items of the round's runs
-  for (size_t depth = 16; !runs.empty(); depth += 16) {
+  for (size_t depth = prefix_bytes; !runs.empty(); depth += prefix_bytes) {
     at.clear();
     for (const run &r : runs)
       for (size_t i = r.begin; i < r.end; i++) at.push_back(uint32_t(i));
@@ -131,8 +137,7 @@ void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) 
         __builtin_prefetch(msgs[items[at[k + key_ahead]].index].key.data() + depth);
       sort_item &it = items[at[k]];
       std::string_view key = msgs[it.index].key;
-      it.prefix[0] = key_prefix(key, depth);
-      it.prefix[1] = key_prefix(key, depth + 8);
+      fill_prefix(&it, key, depth);
     }
     next_runs.clear();
     for (const run &r : runs) {
@@ -353,7 +358,10 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      items.push_back({{key_prefix(key, 0), key_prefix(key, 8)}, uint32_t(i)});
+      sort_item it;
+      it.index = uint32_t(i);
+      fill_prefix(&it, key, 0);
+      items.push_back(it);
       continue;
     }
     sysdep_record r;
