@@ -87,6 +87,7 @@ void fill_prefix(sort_item *it, std::string_view key, size_t from) {
 // the order of strcmp), identical keys in the catalog's order.  Runs that
 // share the bytes compared so far are sorted again by the next 24: every
 // key of such a run is read once per round instead of once per comparison.
+constexpr size_t threaded_sort_minimum = 16384;
 void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) {
   // First into buckets by the keys' first two bytes, then each bucket by
   // comparisons: fewer of them, each on a bucket that fits in the cache.
@@ -99,9 +100,27 @@ void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) 
     std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
     for (size_t i = 0; i < n; i++) spread[next[items[i].prefix[0] >> 48]++] = items[i];
     std::copy(spread.begin(), spread.end(), items);
-    for (size_t b = 0; b < buckets; b++)
-      if (starts[b + 1] - starts[b] > 1)
-        std::sort(items + starts[b], items + starts[b + 1], prefix_less);
+    // The buckets are independent: with enough keys, a second thread sorts
+    // the buckets of the first half of the items.
+    auto sort_buckets = [&](size_t from, size_t to) {
+      for (size_t b = from; b < to; b++)
+        if (starts[b + 1] - starts[b] > 1)
+          std::sort(items + starts[b], items + starts[b + 1], prefix_less);
+    };
+    size_t middle =
+        size_t(std::lower_bound(starts.begin(), starts.end(), uint32_t(n / 2)) - starts.begin());
+    if (middle > buckets) middle = buckets;
+    std::thread helper;
+    if (n >= threaded_sort_minimum) {
+      try {
+        helper = std::thread(sort_buckets, size_t(0), middle);
+      } catch (const std::system_error &) {
+        // No thread to be had: both halves are sorted here.
+      }
+    }
+    if (!helper.joinable()) sort_buckets(0, middle);
+    sort_buckets(middle, buckets);
+    if (helper.joinable()) helper.join();
   } else {
     std::sort(items, items + n, prefix_less);
   }

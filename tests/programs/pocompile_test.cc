@@ -148,11 +148,11 @@ TEST(PocompileMo, ContextKeysArePartOfTheSortAndTheHash) {
   EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
 }
 
-// Keys that share their first 16, 32 or more bytes, keys that are the
+// Keys that share their first 16, 24, 32 or more bytes, keys that are the
 // start of others, bytes above ASCII and keys that join into the same bytes
 // (a context holding EOT), in a catalog large enough to be sorted in
-// buckets: the originals must come out in strcmp order, each with its own
-// translation, and identical keys in the catalog's order.
+// buckets and on two threads: the originals must come out in strcmp order,
+// each with its own translation, and identical keys in the catalog's order.
 TEST(PocompileMo, KeysSortedByteWiseAtScale) {
   std::vector<std::pair<std::string, std::string>> entries;  // PO msgctxt line + msgid, key
   auto add = [&](const std::string &ctxt, const std::string &id) {
@@ -163,12 +163,13 @@ TEST(PocompileMo, KeysSortedByteWiseAtScale) {
   };
   const std::string stems[] = {"",
                                "Same sixteen byt",
+                               "Same twenty-four bytes!!",
                                std::string(40, 'A'),
                                "Prefix shared by a great many keys, and longer than 32 bytes",
                                "\xc3\xa4\xc3\xb6 umlauts first",
                                "z"};
-  for (int i = 0; i < 1100; i++)
-    for (const std::string &stem : stems) add("", stem + std::to_string(i * 7 % 1100));
+  for (int i = 0; i < 2801; i++)
+    for (const std::string &stem : stems) add("", stem + std::to_string(i * 7 % 2801));
   add("", std::string(40, 'A'));
   add("", std::string(39, 'A'));
   add("ctx", "Same sixteen byt");
