@@ -269,6 +269,13 @@ struct image_writer {
     if (byteswap) w = (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
     bytes(reinterpret_cast<const char *>(&w), 4);
   }
+  // A table of words at once, in the file's byte order (the table is
+  // swapped in place when the order is the other one).
+  void words(uint32_t *v, size_t count) {
+    if (byteswap)
+      for (size_t i = 0; i < count; i++) v[i] = __builtin_bswap32(v[i]);
+    bytes(reinterpret_cast<const char *>(v), 4 * count);
+  }
   void pad_to(uint64_t target) {
     if (pos < target) {
       out.append(size_t(target - pos), '\0');
@@ -458,22 +465,28 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   // The string tables.
   uint64_t pos = end_of_tables;
   populated_vector<uint64_t> orig_pos(n), trans_pos(n);
-  for (uint64_t j = 0; j < n; j++) {
-    const static_record &r = statics[j];
-    uint64_t plural_len = r.plural_len;
-    pos = align_up(pos);
-    orig_pos[j] = pos;
-    w.word(r.key.size() + plural_len);
-    w.word(pos);
-    pos += r.key.size() + 1 + plural_len;
-  }
-  for (uint64_t j = 0; j < n; j++) {
-    const static_record &r = statics[j];
-    pos = align_up(pos);
-    trans_pos[j] = pos;
-    w.word(r.msgstr_len - 1);
-    w.word(pos);
-    pos += r.msgstr_len;
+  {
+    // Laid out in a table of words, written whole.
+    populated_vector<uint32_t> table(2 * n);
+    for (uint64_t j = 0; j < n; j++) {
+      const static_record &r = statics[j];
+      uint64_t plural_len = r.plural_len;
+      pos = align_up(pos);
+      orig_pos[j] = pos;
+      table[2 * j] = checked_word(r.key.size() + plural_len);
+      table[2 * j + 1] = checked_word(pos);
+      pos += r.key.size() + 1 + plural_len;
+    }
+    w.words(table.data(), table.size());
+    for (uint64_t j = 0; j < n; j++) {
+      const static_record &r = statics[j];
+      pos = align_up(pos);
+      trans_pos[j] = pos;
+      table[2 * j] = checked_word(r.msgstr_len - 1);
+      table[2 * j + 1] = checked_word(pos);
+      pos += r.msgstr_len;
+    }
+    w.words(table.data(), table.size());
   }
 
   // The hash table.
@@ -493,7 +506,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
       slots[idx] = uint32_t(j + 1);
     }
-    for (uint32_t s : slots) w.word(s);
+    w.words(slots.data(), slots.size());
   }
 
   // The system-dependent part.
