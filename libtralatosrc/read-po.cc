@@ -554,7 +554,15 @@ void lexer::read_word(token *t) {
     return t;
   }();
   auto word_byte = [](unsigned char c) { return c < 0x80 ? ascii_word[c] : isalnum(c) != 0; };
-  while (pos < len && word_byte((unsigned char)data[pos])) pos++;
+  // The two keywords of nearly every entry are told at once; any other
+  // word is walked.
+  const char *p = data.data() + pos;
+  if (pos + 7 <= len && memcmp(p, "msgid", 5) == 0 && !word_byte((unsigned char)p[5]))
+    pos += 5;
+  else if (pos + 7 <= len && memcmp(p, "msgstr", 6) == 0 && !word_byte((unsigned char)p[6]))
+    pos += 6;
+  else
+    while (pos < len && word_byte((unsigned char)data[pos])) pos++;
   std::string_view word(data.data() + start, pos - start);
   if (word == "domain" && !in_prev)
     t->kind = T_DOMAIN;

@@ -139,6 +139,9 @@ TEST(PoReader, MalformedInputIsDiagnosed) {
       {"msgid \"a\"\n\nmsgid \"b\"\nmsgstr \"\"\n", "t.po:1: missing 'msgstr' section"},
       {"msgid \"a\"\nmsgstr \"\"\n@\n", "t.po:3: syntax error"},
       {"msgid \"a\"\nmsgstr \"\"\nmsgfoo \"x\"\n", "t.po:3: keyword \"msgfoo\" unknown"},
+      // Keywords that go on as words are other words.
+      {"msgidx \"a\"\nmsgstr \"\"\n", "t.po:1: keyword \"msgidx\" unknown"},
+      {"msgid \"a\"\nmsgstr_ \"\"\n", "t.po:2: keyword \"msgstr_\" unknown"},
       {std::string("msgid \"a\0b\"\nmsgstr \"\"\n", 22), "t.po:1: invalid NUL byte"},
       {"msgid \"a\\0\"\nmsgstr \"\"\n", "t.po:1: invalid NUL byte"},
       {"msgid \"a\\q\"\nmsgstr \"\"\n", "t.po:1: invalid control sequence"},
