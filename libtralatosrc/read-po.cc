@@ -679,7 +679,8 @@ void lexer::next(token &t) {
       read_string(&t);
       return;
     }
-    if (isalpha(c) || c == '_') {
+    // ASCII letters are letters in every locale: only other bytes ask it.
+    if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || (c >= 0x80 && isalpha(c))) {
       read_word(&t);
       return;
     }
