@@ -57,6 +57,10 @@ struct catalog_reader {
   // of the entry is read.  The entry may still turn out to be bad.
   virtual void message_key_read(const std::string *msgctxt, const std::string &msgid,
                                 bool obsolete) {}
+  // A reader whose comment, comment_dot and comment_filepos drop what they
+  // get sets only_special_comments: the PO parser then checks the other
+  // comment lines for bad bytes without handing them on.
+  bool only_special_comments = false;
   virtual void comment(const char *s) {}
   virtual void comment_dot(const char *s) {}
   virtual void comment_filepos(const char *file_name, size_t line_number) {}

@@ -83,6 +83,11 @@ struct token {
   size_t line = 0;
   bool obsolete = false;
   unsigned long index = 0;
+  // A comment that the reader does not take is checked in place, not
+  // copied: TEXT stays empty, and the line's text is the input's bytes.
+  bool dropped = false;
+  std::string_view raw;  // a comment's text in the input, when it holds no NUL
+  std::string_view comment_text() const { return raw.data() != nullptr ? raw : text; }
 };
 
 const char *keyword_name(tok_kind k) {
@@ -189,9 +194,10 @@ struct lexer {
   size_t line = 1;
   interned_name file_name;
   bool pass_obsolete = false;
-  bool reuse_buffers = false;  // string tokens keep their buffers
-  bool in_obsolete = false;    // the rest of this line belongs to a "#~" entry
-  bool in_prev = false;        // the rest of this line holds previous strings
+  bool reuse_buffers = false;          // string tokens keep their buffers
+  bool only_special_comments = false;  // the reader takes only "#," "#=" "#!" lines
+  bool in_obsolete = false;            // the rest of this line belongs to a "#~" entry
+  bool in_prev = false;                // the rest of this line holds previous strings
   // The declared charset.
   const char *charset = nullptr;
   bool check_utf8 = false;
@@ -284,6 +290,48 @@ struct lexer {
   void end_line() {
     in_obsolete = false;
     in_prev = false;
+  }
+
+  static bool special_comment(std::string_view text) {
+    return !text.empty() && (text[0] == ',' || text[0] == '=' || text[0] == '!');
+  }
+
+  // The end of the comment line from FROM on, in one walk that also tells
+  // whether it holds a NUL or a byte above ASCII (most lines hold neither,
+  // and need no other look at their bytes).
+  size_t comment_end(size_t from, bool *nul, bool *high) const {
+    size_t p = from;
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    unsigned hi_seen = 0;
+    while (p + 16 <= len) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data.data() + p));
+      unsigned nl = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
+      unsigned z = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+      unsigned hi = unsigned(_mm_movemask_epi8(v));
+      if ((nl | z) != 0) {
+        unsigned k = unsigned(__builtin_ctz(nl | z));
+        hi_seen |= hi & ((1u << k) - 1);
+        p += k;
+        break;
+      }
+      hi_seen |= hi;
+      p += 16;
+    }
+    if (hi_seen != 0) *high = true;
+#endif
+    for (; p < len; p++) {
+      unsigned char b = data[p];
+      if (b == '\n') return p;
+      if (b == '\0') {
+        *nul = true;
+        size_t e = line_end(p);
+        if (!*high && !all_ascii(data.data() + p, e - p)) *high = true;
+        return e;
+      }
+      if (b >= 0x80) *high = true;
+    }
+    return len;
   }
 
   size_t line_end(size_t from) const {
@@ -506,7 +554,15 @@ void lexer::read_word(token *t) {
     return t;
   }();
   auto word_byte = [](unsigned char c) { return c < 0x80 ? ascii_word[c] : isalnum(c) != 0; };
-  while (pos < len && word_byte((unsigned char)data[pos])) pos++;
+  // The two keywords of nearly every entry are told at once; any other
+  // word is walked.
+  const char *p = data.data() + pos;
+  if (pos + 7 <= len && memcmp(p, "msgid", 5) == 0 && !word_byte((unsigned char)p[5]))
+    pos += 5;
+  else if (pos + 7 <= len && memcmp(p, "msgstr", 6) == 0 && !word_byte((unsigned char)p[6]))
+    pos += 6;
+  else
+    while (pos < len && word_byte((unsigned char)data[pos])) pos++;
   std::string_view word(data.data() + start, pos - start);
   if (word == "domain" && !in_prev)
     t->kind = T_DOMAIN;
@@ -553,6 +609,8 @@ void lexer::next(token &t) {
   t.kind = T_EOF;
   t.text.clear();
   t.index = 0;
+  t.dropped = false;
+  t.raw = std::string_view();
   for (;;) {
     t.line = line;
     t.obsolete = in_obsolete;
@@ -591,16 +649,25 @@ void lexer::next(token &t) {
         pos += 2;
         continue;
       }
-      size_t e = line_end(pos);
+      bool nul = false, high = false;
+      size_t e = comment_end(pos + 1, &nul, &high);
       size_t te = e;
       while (te > pos + 1 && data[te - 1] == '\r') te--;
       t.kind = T_COMMENT;
-      t.text.assign(data, pos + 1, te - pos - 1);
-      if (memchr(t.text.data(), '\0', t.text.size()) != nullptr) {
+      if (nul) {
+        t.text.assign(data, pos + 1, te - pos - 1);
         error_here(_("invalid NUL byte"));
         t.text.erase(std::remove(t.text.begin(), t.text.end(), '\0'), t.text.end());
+        if (!valid_text(t.text.data(), t.text.size())) error_here(_("invalid multibyte sequence"));
+        t.dropped = only_special_comments && !special_comment(t.text);
+      } else {
+        t.raw = std::string_view(data.data() + pos + 1, te - pos - 1);
+        // ASCII is valid text in every charset a catalog may declare.
+        if (high && !valid_text(t.raw.data(), t.raw.size()))
+          error_here(_("invalid multibyte sequence"));
+        t.dropped = only_special_comments && !special_comment(t.raw);
+        if (!t.dropped) t.text.assign(t.raw);
       }
-      if (!valid_text(t.text.data(), t.text.size())) error_here(_("invalid multibyte sequence"));
       pos = e;
       return;
     }
@@ -612,7 +679,8 @@ void lexer::next(token &t) {
       read_string(&t);
       return;
     }
-    if (isalpha(c) || c == '_') {
+    // ASCII letters are letters in every locale: only other bytes ask it.
+    if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || (c >= 0x80 && isalpha(c))) {
       read_word(&t);
       return;
     }
@@ -713,6 +781,7 @@ struct parser {
     // Field by field: the name's buffer is reused, not allocated per line.
     gram_pos.file_name = lex.file_name;
     gram_pos.line_number = t.line;
+    if (t.dropped) return;
     const char *s = t.text.c_str();
     switch (s[0]) {
       case '.':
@@ -810,7 +879,8 @@ struct parser {
     // the comment after it, read ahead.
     if (!lex.valid_text(msgstr.data(), msgstr.size()))
       error_at(line, _("invalid multibyte sequence"));
-    if (cur.kind == T_COMMENT && !lex.valid_text(cur.text.data(), cur.text.size()))
+    if (cur.kind == T_COMMENT &&
+        !lex.valid_text(cur.comment_text().data(), cur.comment_text().size()))
       error_at(cur.line, _("invalid multibyte sequence"));
   }
 
@@ -1091,6 +1161,7 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
   p.msgstr_pos.file_name = real_filename;
   p.msgid_pos.file_name = real_filename;
   p.lex.reuse_buffers = reader->strings_by_reference;
+  p.lex.only_special_comments = reader->only_special_comments;
   p.lex.pass_obsolete = po_lex_pass_obsolete_entries_value;
   if (!map_input(&p.lex, fp)) {
     struct stat st;

@@ -520,6 +520,7 @@ static void read_catalog_file_pocompile(const char *file_name, catalog_input_for
   reader->handle_comments = false;
   // No output format holds references.
   reader->handle_filepos_comments = false;
+  reader->only_special_comments = true;
   reader->allow_domain_directives = true;
   reader->allow_duplicates = false;
   reader->allow_duplicates_if_same_msgstr = false;
@@ -578,6 +579,12 @@ static message_list *read_desktop_language(const char *file_name) {
 }
 
 int main(int argc, char **argv) {
+  // A diagnostic goes out whole, in one write instead of one per piece: the
+  // checks of a large catalog may print hundreds of thousands.  Every one
+  // ends its line, so nothing waits in the buffer when another writer (a
+  // signal handler, a child, standard output) comes next.
+  static char stderr_buffer[8192];
+  setvbuf(stderr, stderr_buffer, _IOLBF, sizeof stderr_buffer);
   program_start(argv, PACKAGE, PROGSTART_PROGNAME_HOOK | PROGSTART_PARSNIK);
   error_one_per_line = 1;
   exit_status = EXIT_SUCCESS;

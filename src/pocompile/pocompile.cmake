@@ -6,4 +6,4 @@ tralato_program(pocompile
           ${CMAKE_CURRENT_LIST_DIR}/hash-string.cc ${CMAKE_CURRENT_LIST_DIR}/write-java.cc
           ${CMAKE_CURRENT_LIST_DIR}/plural-exp-print.cc
           ${CMAKE_CURRENT_LIST_DIR}/write-csharp.cc ${CMAKE_CURRENT_LIST_DIR}/write-resources.cc
-  LIBS tralato_common OpenMP::OpenMP_CXX)
+  LIBS tralato_common)

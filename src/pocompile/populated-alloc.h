@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -34,6 +36,19 @@ struct populated_allocator {
       std::allocator<T>().deallocate(p, n);
     else
       munmap(p, bytes);
+  }
+  // Elements made without a value are left as they come: every table of
+  // the compiler is filled before it is read, and its pages come zeroed
+  // from the kernel, so zeroing them again is a pass over memory for
+  // nothing.  An explicit value (a table that must start empty) is still
+  // written.
+  template <typename U>
+  void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
   }
   template <typename U>
   bool operator==(const populated_allocator<U> &) const {

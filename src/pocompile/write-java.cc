@@ -10,6 +10,11 @@
 #include <cstring>
 #include <error.h>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
 
 #include "lib/javacomp.h"
 #include "lib/replace-file.h"
@@ -20,6 +25,17 @@
 #include "libtralatosrc/plural-exp.h"
 #include "libtralatosrc/po-charset.h"
 #include "src/pocompile/plural-exp-print.h"
+
+// The processors this process may run on (its affinity mask), at least one.
+static int64_t processors_available() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? int64_t(n) : 1;
+}
 
 static bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -176,29 +192,50 @@ uint32_t compute_hashsize(const message_list *mlp, bool *collisionp) {
   const int64_t last = std::min<int64_t>(3 * static_cast<int64_t>(n), UINT32_MAX - 1);
   const int64_t count = last - first + 1;
   const int64_t centre = std::min<int64_t>(last, first + (static_cast<int64_t>(n) * 7) / 5);
-#pragma omp parallel
-  {
+  // Threads of our own, not a parallel runtime: this is the only parallel
+  // loop of the program, and a runtime library costs every run its loading
+  // and start-up, which for the many small catalogs of a build is most of
+  // the work.  The sizes are handed out in blocks from a shared counter.
+  auto try_sizes = [&](std::atomic<int64_t> *next) {
     std::vector<uint64_t> taken;
-#pragma omp for schedule(dynamic, 16)
-    for (int64_t k = 0; k < count; k++) {
-      // k = 0, 1, 2, ... walk centre, centre + 1, centre - 1, centre + 2, ...
-      // while both sides remain, then the rest of the longer side.
-      const int64_t below = centre - first, above = last - centre;
-      const int64_t paired = 2 * std::min(below, above);
-      int64_t s;
-      if (k <= paired)
-        s = (k % 2 == 1) ? centre + (k + 1) / 2 : centre - k / 2;
-      else if (above > below)
-        s = centre + (k - below);
-      else
-        s = centre - (k - above);
-      const uint32_t size = static_cast<uint32_t>(s);
-      if (rank(size, size) >= best.load(std::memory_order_relaxed)) continue;
-      uint64_t r = size_rank(hashes, size, best, taken);
-      uint64_t cur = best.load(std::memory_order_relaxed);
-      while (r < cur && !best.compare_exchange_weak(cur, r, std::memory_order_relaxed)) {}
+    constexpr int64_t block = 16;
+    for (;;) {
+      int64_t from = next->fetch_add(block, std::memory_order_relaxed);
+      if (from >= count) return;
+      for (int64_t k = from; k < std::min(count, from + block); k++) {
+        // k = 0, 1, 2, ... walk centre, centre + 1, centre - 1, centre + 2,
+        // ... while both sides remain, then the rest of the longer side.
+        const int64_t below = centre - first, above = last - centre;
+        const int64_t paired = 2 * std::min(below, above);
+        int64_t s;
+        if (k <= paired)
+          s = (k % 2 == 1) ? centre + (k + 1) / 2 : centre - k / 2;
+        else if (above > below)
+          s = centre + (k - below);
+        else
+          s = centre - (k - above);
+        const uint32_t size = static_cast<uint32_t>(s);
+        if (rank(size, size) >= best.load(std::memory_order_relaxed)) continue;
+        uint64_t r = size_rank(hashes, size, best, taken);
+        uint64_t cur = best.load(std::memory_order_relaxed);
+        while (r < cur && !best.compare_exchange_weak(cur, r, std::memory_order_relaxed)) {}
+      }
+    }
+  };
+  std::atomic<int64_t> next(0);
+  // One thread per processor the program may run on, but never more than
+  // there are blocks; the calling thread is one of them.
+  int64_t wanted = std::min<int64_t>(processors_available(), (count + 15) / 16);
+  std::vector<std::thread> helpers;
+  for (int64_t t = 1; t < wanted; t++) {
+    try {
+      helpers.emplace_back(try_sizes, &next);
+    } catch (const std::system_error &) {
+      break;  // fewer threads: the others take their share
     }
   }
+  try_sizes(&next);
+  for (std::thread &t : helpers) t.join();
   uint64_t b = best.load();
   uint32_t best_size = static_cast<uint32_t>(b & 0xffffffffu);
   uint32_t best_total = static_cast<uint32_t>(b >> 32);

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <unistd.h>
 #include <error.h>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "lib/closeout.h"
@@ -27,31 +30,151 @@ bool no_hash_table = false;
 
 namespace {
 
-// A static string: its key (context, EOT, msgid) and the message.  The key
-// is the msgid itself when there is no context (no copy per message); it is
-// always followed by a NUL.
+// A static string in the file's order: its key (context, EOT, msgid) and
+// the message.  The key is the msgid itself when there is no context (no
+// copy per message); it is always followed by a NUL.  The strings are laid
+// out from these records in order, the messages being all over memory.
 struct static_record {
   std::string_view key;  // without the NUL
-  uint64_t prefix[2];    // the key's first 16 bytes, big-endian, zero-padded
-  // The rest of the message, at hand: the sorted records are read in
-  // order, the messages all over memory.
-  const char *plural;   // followed by its NUL; null without a plural
-  uint64_t plural_len;  // with its NUL; 0 without a plural
+  const char *plural;    // followed by its NUL; null without a plural
+  uint64_t plural_len;   // with its NUL; 0 without a plural
   const char *msgstr;
   uint64_t msgstr_len;
   uint32_t hash;
 };
 
-// Eight bytes of KEY from FROM on as a number that orders as the bytes do:
-// most comparisons of the sort are settled by the first sixteen without
-// touching the strings (which are all over memory by then; msgids often
-// share their first word).  A key shorter than that is padded with zeros,
-// which sort before any byte a key may hold.
+// What the sort moves: 24 bytes of the key as three numbers that order as
+// the bytes do, and the message.  Most keys are told apart by their first
+// 24 bytes without touching the strings, which are all over memory (16
+// were not enough for messages that start alike, "Could not open ...");
+// keys that share them are told apart by the next 24, and so on.
+constexpr size_t prefix_words = 3;
+constexpr size_t prefix_bytes = 8 * prefix_words;
+struct sort_item {
+  uint64_t prefix[prefix_words];
+  uint32_t index;  // into the messages
+};
+
+// Eight bytes of KEY from FROM on as a number that orders as the bytes do.
+// A key shorter than that is padded with zeros, which sort before any byte
+// a key may hold.
 uint64_t key_prefix(std::string_view key, size_t from) {
+  if (from + 8 <= key.size()) {
+    uint64_t w;
+    memcpy(&w, key.data() + from, 8);
+    return __builtin_bswap64(w);
+  }
   uint64_t p = 0;
   for (size_t i = from; i < from + 8; i++)
     p = (p << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
   return p;
+}
+
+// A lambda, not a function: the sort inlines it.
+constexpr auto prefix_less = [](const sort_item &a, const sort_item &b) {
+  if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+  if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
+  return a.prefix[2] < b.prefix[2];
+};
+bool same_prefix(const sort_item &a, const sort_item &b) {
+  return a.prefix[0] == b.prefix[0] && a.prefix[1] == b.prefix[1] && a.prefix[2] == b.prefix[2];
+}
+void fill_prefix(sort_item *it, std::string_view key, size_t from) {
+  for (size_t w = 0; w < prefix_words; w++) it->prefix[w] = key_prefix(key, from + 8 * w);
+}
+
+// Sorts ITEMS by their keys as byte strings (keys hold no NUL, so that is
+// the order of strcmp), identical keys in the catalog's order.  Runs that
+// share the bytes compared so far are sorted again by the next 24: every
+// key of such a run is read once per round instead of once per comparison.
+constexpr size_t threaded_sort_minimum = 16384;
+void sort_keys(sort_item *items, size_t n, const std::vector<mo_message> &msgs) {
+  // First into buckets by the keys' first two bytes, then each bucket by
+  // comparisons: fewer of them, each on a bucket that fits in the cache.
+  constexpr size_t buckets = 65536;
+  if (n >= 4096) {
+    std::vector<uint32_t> starts(buckets + 1, 0);
+    for (size_t i = 0; i < n; i++) starts[(items[i].prefix[0] >> 48) + 1]++;
+    for (size_t b = 0; b < buckets; b++) starts[b + 1] += starts[b];
+    populated_vector<sort_item> spread(n);
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (size_t i = 0; i < n; i++) spread[next[items[i].prefix[0] >> 48]++] = items[i];
+    std::copy(spread.begin(), spread.end(), items);
+    // The buckets are independent: with enough keys, a second thread sorts
+    // the buckets of the first half of the items.
+    auto sort_buckets = [&](size_t from, size_t to) {
+      for (size_t b = from; b < to; b++)
+        if (starts[b + 1] - starts[b] > 1)
+          std::sort(items + starts[b], items + starts[b + 1], prefix_less);
+    };
+    size_t middle =
+        size_t(std::lower_bound(starts.begin(), starts.end(), uint32_t(n / 2)) - starts.begin());
+    if (middle > buckets) middle = buckets;
+    std::thread helper;
+    if (n >= threaded_sort_minimum) {
+      try {
+        helper = std::thread(sort_buckets, size_t(0), middle);
+      } catch (const std::system_error &) {
+        // No thread to be had: both halves are sorted here.
+      }
+    }
+    if (!helper.joinable()) sort_buckets(0, middle);
+    sort_buckets(middle, buckets);
+    if (helper.joinable()) helper.join();
+  } else {
+    std::sort(items, items + n, prefix_less);
+  }
+  // Round by round, 24 bytes further each time: the items of all the
+  // runs of a round are read in one walk, so that the fetches of their
+  // messages and keys run ahead across runs (most runs hold a few keys).
+  // No round nests in another: a long run of keys that share kilobytes of
+  // text takes rounds, not frames.
+  struct run {
+    size_t begin, end;
+  };
+  std::vector<run> runs, next_runs;
+  auto add_ties = [&](size_t begin, size_t end, std::vector<run> *to) {
+    for (size_t i = begin; i < end;) {
+      size_t j = i + 1;
+      while (j < end && same_prefix(items[i], items[j])) j++;
+      if (j - i > 1) to->push_back(run{i, j});
+      i = j;
+    }
+  };
+  add_ties(0, n, &runs);
+  std::vector<uint32_t> at;  // the items of the round's runs
+  for (size_t depth = prefix_bytes; !runs.empty(); depth += prefix_bytes) {
+    at.clear();
+    for (const run &r : runs)
+      for (size_t i = r.begin; i < r.end; i++) at.push_back(uint32_t(i));
+    // The message record first, its key's bytes once the record is in.
+    constexpr size_t record_ahead = 16, key_ahead = 8;
+    for (size_t k = 0; k < at.size(); k++) {
+      if (k + record_ahead < at.size())
+        __builtin_prefetch(&msgs[items[at[k + record_ahead]].index]);
+      if (k + key_ahead < at.size())
+        __builtin_prefetch(msgs[items[at[k + key_ahead]].index].key.data() + depth);
+      sort_item &it = items[at[k]];
+      std::string_view key = msgs[it.index].key;
+      fill_prefix(&it, key, depth);
+    }
+    next_runs.clear();
+    for (const run &r : runs) {
+      bool more = false;  // a key goes on past the bytes compared so far
+      for (size_t i = r.begin; i < r.end && !more; i++)
+        more = msgs[items[i].index].key.size() > depth;
+      if (!more) {
+        // Identical keys (a context holding EOT can join into the key of
+        // another message): the catalog's order.
+        std::sort(items + r.begin, items + r.end,
+                  [](const sort_item &x, const sort_item &y) { return x.index < y.index; });
+        continue;
+      }
+      std::sort(items + r.begin, items + r.end, prefix_less);
+      add_ties(r.begin, r.end, &next_runs);
+    }
+    runs.swap(next_runs);
+  }
 }
 
 struct segment {
@@ -98,9 +221,14 @@ struct image_writer {
   int fd = -1;
   int write_errno = 0;  // of the first write that failed
   static constexpr size_t chunk = size_t(1) << 20;
-  void flush() {
-    const char *p = out.data();
-    size_t left = out.size();
+  // A full chunk is written on a thread of its own while the next one is
+  // filled: the kernel's copying into the file's pages then overlaps the
+  // layout instead of following it.
+  std::string flying;
+  std::future<void> in_flight;
+  void write_all(const std::string &buf) {
+    const char *p = buf.data();
+    size_t left = buf.size();
     while (left > 0 && write_errno == 0) {
       ssize_t n = write(fd, p, left);
       if (n < 0) {
@@ -110,17 +238,43 @@ struct image_writer {
       p += n;
       left -= size_t(n);
     }
+  }
+  void wait() {
+    if (in_flight.valid()) in_flight.get();
+  }
+  // Writes what is left, once the chunk under way is written.
+  void flush() {
+    wait();
+    write_all(out);
     out.clear();
+  }
+  void flush_behind() {
+    wait();
+    flying.swap(out);
+    out.clear();
+    out.reserve(chunk + 4096);
+    try {
+      in_flight = std::async(std::launch::async, [this] { write_all(flying); });
+    } catch (const std::system_error &) {
+      write_all(flying);  // no thread to be had
+    }
   }
   void stream_to(int descriptor) {
     fd = descriptor;
-    out.reserve(chunk + 4096);
-    flush();
+    flush_behind();
   }
+  ~image_writer() { wait(); }
   void word(uint64_t v) {
     uint32_t w = checked_word(v);
     if (byteswap) w = (w >> 24) | ((w >> 8) & 0xff00) | ((w << 8) & 0xff0000) | (w << 24);
     bytes(reinterpret_cast<const char *>(&w), 4);
+  }
+  // A table of words at once, in the file's byte order (the table is
+  // swapped in place when the order is the other one).
+  void words(uint32_t *v, size_t count) {
+    if (byteswap)
+      for (size_t i = 0; i < count; i++) v[i] = __builtin_bswap32(v[i]);
+    bytes(reinterpret_cast<const char *>(v), 4 * count);
   }
   void pad_to(uint64_t target) {
     if (pos < target) {
@@ -131,7 +285,7 @@ struct image_writer {
   void bytes(const char *p, size_t n) {
     out.append(p, n);
     pos += n;
-    if (fd >= 0 && out.size() >= chunk) flush();
+    if (fd >= 0 && out.size() >= chunk) flush_behind();
   }
 };
 
@@ -186,13 +340,38 @@ sysdep_descriptor make_descriptor(const char *bytes, size_t len,
 // or return false to stop.
 static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
                     const std::function<bool(image_writer &)> &start) {
-  populated_vector<static_record> statics;
+  // The file's hash of every key, a byte loop that the format fixes: on a
+  // second thread while the keys are sorted, when there are enough of them
+  // to pay for one.  The keys are read in the catalog's order, which is
+  // the order of memory.
+  populated_vector<uint32_t> hashes(msgs.size());
+  auto hash_all = [&] {
+    moro::mo_hash_strings(
+        msgs.size(), [&](size_t i) { return msgs[i].key; }, [&](size_t i) { return &hashes[i]; });
+  };
+  struct joined_thread {
+    std::thread t;
+    ~joined_thread() {
+      if (t.joinable()) t.join();
+    }
+  } hasher;
+  constexpr size_t threaded_hash_minimum = 16384;
+  if (msgs.size() >= threaded_hash_minimum) {
+    try {
+      hasher.t = std::thread(hash_all);
+    } catch (const std::system_error &) {
+      // No thread to be had: the hashes are computed here, below.
+    }
+  }
+  if (!hasher.t.joinable()) hash_all();
+
+  populated_vector<sort_item> items;
   std::vector<sysdep_record> sysdeps;
   std::vector<std::string> segment_names;
-  statics.reserve(msgs.size());
+  items.reserve(msgs.size());
 
-  for (const mo_message &msg : msgs) {
-    const mo_message *mp = &msg;
+  for (size_t i = 0; i < msgs.size(); i++) {
+    const mo_message *mp = &msgs[i];
     std::string_view key = mp->key;
     std::vector<sysdep_interval> orig_pieces, trans_pieces;
     if (mp->c_family) {
@@ -205,13 +384,10 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
     }
     if (orig_pieces.empty() && trans_pieces.empty()) {
-      statics.push_back({key,
-                         {key_prefix(key, 0), key_prefix(key, 8)},
-                         mp->has_plural ? mp->msgid_plural.data() : nullptr,
-                         mp->has_plural ? mp->msgid_plural.size() + 1 : 0,
-                         mp->msgstr.data(),
-                         mp->msgstr.size(),
-                         0});
+      sort_item it;
+      it.index = uint32_t(i);
+      fill_prefix(&it, key, 0);
+      items.push_back(it);
       continue;
     }
     sysdep_record r;
@@ -226,18 +402,23 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
     sysdeps.push_back(std::move(r));
   }
 
-  // In the catalog's order, the keys are read from memory in order.
-  moro::mo_hash_strings(
-      statics.size(), [&](size_t i) { return statics[i].key; },
-      [&](size_t i) { return &statics[i].hash; });
-
-  // Keys hold no NUL, so comparing them as byte strings orders them as
-  // strcmp would.
-  std::sort(statics.begin(), statics.end(), [](const static_record &a, const static_record &b) {
-    if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-    if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-    return a.key < b.key;
-  });
+  sort_keys(items.data(), items.size(), msgs);
+  if (hasher.t.joinable()) hasher.t.join();
+  // The records in the file's order, fetched a few messages ahead.
+  populated_vector<static_record> statics(items.size());
+  constexpr size_t gather_ahead = 8;
+  for (size_t j = 0; j < items.size(); j++) {
+    if (j + gather_ahead < items.size()) __builtin_prefetch(&msgs[items[j + gather_ahead].index]);
+    const mo_message &m = msgs[items[j].index];
+    statics[j] = static_record{m.key,
+                               m.has_plural ? m.msgid_plural.data() : nullptr,
+                               m.has_plural ? m.msgid_plural.size() + 1 : 0,
+                               m.msgstr.data(),
+                               m.msgstr.size(),
+                               hashes[items[j].index]};
+  }
+  populated_vector<sort_item>().swap(items);
+  populated_vector<uint32_t>().swap(hashes);
 
   uint64_t n = statics.size();
   uint64_t m = sysdeps.size();
@@ -284,28 +465,38 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   // The string tables.
   uint64_t pos = end_of_tables;
   populated_vector<uint64_t> orig_pos(n), trans_pos(n);
-  for (uint64_t j = 0; j < n; j++) {
-    const static_record &r = statics[j];
-    uint64_t plural_len = r.plural_len;
-    pos = align_up(pos);
-    orig_pos[j] = pos;
-    w.word(r.key.size() + plural_len);
-    w.word(pos);
-    pos += r.key.size() + 1 + plural_len;
-  }
-  for (uint64_t j = 0; j < n; j++) {
-    const static_record &r = statics[j];
-    pos = align_up(pos);
-    trans_pos[j] = pos;
-    w.word(r.msgstr_len - 1);
-    w.word(pos);
-    pos += r.msgstr_len;
+  {
+    // Laid out in a table of words, written whole.
+    populated_vector<uint32_t> table(2 * n);
+    for (uint64_t j = 0; j < n; j++) {
+      const static_record &r = statics[j];
+      uint64_t plural_len = r.plural_len;
+      pos = align_up(pos);
+      orig_pos[j] = pos;
+      table[2 * j] = checked_word(r.key.size() + plural_len);
+      table[2 * j + 1] = checked_word(pos);
+      pos += r.key.size() + 1 + plural_len;
+    }
+    w.words(table.data(), table.size());
+    for (uint64_t j = 0; j < n; j++) {
+      const static_record &r = statics[j];
+      pos = align_up(pos);
+      trans_pos[j] = pos;
+      table[2 * j] = checked_word(r.msgstr_len - 1);
+      table[2 * j + 1] = checked_word(pos);
+      pos += r.msgstr_len;
+    }
+    w.words(table.data(), table.size());
   }
 
   // The hash table.
   if (hash_size > 0) {
     populated_vector<uint32_t> slots(hash_size, 0);
+    // The first slot of each key is a miss into a table larger than the
+    // cache at a million messages: fetched a few keys ahead.
+    constexpr uint64_t slot_ahead = 16;
     for (uint64_t j = 0; j < n; j++) {
+      if (j + slot_ahead < n) __builtin_prefetch(&slots[statics[j + slot_ahead].hash % hash_size]);
       uint32_t h = statics[j].hash;
       uint64_t idx = h % hash_size;
       if (slots[idx] != 0) {
@@ -315,7 +506,7 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
       }
       slots[idx] = uint32_t(j + 1);
     }
-    for (uint32_t s : slots) w.word(s);
+    w.words(slots.data(), slots.size());
   }
 
   // The system-dependent part.
@@ -361,16 +552,22 @@ static bool lay_out(const std::vector<mo_message> &msgs, image_writer &w,
   // The string area.
   // The strings are read in the sorted order, all over memory: they are
   // fetched a few records ahead.
-  constexpr uint64_t ahead = 8;
+  // Far enough ahead for a fetch from memory to land, and the last line of
+  // a string as well as its first (most strings cross a line).
+  constexpr uint64_t ahead = 16;
+  auto fetch = [](const char *p, size_t len) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + len);
+  };
   for (uint64_t j = 0; j < n; j++) {
     const static_record &r = statics[j];
-    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].key.data());
+    if (j + ahead < n) fetch(statics[j + ahead].key.data(), statics[j + ahead].key.size());
     w.pad_to(orig_pos[j]);
     w.bytes(r.key.data(), r.key.size() + 1);
     if (r.plural != nullptr) w.bytes(r.plural, r.plural_len);
   }
   for (uint64_t j = 0; j < n; j++) {
-    if (j + ahead < n) __builtin_prefetch(statics[j + ahead].msgstr);
+    if (j + ahead < n) fetch(statics[j + ahead].msgstr, statics[j + ahead].msgstr_len - 1);
     w.pad_to(trans_pos[j]);
     w.bytes(statics[j].msgstr, statics[j].msgstr_len);
   }

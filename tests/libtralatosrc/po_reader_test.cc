@@ -139,6 +139,9 @@ TEST(PoReader, MalformedInputIsDiagnosed) {
       {"msgid \"a\"\n\nmsgid \"b\"\nmsgstr \"\"\n", "t.po:1: missing 'msgstr' section"},
       {"msgid \"a\"\nmsgstr \"\"\n@\n", "t.po:3: syntax error"},
       {"msgid \"a\"\nmsgstr \"\"\nmsgfoo \"x\"\n", "t.po:3: keyword \"msgfoo\" unknown"},
+      // Keywords that go on as words are other words.
+      {"msgidx \"a\"\nmsgstr \"\"\n", "t.po:1: keyword \"msgidx\" unknown"},
+      {"msgid \"a\"\nmsgstr_ \"\"\n", "t.po:2: keyword \"msgstr_\" unknown"},
       {std::string("msgid \"a\0b\"\nmsgstr \"\"\n", 22), "t.po:1: invalid NUL byte"},
       {"msgid \"a\\0\"\nmsgstr \"\"\n", "t.po:1: invalid NUL byte"},
       {"msgid \"a\\q\"\nmsgstr \"\"\n", "t.po:1: invalid control sequence"},
@@ -513,3 +516,71 @@ TEST(PoReaderDeathTest, ShortenedWhileReadIsAReadError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Diagnostics and the kept entries' flags, as "msgid:fuzzy:c-format" lines,
+// of a reader that keeps neither comments nor references.
+std::vector<std::string> read_flags_only(const std::string &text, bool only_special) {
+  potest::capture c;
+  default_catalog_reader reader;
+  reader.handle_comments = false;
+  reader.handle_filepos_comments = false;
+  reader.only_special_comments = only_special;
+  reader.file_name = "t.po";
+  reader.mdlp = msgdomain_list_alloc(true);
+  reader.mlp = msgdomain_list_sublist(reader.mdlp, reader.domain, true);
+  FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+  try {
+    catalog_reader_parse(&reader, fp, "t.po", "t.po", input_format_po);
+  } catch (const potest::fatal &) {
+    // The summary of the errors ends the parse; the entries read are kept.
+  }
+  fclose(fp);
+  std::vector<std::string> out = potest::diagnostics();
+  for (const message *mp : reader.mlp->items)
+    out.push_back(mp->msgid + ":" + (mp->is_fuzzy ? "f" : "") + ":" +
+                  std::to_string(int(mp->is_format[format_c])));
+  msgdomain_list_free(reader.mdlp);
+  return out;
+}
+
+}  // namespace
+
+// Comment lines a reader does not take are checked where they stand, not
+// copied: the same diagnostics at the same lines, and the flag lines still
+// count, also after a NUL or when a line is longer than one scan block.
+TEST(PoReader, CommentsNotTakenAreCheckedAlike) {
+  using namespace std::string_literals;
+  const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  const std::string entry = "msgid \"a\"\nmsgstr \"b\"\n";
+  struct {
+    std::string text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {header + "#. bad \xff byte\n#: ref \xc3\n# plain\n" + entry,
+       {"t.po:3: invalid multibyte sequence", "t.po:4: invalid multibyte sequence",
+        "found 2 fatal errors", "::0", "a::0"}},
+      {header + "# nul \0 here\n#\0, fuzzy\n"s + entry,
+       {"t.po:3: invalid NUL byte", "t.po:4: invalid NUL byte", "found 2 fatal errors", "::0",
+        "a:f:0"}},
+      {header + "#\0\xc3\0\xa4 joined\n#, c-format\n"s + entry,
+       {"t.po:3: invalid NUL byte", "found 1 fatal error", "::0", "a::1"}},
+      {header + "#. 0123456789abcdef0123456789\xff tail\n#.\r\r\n#, fuzzy\r\n" + entry,
+       {"t.po:3: invalid multibyte sequence", "found 1 fatal error", "::0", "a:f:0"}},
+      {header + "#. 0123456789abcdef0123456789\0 \xff tail\n"s + entry,
+       {"t.po:3: invalid NUL byte", "t.po:3: invalid multibyte sequence", "found 2 fatal errors",
+        "::0", "a::0"}},
+      // The comment after the header is read before its charset is known.
+      {header + "# after \xff\n#, fuzzy\n" + entry,
+       {"t.po:3: invalid multibyte sequence", "found 1 fatal error", "::0", "a:f:0"}},
+      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ASCII\\n\"\n# caf\xe9\n#, "
+       "c-format\n" +
+           entry,
+       {"t.po:3: invalid multibyte sequence", "found 1 fatal error", "::0", "a::1"}},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(read_flags_only(c.text, false), c.want) << c.text;
+    EXPECT_EQ(read_flags_only(c.text, true), c.want) << c.text;
+  }
+}

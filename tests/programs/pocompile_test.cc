@@ -148,6 +148,76 @@ TEST(PocompileMo, ContextKeysArePartOfTheSortAndTheHash) {
   EXPECT_EQ(hexdump(c.mo), hexdump(e.bytes));
 }
 
+// Keys that share their first 16, 24, 32 or more bytes, keys that are the
+// start of others, bytes above ASCII and keys that join into the same bytes
+// (a context holding EOT), in a catalog large enough to be sorted in
+// buckets and on two threads: the originals must come out in strcmp order,
+// each with its own translation, and identical keys in the catalog's order.
+TEST(PocompileMo, KeysSortedByteWiseAtScale) {
+  std::vector<std::pair<std::string, std::string>> entries;  // PO msgctxt line + msgid, key
+  auto add = [&](const std::string &ctxt, const std::string &id) {
+    std::string po = ctxt.empty() ? "" : "msgctxt \"" + ctxt + "\"\n";
+    po += "msgid \"" + id + "\"\n";
+    std::string key = ctxt.empty() ? id : ctxt + '\x04' + id;
+    entries.emplace_back(po, key);
+  };
+  const std::string stems[] = {"",
+                               "Same sixteen byt",
+                               "Same twenty-four bytes!!",
+                               std::string(40, 'A'),
+                               "Prefix shared by a great many keys, and longer than 32 bytes",
+                               "\xc3\xa4\xc3\xb6 umlauts first",
+                               "z"};
+  for (int i = 0; i < 2801; i++)
+    for (const std::string &stem : stems) add("", stem + std::to_string(i * 7 % 2801));
+  add("", std::string(40, 'A'));
+  add("", std::string(39, 'A'));
+  add("ctx", "Same sixteen byt");
+  // Both join into "a" EOT "b" EOT "c".
+  add("a\\004b", "c");
+  add("a", "b\\004c");
+  for (size_t i = entries.size() - 2; i < entries.size(); i++)
+    entries[i].second =
+        "a\x04"
+        "b\x04"
+        "c";
+  std::string po(header_po);
+  for (size_t i = 0; i < entries.size(); i++)
+    po += "\n" + entries[i].first + "msgstr \"t" + std::to_string(i) + "\"\n";
+  compiled c = compile(po, {});
+  ASSERT_EQ(c.r.status, 0) << c.r.err;
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--) v = (v << 8) | (unsigned char)c.mo[at + i];
+    return v;
+  };
+  uint32_t n = word(8), orig = word(12), trans = word(16);
+  ASSERT_EQ(n, entries.size() + 1);
+  std::vector<std::pair<std::string, std::string>> got;  // key, translation
+  for (uint32_t j = 0; j < n; j++)
+    got.emplace_back(c.mo.substr(word(orig + 8 * j + 4), word(orig + 8 * j)),
+                     c.mo.substr(word(trans + 8 * j + 4), word(trans + 8 * j)));
+  for (uint32_t j = 1; j < n; j++)
+    ASSERT_LE(got[j - 1].first.compare(got[j].first), 0)
+        << j << ": " << got[j - 1].first << " / " << got[j].first;
+  std::vector<std::pair<std::string, std::string>> want = {{"", header_text}};
+  for (size_t i = 0; i < entries.size(); i++)
+    want.emplace_back(entries[i].second, "t" + std::to_string(i));
+  // A stable sort keeps the identical keys in the catalog's order.
+  std::stable_sort(want.begin(), want.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  EXPECT_TRUE(got == want);
+  auto eot = std::find_if(got.begin(), got.end(), [](const auto &e) {
+    return e.first ==
+           "a\x04"
+           "b\x04"
+           "c";
+  });
+  ASSERT_NE(eot, got.end());
+  EXPECT_EQ(eot->second, "t" + std::to_string(entries.size() - 2));
+  EXPECT_EQ((eot + 1)->second, "t" + std::to_string(entries.size() - 1));
+}
+
 TEST(PocompileMo, SystemDependentSegment) {
   const char po[] =
       "#, c-format\n"
@@ -244,6 +314,55 @@ TEST(PocompileIntake, Domains) {
   // --strict adds the suffix to a named output.
   r = run("pocompile", {"--strict", "-o", "plain", "one.po"}, o);
   EXPECT_TRUE(harness::file_exists(dir.file("plain.mo")));
+}
+
+// Diagnostics, the MO file and the statistics on one descriptor come out in
+// the order they were made: none waits in a buffer while another goes out.
+TEST(PocompileOutput, DiagnosticsAndStandardOutputKeepTheirOrder) {
+  harness::temp_dir dir;
+  std::string in = dir.write("in.po", std::string(header_po) +
+                                          "\n#, c-format\nmsgid \"%d files\"\nmsgstr \"Dateien\"\n"
+                                          "\nmsgid \"b\"\nmsgstr \"c\"\n");
+  harness::run_result r = harness::run_path(
+      "/bin/sh",
+      {"-c", "\"$0\" -c --statistics -o - \"$1\" 2>&1", harness::program_path("pocompile"), in});
+  EXPECT_EQ(r.status, 1);
+  size_t fault = r.out.find("in.po:5: a format specification for argument 1");
+  size_t summary = r.out.find("found 7 fatal errors\n");
+  size_t magic = r.out.find("\xde\x12\x04\x95");
+  size_t stats = r.out.find("2 translated messages.\n");
+  ASSERT_NE(fault, std::string::npos) << r.out;
+  ASSERT_NE(summary, std::string::npos) << r.out;
+  ASSERT_NE(magic, std::string::npos) << r.out;
+  EXPECT_LT(fault, summary);
+  EXPECT_LT(summary, magic);
+  EXPECT_EQ(stats, r.out.size() - strlen("2 translated messages.\n"));
+}
+
+// A write that fails while the image streams out in chunks ends the run
+// with the error, and leaves neither the file nor its temporary beside it.
+TEST(PocompileOutput, FailedWriteOfALargeImageLeavesNothing) {
+  harness::temp_dir dir;
+  std::string po(header_po);
+  const std::string text(200, 'x');
+  for (int i = 0; i < 20000; i++)
+    po += "\nmsgid \"m" + std::to_string(i) + "\"\nmsgstr \"" + text + "\"\n";
+  std::string in = dir.write("in.po", po);
+  // A limit of at most 1 MB for an image of some 4.5 MB.
+  harness::run_result r = harness::run_path(
+      "/bin/sh", {"-c", "ulimit -f 1024; trap '' XFSZ; exec \"$0\" -o \"$1\" \"$2\"",
+                  harness::program_path("pocompile"), dir.file("out.mo"), in});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("error while writing \"" + dir.file("out.mo") + "\" file: File too large"),
+            std::string::npos)
+      << r.err;
+  DIR *d = opendir(dir.file("").c_str());
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> left;
+  while (dirent *e = readdir(d))
+    if (e->d_name[0] != '.' || strncmp(e->d_name, ".out", 4) == 0) left.push_back(e->d_name);
+  closedir(d);
+  EXPECT_EQ(left, std::vector<std::string>{"in.po"});
 }
 
 TEST(PocompileOutput, NeverHalfWritten) {
