@@ -19,9 +19,12 @@
 // conversions.  Each thread keeps the search list of its last lookup context
 // and reuses it, without the mutex, while that context (locale name,
 // LANGUAGE, OUTPUT_CHARSET, codeset, domain and the generation of the
-// bindings) stays the same; the loaded files are read-only.  Loaded files and
-// converted strings are never freed, so a returned pointer stays valid for
-// the life of the process.
+// bindings) stays the same; the loaded files are read-only.  While the
+// library's own setlocale sees every change of the program's locale
+// (locale-watch.cc), a thread using that locale learns that it is unchanged
+// from a count, without reading it.  Loaded files and converted strings are
+// never freed, so a returned pointer stays valid for the life of the
+// process.
 #include "libmoro/libmoro.h"
 
 #include <dirent.h>
