@@ -45,6 +45,27 @@ std::string catalog(const std::string &charset, const std::string &plural_forms,
   return b.build();
 }
 
+// A second thread that waits, doing nothing, for as long as it lives: the
+// process then counts as threaded, and the program's locale may not be
+// read in place.
+struct parked_thread {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread t{[this] {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [this] { return done; });
+  }};
+  ~parked_thread() {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      done = true;
+    }
+    cv.notify_one();
+    t.join();
+  }
+};
+
 class Lookup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -273,20 +294,8 @@ TEST_F(Lookup, EveryChangeBetweenCallsIsSeen) {
   }
   {
     SCOPED_TRACE("with a second thread");
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread parked([&] {
-      std::unique_lock<std::mutex> lock(mu);
-      cv.wait(lock, [&] { return done; });
-    });
+    parked_thread parked;
     run();
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      done = true;
-    }
-    cv.notify_one();
-    parked.join();
   }
   unsetenv("LANGUAGE");  // no longer pointing at the static buffer
   unsetenv("TRALATO_LATER");
@@ -308,22 +317,10 @@ TEST_F(Lookup, LookupsKeepErrno) {
   };
   EXPECT_TRUE(kept([] { return libmoro_dtralato("d13-missing", "Mayor"); }));
   EXPECT_TRUE(kept([] { return libmoro_dtralato("d13", "Mayor"); }));  // converted
-  std::mutex mu;
-  std::condition_variable cv;
-  bool done = false;
-  std::thread parked([&] {
-    std::unique_lock<std::mutex> lock(mu);
-    cv.wait(lock, [&] { return done; });
-  });
+  parked_thread parked;
   setenv("LANGUAGE", "fr:de", 1);
   EXPECT_TRUE(kept([] { return libmoro_dtralato("d13", "Mayor"); }));
   EXPECT_STREQ(libmoro_dtralato("d13", "Mayor"), "B\xc3\xbcrgermeister");
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    done = true;
-  }
-  cv.notify_one();
-  parked.join();
 }
 
 TEST_F(Lookup, CorruptFileIsTreatedAsAbsent) {
