@@ -44,6 +44,22 @@ uint32_t key_hash(const char *p, size_t n) {
 
 size_t home_of(uint32_t hash, size_t mask) { return hash & mask; }
 
+// Doubles an open-addressing table of slots (or makes its first one of
+// FIRST_SIZE), placing the filled slots again.
+template <typename Slots>
+void grow_slots(Slots &slots, size_t first_size) {
+  size_t size = slots.empty() ? first_size : slots.size() * 2;
+  Slots old = std::move(slots);
+  slots.assign(size, {0, 0});
+  size_t mask = size - 1;
+  for (const auto &o : old) {
+    if (o.index == 0) continue;
+    size_t i = home_of(o.hash, mask);
+    while (slots[i].index != 0) i = (i + 1) & mask;
+    slots[i] = o;
+  }
+}
+
 // Maps the pages of V's room beyond its size up to BYTES ahead.  The
 // message vectors are reserved for what the input may hold, so mapping
 // them whole would cost memory for messages that never come; a page
@@ -165,18 +181,7 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
 
   // Up to three quarters full: every lookup is a cache miss into the
   // table, and a smaller table misses less.
-  if ((messages.size() + 1) * 4 > kept_slots.size() * 3) {
-    size_t size = kept_slots.empty() ? 1024 : kept_slots.size() * 2;
-    populated_vector<slot> old = std::move(kept_slots);
-    kept_slots.assign(size, slot{0, 0});
-    size_t mask = size - 1;
-    for (const slot &o : old) {
-      if (o.index == 0) continue;
-      size_t i = home_of(o.hash, mask);
-      while (kept_slots[i].index != 0) i = (i + 1) & mask;
-      kept_slots[i] = o;
-    }
-  }
+  if ((messages.size() + 1) * 4 > kept_slots.size() * 3) grow_slots(kept_slots, 1024);
   size_t mask = kept_slots.size() - 1;
   size_t i = home_of(k.hash, mask);
   while (kept_slots[i].index != 0) i = (i + 1) & mask;
@@ -184,18 +189,7 @@ void lean_catalog::keep(const lean_key &k, const std::string *msgid_plural,
 }
 
 size_t lean_catalog::find_or_add_obsolete(const lean_key &k, size_t line) {
-  if ((obsolete_keys.size() + 1) * 2 > obsolete_slots.size()) {
-    size_t size = obsolete_slots.empty() ? 64 : obsolete_slots.size() * 2;
-    std::vector<slot> old = std::move(obsolete_slots);
-    obsolete_slots.assign(size, slot{0, 0});
-    size_t mask = size - 1;
-    for (const slot &o : old) {
-      if (o.index == 0) continue;
-      size_t i = home_of(o.hash, mask);
-      while (obsolete_slots[i].index != 0) i = (i + 1) & mask;
-      obsolete_slots[i] = o;
-    }
-  }
+  if ((obsolete_keys.size() + 1) * 2 > obsolete_slots.size()) grow_slots(obsolete_slots, 64);
   size_t mask = obsolete_slots.size() - 1;
   size_t i = home_of(k.hash, mask);
   for (;; i = (i + 1) & mask) {
