@@ -44,31 +44,37 @@ int main(int argc, char **argv) {
     if (!mp->msgid.empty() && message_list_search(defs, mp->msgctxt, mp->msgid) == nullptr &&
         unmatched++ % stride == 0)
       queries.push_back(mp);
-  // Time by outcome: no match, a match below 6/7, a close match.
+  // Time by outcome (no match, a match below 6/7, a close match), of the
+  // fastest pass.
+  std::vector<int> outcome(queries.size());
   double by_outcome[3] = {0, 0, 0};
   size_t outcome_count[3] = {0, 0, 0};
   double fastest = 1e30;
   uint64_t checksum = 0;
   for (int r = 0; r < repeat; r++) {
+    double pass_outcome[3] = {0, 0, 0};
     auto start = std::chrono::steady_clock::now();
     uint64_t sum = 0;
-    for (const message *q : queries) {
+    for (size_t i = 0; i < queries.size(); i++) {
+      const message *q = queries[i];
       const char *ctx = q->msgctxt ? q->msgctxt->c_str() : nullptr;
       auto qstart = std::chrono::steady_clock::now();
       message *w = message_fuzzy_index_search(fi, ctx, q->msgid.c_str(), FUZZY_THRESHOLD, false);
+      double qt = std::chrono::duration<double>(std::chrono::steady_clock::now() - qstart).count();
       if (r == 0) {
-        double qt =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - qstart).count();
-        int o = w == nullptr                                                            ? 0
-                : fuzzy_search_goal_function(w, ctx, q->msgid.c_str(), 0.0) < 6.0 / 7.0 ? 1
-                                                                                        : 2;
-        by_outcome[o] += qt;
-        outcome_count[o]++;
+        outcome[i] = w == nullptr                                                            ? 0
+                     : fuzzy_search_goal_function(w, ctx, q->msgid.c_str(), 0.0) < 6.0 / 7.0 ? 1
+                                                                                             : 2;
+        outcome_count[outcome[i]]++;
       }
+      pass_outcome[outcome[i]] += qt;
       sum = sum * 1000003 + (w ? place[w] : 0);
     }
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (t < fastest) fastest = t;
+    if (t < fastest) {
+      fastest = t;
+      std::copy(pass_outcome, pass_outcome + 3, by_outcome);
+    }
     checksum = sum;
   }
   printf(
@@ -76,8 +82,8 @@ int main(int argc, char **argv) {
       "%016llx\n",
       defs->items.size(), queries.size(), build, fastest, repeat, (unsigned long long)checksum);
   printf(
-      "first pass: no match %zu queries %.3f s, below 6/7 %zu queries %.3f s, close %zu queries "
-      "%.3f s\n",
+      "fastest pass: no match %zu queries %.3f s, below 6/7 %zu queries %.3f s, close %zu "
+      "queries %.3f s\n",
       outcome_count[0], by_outcome[0], outcome_count[1], by_outcome[1], outcome_count[2],
       by_outcome[2]);
   message_fuzzy_index_free(fi);

@@ -2,6 +2,7 @@
 # tables and plural count, catalog pairing and the compiled-form mode options.
 add_library(tralato_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/catalog-pair.cc
+  ${CMAKE_CURRENT_LIST_DIR}/class-lcs.cc
   ${CMAKE_CURRENT_LIST_DIR}/csharp-names.cc
   ${CMAKE_CURRENT_LIST_DIR}/filter-sr-latin.cc
   ${CMAKE_CURRENT_LIST_DIR}/filter-start.cc

@@ -15,6 +15,7 @@
 #endif
 
 #include "lib/xalloc.h"
+#include "src/common/class-lcs.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/po-charset.h"
 
@@ -168,6 +169,7 @@ struct gram_list {
 // Longest queries for which the exact common-subsequence bound is computed;
 // longer ones use the cheaper bounds alone.
 constexpr size_t lcs_max_words = 16;
+static_assert(lcs_max_words == class_lcs_max_words);
 // Candidates tried first, in candidate order.
 constexpr size_t head_size = 16;
 
@@ -262,9 +264,16 @@ struct search_scratch {
   size_t words = 0;
   bool lcs_ready = false;
   // By msgid length below signature_max_length: the fewest bytes in common
-  // with which such a candidate can still win (see need_table).
+  // with which such a candidate can still win, and the generation of the
+  // search's best it was computed for (see need_for).
   uint32_t need[signature_max_length];
+  uint64_t need_stamp[signature_max_length] = {};
+  uint64_t need_generation = 0;
   unsigned char lane_rows[8 * 1024];  // see lcs_lanes
+  // The query's bit masks by byte class for the class subsequence (see
+  // class_lcs_blocks), when the index has the blocks for it.
+  alignas(64) uint64_t class_masks[lcs_max_words * class_lcs_classes];
+  bool class_ready = false;
 };
 
 }  // namespace
@@ -303,6 +312,14 @@ struct message_fuzzy_index {
   // cache line), read before the block above so that most candidates are
   // rejected without touching it.
   large_page_vector<unsigned char> signatures;
+  // For the class subsequence (see class_lcs), where the processor
+  // computes it in vectors: each byte's class (class_lcs_pad for a byte in
+  // no indexed msgid), and by number where the classes of an indexed msgid
+  // start in class_text (word 0 is padding).
+  bool class_text_ready = false;
+  unsigned char byte_class_of[256];
+  large_page_vector<uint64_t> class_text;
+  std::vector<uint32_t> class_start;
   // The work areas of the searches, one for each search running at once.
   // They belong to the index, not to the threads, so that they go when it
   // goes: a merge's threads live on while it builds its result.
@@ -577,6 +594,61 @@ size_t min_shared_windows(double best, size_t qlen) {
 
 }  // namespace
 
+namespace {
+
+// The classes of the class subsequence balanced by how often the indexed
+// msgids hold each byte (the commonest byte first, into the class that holds
+// the fewest so far), and the msgids' classes.
+void build_class_text(message_fuzzy_index *fi) {
+  auto text_of = [fi](size_t n) {
+    return fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
+  };
+  uint64_t frequency[256] = {0};
+  for (size_t n = 0; n < fi->count; n++) {
+    if (!is_indexed(fi->messages[n])) continue;
+    const unsigned char *t = text_of(n);
+    for (size_t k = 0; k < fi->msgid_length[n]; k++) frequency[t[k]]++;
+  }
+  unsigned order[256];
+  for (unsigned b = 0; b < 256; b++) order[b] = b;
+  std::stable_sort(order, order + 256,
+                   [&](unsigned x, unsigned y) { return frequency[x] > frequency[y]; });
+  uint64_t load[class_lcs_pad] = {0};
+  for (unsigned b : order) {
+    if (frequency[b] == 0) {
+      fi->byte_class_of[b] = class_lcs_pad;
+      continue;
+    }
+    size_t lightest = 0;
+    for (size_t c = 1; c < class_lcs_pad; c++)
+      if (load[c] < load[lightest]) lightest = c;
+    fi->byte_class_of[b] = (unsigned char)lightest;
+    load[lightest] += frequency[b];
+  }
+  fi->class_start.assign(fi->count, 0);
+  size_t total = 1;
+  for (size_t n = 0; n < fi->count; n++)
+    if (is_indexed(fi->messages[n])) {
+      fi->class_start[n] = (uint32_t)total;
+      total += (fi->msgid_length[n] + class_lcs_per_word - 1) / class_lcs_per_word;
+      if (total >= UINT32_MAX) return;
+    }
+  fi->class_text.assign(total, ~(uint64_t)0);
+  for (size_t n = 0; n < fi->count; n++) {
+    if (!is_indexed(fi->messages[n])) continue;
+    uint64_t *words = fi->class_text.data() + fi->class_start[n];
+    const unsigned char *t = text_of(n);
+    for (size_t k = 0; k < fi->msgid_length[n]; k++) {
+      uint64_t &w = words[k / class_lcs_per_word];
+      unsigned shift = 4 * (unsigned)(k % class_lcs_per_word);
+      w = (w & ~((uint64_t)15 << shift)) | (uint64_t)fi->byte_class_of[t[k]] << shift;
+    }
+  }
+  fi->class_text_ready = true;
+}
+
+}  // namespace
+
 message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
                                                const char *canon_charset) {
   auto *fi = new message_fuzzy_index;
@@ -701,6 +773,7 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     }
   }
   for (auto &b : fi->short_buckets) b.shrink_to_fit();
+  if (class_lcs_vectorized()) build_class_text(fi);
   return fi;
 }
 
@@ -722,6 +795,15 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     if (c < 255) c++;
   }
   prepare_lcs(s, msgid, qlen);
+  s.class_ready = fi->class_text_ready && s.lcs_ready;
+  if (s.class_ready) {
+    memset(s.class_masks, 0, s.words * class_lcs_classes * sizeof s.class_masks[0]);
+    for (size_t i = 0; i < qlen; i++) {
+      unsigned char c = fi->byte_class_of[(unsigned char)msgid[i]];
+      if (c != class_lcs_pad)
+        s.class_masks[i / 64 * class_lcs_classes + c] |= (uint64_t)1 << (i % 64);
+    }
+  }
 
   character_starts(fi->char_length, msgid, s.starts);
   size_t nchars = s.starts.size() - 1;
@@ -749,36 +831,45 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // can_win, found with can_win itself so that the integer comparison
   // decides as the comparison of shares would; one more than the shorter
   // length when none passes.  Most candidates are settled by it without a
-  // division.  Rebuilt when the best or the presence of a winner changes.
+  // division.  An entry is computed when first asked for after the best or
+  // the presence of a winner changed: a search meets only a few lengths.
   double need_best = -1.0;
   bool need_winner = false;
-  auto need_table = [&]() -> const uint32_t * {
-    if (need_best == best && need_winner == (winner != nullptr)) return s.need;
-    need_best = best;
-    need_winner = winner != nullptr;
-    double goal = best - FUZZY_CONTEXT_BONUS;
-    for (size_t clen = 0; clen < signature_max_length; clen++) {
-      size_t total = qlen + clen, most = std::min(qlen, clen);
-      double guess = std::floor(goal * (double)total / 2.0);
-      size_t c = guess <= 0.0 ? 0 : std::min(most, (size_t)guess);
-      while (c > 0 && can_win(share(c - 1, total), true)) c--;
-      while (c <= most && !can_win(share(c, total), true)) c++;
-      s.need[clen] = (uint32_t)c;
+  auto need_for = [&](size_t clen) -> uint32_t {
+    if (need_best != best || need_winner != (winner != nullptr)) {
+      need_best = best;
+      need_winner = winner != nullptr;
+      s.need_generation++;
     }
-    return s.need;
+    if (s.need_stamp[clen] == s.need_generation) return s.need[clen];
+    double goal = best - FUZZY_CONTEXT_BONUS;
+    size_t total = qlen + clen, most = std::min(qlen, clen);
+    double guess = std::floor(goal * (double)total / 2.0);
+    size_t c = guess <= 0.0 ? 0 : std::min(most, (size_t)guess);
+    while (c > 0 && can_win(share(c - 1, total), true)) c--;
+    while (c <= most && !can_win(share(c, total), true)) c++;
+    s.need[clen] = (uint32_t)c;
+    s.need_stamp[clen] = s.need_generation;
+    return (uint32_t)c;
   };
   // The bounds short of the subsequence.
+  // The bounds of the length and of the shared windows, which read nothing
+  // of the candidate but its length.
+  auto passes_length_bounds = [&](uint32_t n, bool ties_break, size_t max_shared) {
+    size_t clen = fi->msgid_length[n];
+    size_t total = qlen + clen;
+    if (!can_win(share(std::min(qlen, clen), total), ties_break)) return false;
+    return max_shared == SIZE_MAX ||
+           can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9,
+                   ties_break);
+  };
   auto passes_cheap_bounds = [&](uint32_t n, bool ties_break, size_t max_shared) {
     size_t clen = fi->msgid_length[n];
     size_t total = qlen + clen;
     if (ties_break && max_shared == SIZE_MAX && clen < signature_max_length)
       return common_classes(fi->signatures.data() + (size_t)n * class_count, s.query_classes) >=
-             need_table()[clen];
-    if (!can_win(share(std::min(qlen, clen), total), ties_break)) return false;
-    if (max_shared != SIZE_MAX &&
-        !can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9,
-                 ties_break))
-      return false;
+             need_for(clen);
+    if (!passes_length_bounds(n, ties_break, max_shared)) return false;
     // The signature is nearly as tight as the exact byte counts and much
     // cheaper: a candidate it lets pass goes straight to the subsequence.
     if (clen < signature_max_length)
@@ -848,6 +939,37 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     __builtin_prefetch(fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n]);
     batch[batched++] = n;
     if (batched == lanes) flush(earlier_than_winner);
+  };  // With the class texts, a candidate of the long walks goes on to the
+  // bounds above only if its class subsequence, which bounds its
+  // subsequence and sees the order of the bytes, lets it win: a batch of
+  // them costs about what four subsequences do.  PASS takes the candidates
+  // that do, with the windows they share at most (see passes_cheap_bounds).
+  uint32_t class_batch[class_lcs_batch];
+  size_t class_shared[class_lcs_batch];
+  uint64_t class_offsets[class_lcs_batch], class_steps[class_lcs_batch];
+  uint32_t class_bounds[class_lcs_batch];
+  size_t class_batched = 0;
+  auto flush_classes = [&](auto &&pass) {
+    if (class_batched == 0) return;
+    class_lcs(s.class_masks, s.words, qlen, fi->class_text.data(), class_offsets, class_steps,
+              class_batched, class_bounds);
+    size_t count = class_batched;
+    class_batched = 0;
+    for (size_t k = 0; k < count; k++) {
+      uint32_t n = class_batch[k];
+      size_t clen = fi->msgid_length[n], bound = class_bounds[k];
+      if (clen < signature_max_length ? bound >= need_for(clen)
+                                      : can_win(share(bound, qlen + clen), true))
+        pass(n, class_shared[k]);
+    }
+  };
+  auto class_filter = [&](uint32_t n, size_t max_shared, auto &&pass) {
+    if (!s.class_ready) return pass(n, max_shared);
+    class_batch[class_batched] = n;
+    class_shared[class_batched] = max_shared;
+    class_offsets[class_batched] = fi->class_start[n];
+    class_steps[class_batched++] = fi->msgid_length[n];
+    if (class_batched == class_lcs_batch) flush_classes(pass);
   };
 
   if (nchars >= 4) {
@@ -1060,20 +1182,24 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       constexpr size_t ring_size = 16;
       uint32_t ring[ring_size];
       size_t ring_next = 0, ring_count = 0;
+      auto enqueue = [&](uint32_t n) {
+        __builtin_prefetch(fi->signatures.data() + (size_t)n * class_count);
+        if (ring_count < ring_size) {
+          ring[ring_count++] = n;
+          return;
+        }
+        consider_batched(ring[ring_next], earlier);
+        ring[ring_next] = n;
+        ring_next = (ring_next + 1) % ring_size;
+      };
+      auto to_ring = [&](uint32_t n, size_t) { enqueue(n); };
       auto walk_word = [&](size_t word) {
         uint64_t bits = touched_bits[word];
         touched_bits[word] = 0;
         while (bits) {
           uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
           bits &= bits - 1;
-          __builtin_prefetch(fi->signatures.data() + (size_t)n * class_count);
-          if (ring_count < ring_size) {
-            ring[ring_count++] = n;
-            continue;
-          }
-          consider_batched(ring[ring_next], earlier);
-          ring[ring_next] = n;
-          ring_next = (ring_next + 1) % ring_size;
+          class_filter(n, SIZE_MAX, to_ring);
         }
       };
       while (up < up_end || down > down_end) {
@@ -1087,6 +1213,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           down_end = std::max(down_end, (size_t)from / 64);
         }
       }
+      flush_classes(to_ring);
       for (size_t k = 0; k < ring_count; k++)
         consider_batched(ring[(ring_next + k) % ring_size], earlier);
       flush(earlier);
@@ -1109,15 +1236,18 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       collect(c);
     }
     size_t next_head = 0;
+    auto to_bounds = [&](uint32_t n, size_t shared) { consider_batched(n, earlier, shared); };
     for (size_t i = 0; i < c.size(); i++) {
       while (next_head < head.size() && head[next_head].number < c[i].number) next_head++;
       if (next_head < head.size() && head[next_head].number == c[i].number) continue;
-      if (i + 8 < c.size()) {
+      if (i + 8 < c.size() && !s.class_ready) {
         __builtin_prefetch(fi->signatures.data() + (size_t)c[i + 8].number * class_count);
         __builtin_prefetch(fi->data.data() + fi->data_start[c[i + 8].number]);
       }
-      consider_batched(c[i].number, earlier, max_shared(c[i]));
+      if (s.class_ready && !passes_length_bounds(c[i].number, true, max_shared(c[i]))) continue;
+      class_filter(c[i].number, max_shared(c[i]), to_bounds);
     }
+    flush_classes(to_bounds);
     flush(earlier);
     return winner;
   }

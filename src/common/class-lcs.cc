@@ -1,0 +1,200 @@
+#include "src/common/class-lcs.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CLASS_LCS_X86 1
+#endif
+
+namespace {
+
+// The zero bits among the lowest QLEN bits of a multiword vector (a zero
+// bit for each query byte matched), its words STRIDE apart.
+inline size_t zeros_below(const uint64_t *v, size_t stride, size_t words, size_t qlen) {
+  size_t zeros = 0;
+  for (size_t w = 0; w < words; w++) {
+    uint64_t x = ~v[w * stride];
+    size_t first = w * 64;
+    if (first + 64 > qlen) x &= qlen > first ? ((uint64_t)1 << (qlen - first)) - 1 : 0;
+    zeros += (size_t)__builtin_popcountll(x);
+  }
+  return zeros;
+}
+
+#ifdef CLASS_LCS_X86
+
+// The recurrence of the bit-parallel subsequence length, V' = (V + (V & M))
+// | (V & ~M) with the addition carrying from word to word, for G vectors of
+// eight texts.  W words known at compile time (0: WORDS, the masks read
+// from memory).  The lanes' words of classes are first copied side by side
+// (a gather costs more than the sixteen steps of a word on some
+// processors), then each word is shifted along: the permutation reads only
+// the low four bits of each lane, which name the class.
+template <size_t W, size_t G>
+__attribute__((target("avx512f,popcnt"))) void lanes_avx512(
+    const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
+    const uint64_t *offsets, const uint64_t *steps, uint32_t *out) {
+  constexpr size_t max_w = W ? W : class_lcs_max_words;
+  constexpr size_t lanes = G * class_lcs_lanes;
+  constexpr size_t segment = 8;  // words of each lane copied at a time
+  const size_t nw = W ? W : words;
+  __m512i v[G][max_w];
+  for (size_t g = 0; g < G; g++)
+    for (size_t w = 0; w < nw; w++) v[g][w] = _mm512_set1_epi64(-1);
+  size_t longest = 0, chunks[lanes];
+  for (size_t k = 0; k < lanes; k++) {
+    longest = std::max<size_t>(longest, steps[k]);
+    chunks[k] = (steps[k] + class_lcs_per_word - 1) / class_lcs_per_word;
+  }
+  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i lo[W ? W : 1], hi[W ? W : 1];
+  for (size_t w = 0; w < (W ? W : 1); w++) {
+    lo[w] = _mm512_loadu_si512(masks + w * class_lcs_classes);
+    hi[w] = _mm512_loadu_si512(masks + w * class_lcs_classes + 8);
+  }
+  alignas(64) uint64_t rows[segment][lanes];
+  for (size_t first = 0; first * class_lcs_per_word < longest; first += segment) {
+    const size_t count =
+        std::min(segment, (longest + class_lcs_per_word - 1) / class_lcs_per_word - first);
+    for (size_t c = 0; c < count; c++)
+      for (size_t k = 0; k < lanes; k++)
+        rows[c][k] = texts[first + c < chunks[k] ? offsets[k] + first + c : 0];
+    for (size_t c = 0; c < count; c++) {
+      __m512i cls[G];
+#pragma GCC unroll 4
+      for (size_t g = 0; g < G; g++) cls[g] = _mm512_load_si512(rows[c] + g * class_lcs_lanes);
+      const size_t pos = (first + c) * class_lcs_per_word;
+      const size_t stop = std::min(longest - pos, class_lcs_per_word);
+      for (size_t j = 0; j < stop; j++) {
+        __mmask8 carry[G];
+#pragma GCC unroll 4
+        for (size_t g = 0; g < G; g++) carry[g] = 0;
+#pragma GCC unroll 4
+        for (size_t w = 0; w < nw; w++) {
+          __m512i l, h;
+          if constexpr (W != 0) {
+            l = lo[w];
+            h = hi[w];
+          } else {
+            l = _mm512_loadu_si512(masks + w * class_lcs_classes);
+            h = _mm512_loadu_si512(masks + w * class_lcs_classes + 8);
+          }
+#pragma GCC unroll 4
+          for (size_t g = 0; g < G; g++) {
+            __m512i old = v[g][w];
+            __m512i m = _mm512_permutex2var_epi64(l, cls[g], h);
+            __m512i sum = _mm512_add_epi64(old, _mm512_and_si512(old, m));
+            if (nw > 1) {
+              __mmask8 c1 = _mm512_cmplt_epu64_mask(sum, old);
+              sum = _mm512_mask_add_epi64(sum, carry[g], sum, one);
+              __mmask8 c2 = carry[g] & _mm512_cmpeq_epi64_mask(sum, zero);
+              carry[g] = c1 | c2;
+            }
+            // sum | (old & ~m)
+            v[g][w] = _mm512_ternarylogic_epi64(sum, old, m, 0xf4);
+          }
+        }
+#pragma GCC unroll 4
+        for (size_t g = 0; g < G; g++) cls[g] = _mm512_maskz_srli_epi64(0xff, cls[g], 4);
+      }
+    }
+  }
+  alignas(64) uint64_t result[max_w * class_lcs_lanes];
+  for (size_t g = 0; g < G; g++) {
+    for (size_t w = 0; w < nw; w++) _mm512_store_si512(result + w * class_lcs_lanes, v[g][w]);
+    for (size_t k = 0; k < class_lcs_lanes; k++)
+      out[g * class_lcs_lanes + k] = (uint32_t)zeros_below(result + k, class_lcs_lanes, nw, qlen);
+  }
+}
+
+template <size_t W>
+void groups_avx512(const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
+                   const uint64_t *offsets, const uint64_t *steps, size_t groups,
+                   uint32_t *out) {
+  switch (groups) {
+    case 1:
+      return lanes_avx512<W, 1>(masks, words, qlen, texts, offsets, steps, out);
+    case 2:
+      return lanes_avx512<W, 2>(masks, words, qlen, texts, offsets, steps, out);
+    case 3:
+      return lanes_avx512<W, 3>(masks, words, qlen, texts, offsets, steps, out);
+    default:
+      return lanes_avx512<W, 4>(masks, words, qlen, texts, offsets, steps, out);
+  }
+}
+
+#endif
+
+}  // namespace
+
+bool class_lcs_vectorized() {
+#ifdef CLASS_LCS_X86
+  static const bool supported =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
+  return supported;
+#else
+  return false;
+#endif
+}
+
+void class_lcs(const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
+               const uint64_t *offsets, const uint64_t *steps, size_t count, uint32_t *out) {
+  if (count == 0) return;
+#ifdef CLASS_LCS_X86
+  if (class_lcs_vectorized()) {
+    // Whole vectors: the lanes past COUNT take no steps.
+    size_t groups = (count + class_lcs_lanes - 1) / class_lcs_lanes;
+    uint64_t offs[class_lcs_batch], lens[class_lcs_batch];
+    uint32_t res[class_lcs_batch];
+    std::copy(offsets, offsets + count, offs);
+    std::copy(steps, steps + count, lens);
+    std::fill(offs + count, offs + groups * class_lcs_lanes, 0);
+    std::fill(lens + count, lens + groups * class_lcs_lanes, 0);
+    switch (words) {
+      case 1:
+        groups_avx512<1>(masks, words, qlen, texts, offs, lens, groups, res);
+        break;
+      case 2:
+        groups_avx512<2>(masks, words, qlen, texts, offs, lens, groups, res);
+        break;
+      case 3:
+        groups_avx512<3>(masks, words, qlen, texts, offs, lens, groups, res);
+        break;
+      case 4:
+        groups_avx512<4>(masks, words, qlen, texts, offs, lens, groups, res);
+        break;
+      default:
+        groups_avx512<0>(masks, words, qlen, texts, offs, lens, groups, res);
+        break;
+    }
+    std::copy(res, res + count, out);
+    return;
+  }
+#endif
+  class_lcs_portable(masks, words, qlen, texts, offsets, steps, count, out);
+}
+
+void class_lcs_portable(const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
+                        const uint64_t *offsets, const uint64_t *steps, size_t count,
+                        uint32_t *out) {
+  uint64_t v[class_lcs_max_words];
+  for (size_t k = 0; k < count; k++) {
+    for (size_t w = 0; w < words; w++) v[w] = ~(uint64_t)0;
+    for (size_t pos = 0; pos < steps[k]; pos++) {
+      unsigned c = (unsigned)(texts[offsets[k] + pos / class_lcs_per_word] >>
+                              (4 * (pos % class_lcs_per_word)) & 15);
+      const uint64_t *m = masks + c;
+      bool carry = false;
+      for (size_t w = 0; w < words; w++) {
+        uint64_t old = v[w], u = old & m[w * class_lcs_classes], sum;
+        bool c1 = __builtin_add_overflow(old, u, &sum);
+        bool c2 = __builtin_add_overflow(sum, (uint64_t)carry, &sum);
+        carry = c1 | c2;
+        v[w] = sum | (old & ~m[w * class_lcs_classes]);
+      }
+    }
+    out[k] = (uint32_t)zeros_below(v, 1, words, qlen);
+  }
+}

@@ -1,0 +1,48 @@
+// The longest common subsequence of a query and many texts at once, over
+// byte classes instead of bytes.  Equal bytes fall in one class, so the
+// length is never below that of the bytes themselves: a bound that sees the
+// order of the bytes, which counts of bytes cannot.  With sixteen classes
+// balanced by how often the bytes occur it comes close to the exact length
+// on natural text, while eight texts step together in the lanes of one
+// vector register.
+#ifndef SRC_COMMON_CLASS_LCS_H
+#define SRC_COMMON_CLASS_LCS_H
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t class_lcs_classes = 16;
+// The class of the padding after a text's end and of a query byte that no
+// text holds: it matches nothing.
+constexpr unsigned char class_lcs_pad = 15;
+// A text's classes are kept sixteen to a 64-bit word, position 16 c + j in
+// bits 4 j to 4 j + 3 of word c, the last word padded with class_lcs_pad.
+constexpr size_t class_lcs_per_word = 16;
+// Texts computed together: up to four vectors of eight lanes, so that the
+// steps of one overlap the others'.
+constexpr size_t class_lcs_lanes = 8;
+constexpr size_t class_lcs_batch = 4 * class_lcs_lanes;
+// Longest queries, in 64-bit words.
+constexpr size_t class_lcs_max_words = 16;
+
+// Whether this processor runs the vector form; without it the bound costs
+// as much as the exact subsequence and is not worth computing.
+bool class_lcs_vectorized();
+
+// MASKS holds WORDS * class_lcs_classes words, word after word of the
+// query: bit i of masks[w * class_lcs_classes + c] is set when the query's
+// byte 64 w + i is in class c (never for class_lcs_pad); WORDS is at most
+// class_lcs_max_words.  TEXTS[0] must be all padding.  For each of the
+// COUNT texts (at most class_lcs_batch), its words at TEXTS + OFFSETS[k],
+// STEPS[k] positions; OUT[k] receives the length over the query's QLEN
+// bytes.
+void class_lcs(const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
+               const uint64_t *offsets, const uint64_t *steps, size_t count, uint32_t *out);
+
+// The same, one text and one step at a time (for tests, and where the
+// vector form is missing).
+void class_lcs_portable(const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
+                        const uint64_t *offsets, const uint64_t *steps, size_t count,
+                        uint32_t *out);
+
+#endif
