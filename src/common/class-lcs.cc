@@ -32,9 +32,10 @@ inline size_t zeros_below(const uint64_t *v, size_t stride, size_t words, size_t
 // processors), then each word is shifted along: the permutation reads only
 // the low four bits of each lane, which name the class.
 template <size_t W, size_t G>
-__attribute__((target("avx512f,popcnt"))) void lanes_avx512(
-    const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
-    const uint64_t *offsets, const uint64_t *steps, uint32_t *out) {
+__attribute__((target("avx512f,popcnt"))) void lanes_avx512(const uint64_t *masks, size_t words,
+                                                            size_t qlen, const uint64_t *texts,
+                                                            const uint64_t *offsets,
+                                                            const uint64_t *steps, uint32_t *out) {
   constexpr size_t max_w = W ? W : class_lcs_max_words;
   constexpr size_t lanes = G * class_lcs_lanes;
   constexpr size_t segment = 8;  // words of each lane copied at a time
@@ -111,8 +112,7 @@ __attribute__((target("avx512f,popcnt"))) void lanes_avx512(
 
 template <size_t W>
 void groups_avx512(const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
-                   const uint64_t *offsets, const uint64_t *steps, size_t groups,
-                   uint32_t *out) {
+                   const uint64_t *offsets, const uint64_t *steps, size_t groups, uint32_t *out) {
   switch (groups) {
     case 1:
       return lanes_avx512<W, 1>(masks, words, qlen, texts, offsets, steps, out);
@@ -184,7 +184,8 @@ void class_lcs_portable(const uint64_t *masks, size_t words, size_t qlen, const 
     for (size_t w = 0; w < words; w++) v[w] = ~(uint64_t)0;
     for (size_t pos = 0; pos < steps[k]; pos++) {
       unsigned c = (unsigned)(texts[offsets[k] + pos / class_lcs_per_word] >>
-                              (4 * (pos % class_lcs_per_word)) & 15);
+                                  (4 * (pos % class_lcs_per_word)) &
+                              15);
       const uint64_t *m = masks + c;
       bool carry = false;
       for (size_t w = 0; w < words; w++) {

@@ -835,13 +835,17 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // the presence of a winner changed: a search meets only a few lengths.
   double need_best = -1.0;
   bool need_winner = false;
-  auto need_for = [&](size_t clen) -> uint32_t {
+  // The generation of the entries that hold for the running best.
+  auto need_generation = [&]() {
     if (need_best != best || need_winner != (winner != nullptr)) {
       need_best = best;
       need_winner = winner != nullptr;
       s.need_generation++;
     }
-    if (s.need_stamp[clen] == s.need_generation) return s.need[clen];
+    return s.need_generation;
+  };
+  auto compute_need = [&](size_t clen) __attribute__((noinline))->uint32_t {
+    if (s.need_stamp[clen] == need_generation()) return s.need[clen];
     double goal = best - FUZZY_CONTEXT_BONUS;
     size_t total = qlen + clen, most = std::min(qlen, clen);
     double guess = std::floor(goal * (double)total / 2.0);
@@ -851,6 +855,12 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     s.need[clen] = (uint32_t)c;
     s.need_stamp[clen] = s.need_generation;
     return (uint32_t)c;
+  };
+  auto need_for = [&](size_t clen) -> uint32_t {
+    if (need_best == best && need_winner == (winner != nullptr) &&
+        s.need_stamp[clen] == s.need_generation)
+      return s.need[clen];
+    return compute_need(clen);
   };
   // The bounds short of the subsequence.
   // The bounds of the length and of the shared windows, which read nothing
@@ -955,12 +965,18 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
               class_batched, class_bounds);
     size_t count = class_batched;
     class_batched = 0;
+    const uint32_t *lengths = fi->msgid_length.data();
+    uint64_t generation = need_generation();
     for (size_t k = 0; k < count; k++) {
       uint32_t n = class_batch[k];
-      size_t clen = fi->msgid_length[n], bound = class_bounds[k];
-      if (clen < signature_max_length ? bound >= need_for(clen)
-                                      : can_win(share(bound, qlen + clen), true))
-        pass(n, class_shared[k]);
+      size_t clen = lengths[n], bound = class_bounds[k];
+      if (clen < signature_max_length) {
+        if (bound < (s.need_stamp[clen] == generation ? s.need[clen] : compute_need(clen)))
+          continue;
+      } else if (!can_win(share(bound, qlen + clen), true))
+        continue;
+      pass(n, class_shared[k]);
+      generation = need_generation();
     }
   };
   auto class_filter = [&](uint32_t n, size_t max_shared, auto &&pass) {
@@ -1121,7 +1137,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     size_t done = 0;
     size_t first_part = filter ? (m + 3) / 4 : m;
     length_window();
-    for (; done < first_part; done++) accumulate(lists[order[done]]);
+    for (; done < first_part && (done == 0 || ntouched < 64); done++)
+      accumulate(lists[order[done]]);
     mapped_vector<candidate> &c = s.candidates;
     collect(c);
     std::vector<candidate> &head = s.head;
@@ -1157,8 +1174,11 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         if (!l) continue;
         if (l->bitmap != no_list) {
           const uint64_t *bits = list_bitmap(fi, *l);
-          for (size_t word = from / 64; word <= (to - 1) / 64; word++)
-            touched_bits[word] |= bits[word] & range_mask(word, from, to);
+          // Whole words inside the window, the two at its ends masked.
+          const size_t first = from / 64, last = (to - 1) / 64;
+          touched_bits[first] |= bits[first] & range_mask(first, from, to);
+          for (size_t word = first + 1; word < last; word++) touched_bits[word] |= bits[word];
+          if (last > first) touched_bits[last] |= bits[last] & range_mask(last, from, to);
         } else {
           const uint32_t *p = l->numbers.data(), *e = p + l->numbers.size();
           if (from > 0) p = std::lower_bound(p, e, from);
@@ -1196,11 +1216,29 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       auto walk_word = [&](size_t word) {
         uint64_t bits = touched_bits[word];
         touched_bits[word] = 0;
+        if (!s.class_ready) {
+          while (bits) {
+            enqueue((uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits)));
+            bits &= bits - 1;
+          }
+          return;
+        }
+        // As class_filter does, with the batch's state in registers.
+        const uint32_t *starts = fi->class_start.data(), *lengths = fi->msgid_length.data();
+        size_t batched = class_batched;
         while (bits) {
           uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
           bits &= bits - 1;
-          class_filter(n, SIZE_MAX, to_ring);
+          class_batch[batched] = n;
+          class_offsets[batched] = starts[n];
+          class_steps[batched++] = lengths[n];
+          if (batched == class_lcs_batch) {
+            class_batched = batched;
+            flush_classes(to_ring);
+            batched = 0;
+          }
         }
+        class_batched = batched;
       };
       while (up < up_end || down > down_end) {
         if (up < up_end) walk_word(up++);

@@ -67,9 +67,9 @@ TEST(ClassSubsequence, AgreesWithThePlainTable) {
         class_lcs_portable(masks.data(), words, qlen, packed.data(), offsets.data(), steps.data(),
                            count, portable.data());
         for (size_t k = 0; k < count; k++) {
-          SCOPED_TRACE(testing::Message() << "query " << qlen << " alphabet " << alphabet
-                                          << " text " << texts[k].size() << " lane " << k
-                                          << " of " << count);
+          SCOPED_TRACE(testing::Message()
+                       << "query " << qlen << " alphabet " << alphabet << " text "
+                       << texts[k].size() << " lane " << k << " of " << count);
           uint32_t expected = plain_lcs(query, texts[k]);
           EXPECT_EQ(portable[k], expected);
           EXPECT_EQ(vectorized[k], expected);
