@@ -599,13 +599,13 @@ namespace {
 // The classes of the class subsequence balanced by how often the indexed
 // msgids hold each byte (the commonest byte first, into the class that holds
 // the fewest so far), and the msgids' classes.
-void build_class_text(message_fuzzy_index *fi) {
+void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> &indexed) {
   auto text_of = [fi](size_t n) {
     return fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
   };
   uint64_t frequency[256] = {0};
   for (size_t n = 0; n < fi->count; n++) {
-    if (!is_indexed(fi->messages[n])) continue;
+    if (!indexed[n]) continue;
     const unsigned char *t = text_of(n);
     for (size_t k = 0; k < fi->msgid_length[n]; k++) frequency[t[k]]++;
   }
@@ -628,14 +628,14 @@ void build_class_text(message_fuzzy_index *fi) {
   fi->class_start.assign(fi->count, 0);
   size_t total = 1;
   for (size_t n = 0; n < fi->count; n++)
-    if (is_indexed(fi->messages[n])) {
+    if (indexed[n]) {
       fi->class_start[n] = (uint32_t)total;
       total += (fi->msgid_length[n] + class_lcs_per_word - 1) / class_lcs_per_word;
       if (total >= UINT32_MAX) return;
     }
   fi->class_text.assign(total, ~(uint64_t)0);
   for (size_t n = 0; n < fi->count; n++) {
-    if (!is_indexed(fi->messages[n])) continue;
+    if (!indexed[n]) continue;
     uint64_t *words = fi->class_text.data() + fi->class_start[n];
     const unsigned char *t = text_of(n);
     for (size_t k = 0; k < fi->msgid_length[n]; k++) {
@@ -654,6 +654,9 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   auto *fi = new message_fuzzy_index;
   fi->count = list->items.size();
   if (fi->count >= UINT32_MAX) xalloc_die();
+  // By number: whether the message is indexed (asked once: the messages
+  // lie scattered through the heap).
+  std::vector<unsigned char> indexed;
   {
     std::vector<std::pair<size_t, uint32_t>> by_length(fi->count);
     for (size_t i = 0; i < fi->count; i++)
@@ -661,6 +664,8 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     std::sort(by_length.begin(), by_length.end());
     fi->messages.resize(fi->count);
     fi->place.resize(fi->count);
+    indexed.resize(fi->count);
+    fi->msgid_length.resize(fi->count);
     // The texts' block is reserved whole: grown, it would need up to twice
     // its room, and leave the old copies behind in the heap.
     size_t data_bytes = 0;
@@ -668,8 +673,9 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       fi->place[n] = by_length[n].second;
       fi->messages[n] = list->items[by_length[n].second];
       size_t len = by_length[n].first;
-      if (is_indexed(fi->messages[n]))
-        data_bytes += len + (len >= signature_max_length ? 2 * 256 : 0);
+      fi->msgid_length[n] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
+      indexed[n] = is_indexed(fi->messages[n]);
+      if (indexed[n]) data_bytes += len + (len >= signature_max_length ? 2 * 256 : 0);
     }
     fi->data.reserve(data_bytes);
   }
@@ -682,7 +688,6 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->gram_table_.init(512);
 
   fi->bitmap_words = fi->count / 64 + 1;
-  fi->msgid_length.resize(fi->count);
   fi->data_start.resize(fi->count);
   fi->histogram_entries.resize(fi->count);
   fi->signatures.assign(fi->count * class_count, 0);
@@ -693,12 +698,11 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   // that its pages go back when the maps are put together below.
   std::vector<mapped_vector<uint64_t>> growing_bitmaps;
   for (size_t i = 0; i < fi->count; i++) {
+    fi->data_start[i] = fi->data.size();
+    if (!indexed[i]) continue;
     const message *mp = fi->messages[i];
     const char *msgid = mp->msgid.c_str();
     size_t len = strlen(msgid);
-    fi->msgid_length[i] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
-    fi->data_start[i] = fi->data.size();
-    if (!is_indexed(mp)) continue;
 
     // Below signature_max_length the signature is exact and the histogram
     // is never read.
@@ -765,15 +769,11 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
   if (fi->candidate_limit < 10) fi->candidate_limit = 10;
 
-  for (size_t i = 0; i < fi->count; i++) {
-    const message *mp = fi->messages[i];
-    if (is_indexed(mp)) {
-      size_t len = strlen(mp->msgid.c_str());
-      if (len < short_bucket_count) fi->short_buckets[len].push_back((uint32_t)i);
-    }
-  }
+  for (size_t i = 0; i < fi->count; i++)
+    if (indexed[i] && fi->msgid_length[i] < short_bucket_count)
+      fi->short_buckets[fi->msgid_length[i]].push_back((uint32_t)i);
   for (auto &b : fi->short_buckets) b.shrink_to_fit();
-  if (class_lcs_vectorized()) build_class_text(fi);
+  if (class_lcs_vectorized()) build_class_text(fi, indexed);
   return fi;
 }
 
@@ -1137,7 +1137,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     size_t done = 0;
     size_t first_part = filter ? (m + 3) / 4 : m;
     length_window();
-    for (; done < first_part && (done == 0 || ntouched < 64); done++)
+    for (; done < first_part && (done < 3 || ntouched < 256); done++)
       accumulate(lists[order[done]]);
     mapped_vector<candidate> &c = s.candidates;
     collect(c);
