@@ -1160,16 +1160,18 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     size_t needed = lists_needed();
     std::sort(head.begin(), head.end(),
               [](const candidate &x, const candidate &y) { return x.number < y.number; });
-    if (done < needed && needed == m) {
-      // No count of shared windows bounds anything here: a message either
-      // shares one or is no candidate.  The rest of the lists are therefore
-      // united as bits, the dense ones 64 numbers at a time.
+    if (done < needed && (needed == m || s.class_ready)) {
+      // No count of shared windows bounds anything here (a message either
+      // shares one or is no candidate), or too little to be worth counting
+      // beside the class subsequence: the rest of the needed lists are
+      // united as bits, the dense ones 64 numbers at a time.  A message
+      // that can win is in one of them (see lists_needed).
       length_window();
       if (from >= to) return winner;
       for (const candidate &k : c)
         if (k.number >= from && k.number < to)
           touched_bits[k.number / 64] |= (uint64_t)1 << (k.number % 64);
-      for (; done < m; done++) {
+      for (; done < needed; done++) {
         const gram_list *l = lists[order[done]];
         if (!l) continue;
         if (l->bitmap != no_list) {
