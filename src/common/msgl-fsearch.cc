@@ -271,7 +271,7 @@ struct search_scratch {
   uint64_t need_generation = 0;
   unsigned char lane_rows[8 * 1024];  // see lcs_lanes
   // The query's bit masks by byte class for the class subsequence (see
-  // class_lcs_blocks), when the index has the blocks for it.
+  // class_lcs), when the index has the class texts for it.
   alignas(64) uint64_t class_masks[lcs_max_words * class_lcs_classes];
   bool class_ready = false;
 };
@@ -862,7 +862,6 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       return s.need[clen];
     return compute_need(clen);
   };
-  // The bounds short of the subsequence.
   // The bounds of the length and of the shared windows, which read nothing
   // of the candidate but its length.
   auto passes_length_bounds = [&](uint32_t n, bool ties_break, size_t max_shared) {
@@ -873,6 +872,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
            can_win(6.0 / 7.0 + 2.0 * (double)(max_shared + 3) / (7.0 * (double)total) + 1e-9,
                    ties_break);
   };
+  // The bounds short of the subsequence.
   auto passes_cheap_bounds = [&](uint32_t n, bool ties_break, size_t max_shared) {
     size_t clen = fi->msgid_length[n];
     size_t total = qlen + clen;
@@ -949,7 +949,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     __builtin_prefetch(fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n]);
     batch[batched++] = n;
     if (batched == lanes) flush(earlier_than_winner);
-  };  // With the class texts, a candidate of the long walks goes on to the
+  };
+  // With the class texts, a candidate of the long walks goes on to the
   // bounds above only if its class subsequence, which bounds its
   // subsequence and sees the order of the bytes, lets it win: a batch of
   // them costs about what four subsequences do.  PASS takes the candidates
