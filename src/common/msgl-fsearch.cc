@@ -273,6 +273,7 @@ struct search_scratch {
   // The query's bit masks by byte class for the class subsequence (see
   // class_lcs), when the index has the class texts for it.
   alignas(64) uint64_t class_masks[lcs_max_words * class_lcs_classes];
+  unsigned char class_pattern[128];  // the query's class counts (see class_count_pattern)
   bool class_ready = false;
 };
 
@@ -320,6 +321,8 @@ struct message_fuzzy_index {
   unsigned char byte_class_of[256];
   large_page_vector<uint64_t> class_text;
   std::vector<uint32_t> class_start;
+  // By number: the msgid's count of each class (see class_counts_reaching).
+  large_page_vector<uint64_t> class_counts;
   // The work areas of the searches, one for each search running at once.
   // They belong to the index, not to the threads, so that they go when it
   // goes: a merge's threads live on while it builds its result.
@@ -634,15 +637,21 @@ void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> 
       if (total >= UINT32_MAX) return;
     }
   fi->class_text.assign(total, ~(uint64_t)0);
+  fi->class_counts.assign(fi->count, 0);
   for (size_t n = 0; n < fi->count; n++) {
     if (!indexed[n]) continue;
     uint64_t *words = fi->class_text.data() + fi->class_start[n];
     const unsigned char *t = text_of(n);
+    unsigned char counts[class_lcs_classes] = {0};
     for (size_t k = 0; k < fi->msgid_length[n]; k++) {
+      unsigned char c = fi->byte_class_of[t[k]];
       uint64_t &w = words[k / class_lcs_per_word];
       unsigned shift = 4 * (unsigned)(k % class_lcs_per_word);
-      w = (w & ~((uint64_t)15 << shift)) | (uint64_t)fi->byte_class_of[t[k]] << shift;
+      w = (w & ~((uint64_t)15 << shift)) | (uint64_t)c << shift;
+      if (counts[c] < 15) counts[c]++;
     }
+    for (size_t c = 0; c < class_lcs_classes; c++)
+      fi->class_counts[n] |= (uint64_t)counts[c] << (4 * c);
   }
   fi->class_text_ready = true;
 }
@@ -798,11 +807,15 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   s.class_ready = fi->class_text_ready && s.lcs_ready;
   if (s.class_ready) {
     memset(s.class_masks, 0, s.words * class_lcs_classes * sizeof s.class_masks[0]);
+    unsigned char counts[class_lcs_classes] = {0};
     for (size_t i = 0; i < qlen; i++) {
       unsigned char c = fi->byte_class_of[(unsigned char)msgid[i]];
-      if (c != class_lcs_pad)
+      if (c != class_lcs_pad) {
         s.class_masks[i / 64 * class_lcs_classes + c] |= (uint64_t)1 << (i % 64);
+        if (counts[c] < 255) counts[c]++;
+      }
     }
+    class_count_pattern(counts, s.class_pattern);
   }
 
   character_starts(fi->char_length, msgid, s.starts);
@@ -1226,8 +1239,16 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           }
           return;
         }
-        // As class_filter does, with the batch's state in registers.
+        // As class_filter does, with the batch's state in registers, after
+        // the counts of classes have left out about half the word: against
+        // the least common length of the word's shortest msgid, the least
+        // of them all (it grows with the length).
         const uint32_t *starts = fi->class_start.data(), *lengths = fi->msgid_length.data();
+        const size_t first = word * 64;
+        if (lengths[first] < signature_max_length)
+          bits &= class_counts_reaching(fi->class_counts.data() + first,
+                                        std::min<size_t>(64, fi->count - first), s.class_pattern,
+                                        need_for(lengths[first]));
         size_t batched = class_batched;
         while (bits) {
           uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
