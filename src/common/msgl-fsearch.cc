@@ -36,6 +36,12 @@ void character_starts(character_iterator_t char_length, const char *s,
   size_t pos = 0;
   while (s[pos] != '\0') {
     starts.push_back((uint32_t)pos);
+    // In every charset a character that starts with an ASCII byte is that
+    // byte alone: most characters, without a call.
+    if ((unsigned char)s[pos] < 0x80) {
+      pos++;
+      continue;
+    }
     size_t n = char_length(s + pos);
     if (n == 0) n = 1;
     size_t k = 1;
