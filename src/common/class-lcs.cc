@@ -9,19 +9,6 @@
 
 namespace {
 
-// The zero bits among the lowest QLEN bits of a multiword vector (a zero
-// bit for each query byte matched), its words STRIDE apart.
-inline size_t zeros_below(const uint64_t *v, size_t stride, size_t words, size_t qlen) {
-  size_t zeros = 0;
-  for (size_t w = 0; w < words; w++) {
-    uint64_t x = ~v[w * stride];
-    size_t first = w * 64;
-    if (first + 64 > qlen) x &= qlen > first ? ((uint64_t)1 << (qlen - first)) - 1 : 0;
-    zeros += (size_t)__builtin_popcountll(x);
-  }
-  return zeros;
-}
-
 #ifdef CLASS_LCS_X86
 
 // The recurrence of the bit-parallel subsequence length, V' = (V + (V & M))
@@ -106,7 +93,7 @@ __attribute__((target("avx512f,popcnt"))) void lanes_avx512(const uint64_t *mask
   for (size_t g = 0; g < G; g++) {
     for (size_t w = 0; w < nw; w++) _mm512_store_si512(result + w * class_lcs_lanes, v[g][w]);
     for (size_t k = 0; k < class_lcs_lanes; k++)
-      out[g * class_lcs_lanes + k] = (uint32_t)zeros_below(result + k, class_lcs_lanes, nw, qlen);
+      out[g * class_lcs_lanes + k] = (uint32_t)zero_bits(result + k, qlen, class_lcs_lanes);
   }
 }
 
@@ -224,7 +211,7 @@ void class_lcs_portable(const uint64_t *masks, size_t words, size_t qlen, const 
         v[w] = sum | (old & ~m[w * class_lcs_classes]);
       }
     }
-    out[k] = (uint32_t)zeros_below(v, 1, words, qlen);
+    out[k] = (uint32_t)zero_bits(v, qlen);
   }
 }
 

@@ -25,6 +25,27 @@ constexpr size_t class_lcs_batch = 4 * class_lcs_lanes;
 // Longest queries, in 64-bit words.
 constexpr size_t class_lcs_max_words = 16;
 
+// Bits set in X, without a library call where the compiler may not use the
+// processor's instruction.
+inline size_t bit_count(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return (size_t)((x * 0x0101010101010101ull) >> 56);
+}
+
+// The zero bits among the lowest BITS bits of a multiword vector whose
+// words lie STRIDE apart: in the bit-parallel subsequence, the length of a
+// longest common subsequence of the query's first BITS bytes and the text
+// read so far.
+inline size_t zero_bits(const uint64_t *v, size_t bits, size_t stride = 1) {
+  size_t zeros = 0;
+  size_t k = 0;
+  for (; (k + 1) * 64 <= bits; k++) zeros += bit_count(~v[k * stride]);
+  if (bits % 64 != 0) zeros += bit_count(~v[k * stride] & (((uint64_t)1 << (bits % 64)) - 1));
+  return zeros;
+}
+
 // Whether this processor runs the vector form; without it the bound costs
 // as much as the exact subsequence and is not worth computing.
 bool class_lcs_vectorized();

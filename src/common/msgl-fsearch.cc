@@ -433,26 +433,6 @@ void prepare_lcs(search_scratch &s, const char *msgid, size_t qlen) {
   s.lcs_ready = true;
 }
 
-// Bits set in X, without a library call where the compiler may not use the
-// processor's instruction.
-inline size_t bit_count(uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ull);
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
-  return (size_t)((x * 0x0101010101010101ull) >> 56);
-}
-
-// The zero bits among the lowest BITS bits of V: the length of a longest
-// common subsequence of the query's first BITS bytes and the text read so
-// far.
-inline size_t zero_bits(const uint64_t *v, size_t bits) {
-  size_t zeros = 0;
-  size_t k = 0;
-  for (; (k + 1) * 64 <= bits; k++) zeros += bit_count(~v[k]);
-  if (bits % 64 != 0) zeros += bit_count(~v[k] & (((uint64_t)1 << (bits % 64)) - 1));
-  return zeros;
-}
-
 // Length of a longest common subsequence of the query and TEXT
 // (bit-parallel, one pass over TEXT), or an upper bound of it that already
 // shows the share to stay below BEST.  W is the number of words when known
