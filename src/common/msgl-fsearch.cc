@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FSEARCH_X86 1
+#endif
 
 #include "lib/xalloc.h"
 #include "src/common/class-lcs.h"
@@ -351,6 +355,25 @@ const uint64_t *list_bitmap(const message_fuzzy_index *fi, const gram_list &l) {
 bool list_contains(const message_fuzzy_index *fi, const gram_list &l, uint32_t n) {
   if (l.bitmap != no_list) return list_bitmap(fi, l)[n / 64] >> (n % 64) & 1;
   return std::binary_search(l.numbers.begin(), l.numbers.end(), n);
+}
+
+// DST |= SRC word by word; the two never overlap, which lets the loop go
+// in vectors, and in the widest where the processor has them.
+#ifdef FSEARCH_X86
+__attribute__((target("avx512f"))) void or_words_wide(uint64_t *__restrict dst,
+                                                      const uint64_t *__restrict src, size_t n) {
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8)
+    _mm512_storeu_si512(dst + k,
+                        _mm512_or_si512(_mm512_loadu_si512(dst + k), _mm512_loadu_si512(src + k)));
+  for (; k < n; k++) dst[k] |= src[k];
+}
+#endif
+void or_words(uint64_t *__restrict dst, const uint64_t *__restrict src, size_t n) {
+#ifdef FSEARCH_X86
+  if (class_lcs_vectorized()) return or_words_wide(dst, src, n);
+#endif
+  for (size_t k = 0; k < n; k++) dst[k] |= src[k];
 }
 
 // The bits of the words of a bit map that stand for the numbers [from, to).
@@ -1179,7 +1202,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           // Whole words inside the window, the two at its ends masked.
           const size_t first = from / 64, last = (to - 1) / 64;
           touched_bits[first] |= bits[first] & range_mask(first, from, to);
-          for (size_t word = first + 1; word < last; word++) touched_bits[word] |= bits[word];
+          if (last > first + 1)
+            or_words(touched_bits + first + 1, bits + first + 1, last - first - 1);
           if (last > first) touched_bits[last] |= bits[last] & range_mask(last, from, to);
         } else {
           const uint32_t *p = l->numbers.data(), *e = p + l->numbers.size();
