@@ -109,6 +109,12 @@ struct gram_table {
     return next_list;
   }
 
+  template <typename F>
+  void for_each(F &&f) const {
+    for (const slot &s : slots)
+      if (s.list != no_list) f(s.key, s.length, s.list);
+  }
+
   void grow() {
     std::vector<slot> old;
     old.swap(slots);
@@ -1344,4 +1350,51 @@ bool message_fuzzy_lcs_batch(const std::string &query, const std::vector<std::st
     batch_lcs(*s, t, lengths, count, query.size(), out.data() + first);
   }
   return true;
+}
+
+uint64_t message_fuzzy_index_digest(const message_fuzzy_index *fi) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void *p, size_t n) {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  auto mix_value = [&mix](uint64_t v) { mix(&v, sizeof v); };
+  mix_value(fi->count);
+  mix(fi->place.data(), fi->place.size() * sizeof(uint32_t));
+  mix(fi->msgid_length.data(), fi->msgid_length.size() * sizeof(uint32_t));
+  for (size_t n = 0; n < fi->count; n++) mix_value(fi->data_start[n]);
+  mix(fi->histogram_entries.data(), fi->histogram_entries.size() * sizeof(uint16_t));
+  mix(fi->data.data(), fi->data.size());
+  mix(fi->signatures.data(), fi->signatures.size());
+  for (const auto &b : fi->short_buckets) {
+    mix_value(b.size());
+    mix(b.data(), b.size() * sizeof(uint32_t));
+  }
+  mix_value(fi->candidate_limit);
+  mix_value(fi->ascii_windows_safe);
+  // The lists by their numbers, each with its 4-gram.
+  std::vector<std::pair<const char *, uint32_t>> keys(fi->index_lists.size());
+  size_t keyed = 0;
+  fi->gram_table_.for_each([&](const char *key, uint32_t length, uint32_t list) {
+    keys[list] = {key, length};
+    keyed++;
+  });
+  mix_value(keyed);
+  mix_value(fi->index_lists.size());
+  mix_value(fi->bitmap_words);
+  for (size_t ln = 0; ln < fi->index_lists.size(); ln++) {
+    const gram_list &l = fi->index_lists[ln];
+    mix_value(keys[ln].second);
+    mix(keys[ln].first, keys[ln].second);
+    mix_value(l.size);
+    mix_value(l.bitmap);
+    if (l.bitmap != no_list)
+      mix(list_bitmap(fi, l), fi->bitmap_words * sizeof(uint64_t));
+    else {
+      mix_value(l.numbers.size());
+      mix(l.numbers.data(), l.numbers.size() * sizeof(uint32_t));
+    }
+  }
+  mix_value(fi->bitmaps.size());
+  return h;
 }

@@ -3,6 +3,7 @@
 #ifndef SRC_MSGL_FSEARCH_H
 #define SRC_MSGL_FSEARCH_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,12 @@ size_t message_fuzzy_index_candidate_limit(const message_fuzzy_index *findex);
 // search computes no subsequence for QUERY (for tests).
 bool message_fuzzy_lcs_batch(const std::string &query, const std::vector<std::string> &texts,
                              double best, std::vector<size_t> &out);
+
+// A hash of everything the searches read of the index but the class
+// texts: its messages and their order, their texts, histograms and
+// signatures, and each 4-gram's list (its numbers or its bit map) in the
+// order the lists were made.  Two builds of one list that give the same
+// digest search alike (for tests and benchmarks).
+uint64_t message_fuzzy_index_digest(const message_fuzzy_index *findex);
 
 #endif
