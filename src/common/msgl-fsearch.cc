@@ -51,68 +51,143 @@ void character_starts(character_iterator_t char_length, const char *s,
   starts.push_back((uint32_t)pos);
 }
 
-inline uint64_t hash_bytes(const char *p, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < n; i++) h = (h ^ (unsigned char)p[i]) * 1099511628211ull;
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  h ^= h >> 32;
-  return h;
+// A 4-gram's first eight bytes as one word, zero-padded when it is shorter:
+// no msgid holds a NUL, so for up to eight bytes the word is the whole key
+// and its length too.  Every 4-gram has at least four bytes.
+inline uint64_t gram_head(const char *p, uint32_t n) {
+  if (n >= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return w;
+  }
+  uint32_t lo, hi;
+  memcpy(&lo, p, 4);
+  memcpy(&hi, p + n - 4, 4);
+  // The two loads overlap for 4 to 7 bytes, with the same bytes where
+  // they do.
+  return (uint64_t)lo | (uint64_t)hi << (8 * (n - 4));
+}
+
+// The head alone decides the hash: keys longer than eight bytes are rare
+// (4-grams of multibyte characters) and compare their tails on a collision.
+inline uint64_t hash_bytes(uint64_t head) {
+  uint64_t h = head * 0x9e3779b97f4a7c15ull;
+  return h ^ h >> 32;
 }
 
 // Open-addressing table from 4-gram bytes to the number of its index list.
-// The keys point into the indexed msgids, which outlive the table.
+// The 4-grams of four bytes (of ASCII characters, nearly all of them) have
+// a table of their own with the bytes as one word, half the size of the
+// other's slots, so that a large vocabulary's table stays in the cache.
+// The longer keys point into the indexed msgids, which outlive the table.
 struct gram_table {
+  struct word_slot {
+    uint32_t key;
+    uint32_t list;
+  };
   struct slot {
-    uint64_t hash;
+    uint64_t head;  // see gram_head
     const char *key;
     uint32_t length;
     uint32_t list;
   };
+  std::vector<word_slot> word_slots;
+  unsigned word_shift = 64;  // 64 - log2 of the word slots
+  size_t words_used = 0;
   std::vector<slot> slots;
   size_t used = 0;
 
   void init(size_t expected) {
     size_t cap = 64;
     while (cap < expected * 2) cap <<= 1;
-    slots.assign(cap, slot{0, nullptr, 0, no_list});
+    word_slots.assign(cap, word_slot{0, no_list});
+    word_shift = 64 - (unsigned)__builtin_ctzll(cap);
+    words_used = 0;
+    slots.assign(64, slot{0, nullptr, 0, no_list});
     used = 0;
   }
 
-  size_t probe(const char *key, uint32_t length, uint64_t hash) const {
+  // The high bits of the product, the best mixed.
+  size_t word_home(uint32_t key) const {
+    return (size_t)(((uint64_t)key * 0x9e3779b97f4a7c15ull) >> word_shift);
+  }
+
+  size_t probe_word(uint32_t key) const {
+    size_t mask = word_slots.size() - 1;
+    size_t i = word_home(key);
+    for (;;) {
+      const word_slot &s = word_slots[i];
+      if (s.list == no_list || s.key == key) return i;
+      i = (i + 1) & mask;
+    }
+  }
+
+  static bool same(const slot &s, uint64_t head, const char *key, uint32_t length) {
+    return s.head == head &&
+           (length <= 8 || (s.length == length && memcmp(s.key + 8, key + 8, length - 8) == 0));
+  }
+
+  size_t probe(uint64_t head, const char *key, uint32_t length) const {
     size_t mask = slots.size() - 1;
-    size_t i = hash & mask;
+    size_t i = hash_bytes(head) & mask;
     for (;;) {
       const slot &s = slots[i];
-      if (s.list == no_list) return i;
-      if (s.hash == hash && s.length == length && memcmp(s.key, key, length) == 0) return i;
+      if (s.list == no_list || same(s, head, key, length)) return i;
       i = (i + 1) & mask;
     }
   }
 
   uint32_t find(const char *key, uint32_t length) const {
-    if (slots.empty()) return no_list;
-    return slots[probe(key, length, hash_bytes(key, length))].list;
+    if (word_slots.empty()) return no_list;
+    return find(gram_head(key, length), key, length);
   }
 
-  // The list number of KEY; a new key gets NEXT_LIST and *inserted is set.
-  uint32_t find_or_insert(const char *key, uint32_t length, uint32_t next_list, bool *inserted) {
-    uint64_t hash = hash_bytes(key, length);
-    size_t i = probe(key, length, hash);
-    if (slots[i].list != no_list) {
-      *inserted = false;
-      return slots[i].list;
+  uint32_t find(uint64_t head, const char *key, uint32_t length) const {
+    if (length == 4) return word_slots[probe_word((uint32_t)head)].list;
+    return slots[probe(head, key, length)].list;
+  }
+
+  // The list number of KEY (whose head is HEAD); a new key gets NEXT_LIST
+  // and *inserted is set.
+  uint32_t find_or_insert(uint64_t head, const char *key, uint32_t length, uint32_t next_list,
+                          bool *inserted) {
+    if (length == 4) {
+      size_t i = probe_word((uint32_t)head);
+      *inserted = word_slots[i].list == no_list;
+      if (!*inserted) return word_slots[i].list;
+      word_slots[i] = word_slot{(uint32_t)head, next_list};
+      if (++words_used * 2 > word_slots.size()) grow_words();
+      return next_list;
     }
-    slots[i] = slot{hash, key, length, next_list};
-    *inserted = true;
+    size_t i = probe(head, key, length);
+    *inserted = slots[i].list == no_list;
+    if (!*inserted) return slots[i].list;
+    slots[i] = slot{head, key, length, next_list};
     if (++used * 2 > slots.size()) grow();
     return next_list;
   }
 
+  // F(key, length, list) for every key.
   template <typename F>
   void for_each(F &&f) const {
+    for (const word_slot &s : word_slots)
+      if (s.list != no_list) f((const char *)&s.key, 4, s.list);
     for (const slot &s : slots)
       if (s.list != no_list) f(s.key, s.length, s.list);
+  }
+
+  void grow_words() {
+    std::vector<word_slot> old;
+    old.swap(word_slots);
+    word_slots.assign(old.size() * 2, word_slot{0, no_list});
+    word_shift--;
+    size_t mask = word_slots.size() - 1;
+    for (const word_slot &s : old)
+      if (s.list != no_list) {
+        size_t i = word_home(s.key);
+        while (word_slots[i].list != no_list) i = (i + 1) & mask;
+        word_slots[i] = s;
+      }
   }
 
   void grow() {
@@ -122,7 +197,7 @@ struct gram_table {
     size_t mask = slots.size() - 1;
     for (const slot &s : old)
       if (s.list != no_list) {
-        size_t i = s.hash & mask;
+        size_t i = hash_bytes(s.head) & mask;
         while (slots[i].list != no_list) i = (i + 1) & mask;
         slots[i] = s;
       }
@@ -650,6 +725,35 @@ void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> 
 
 }  // namespace
 
+namespace {
+
+// The 4-gram windows of indexed message N, whose msgid's copy TEXT holds
+// LEN bytes: F(head, key, length) for each, in order.  An ASCII msgid has a
+// window at every byte, whatever the charset (see character_starts).
+template <typename F>
+void for_each_window(const message_fuzzy_index *fi, size_t n, const char *text, size_t len,
+                     std::vector<uint32_t> &starts, F &&f) {
+  unsigned char high = 0;
+  for (size_t k = 0; k < len; k++) high |= (unsigned char)text[k];
+  if (high < 0x80) {
+    for (size_t p = 0; p + 4 <= len; p++) {
+      uint32_t w;
+      memcpy(&w, text + p, 4);
+      f((uint64_t)w, text + p, 4);
+    }
+    return;
+  }
+  character_starts(fi->char_length, fi->messages[n]->msgid.c_str(), starts);
+  size_t nchars = starts.size() - 1;
+  for (size_t w = 0; w + 4 <= nchars; w++) {
+    const char *key = text + starts[w];
+    uint32_t length = starts[w + 4] - starts[w];
+    f(gram_head(key, length), key, length);
+  }
+}
+
+}  // namespace
+
 message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
                                                const char *canon_charset) {
   auto *fi = new message_fuzzy_index;
@@ -659,10 +763,30 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   // lie scattered through the heap).
   std::vector<unsigned char> indexed;
   {
-    std::vector<std::pair<size_t, uint32_t>> by_length(fi->count);
-    for (size_t i = 0; i < fi->count; i++)
-      by_length[i] = {strlen(list->items[i]->msgid.c_str()), (uint32_t)i};
-    std::sort(by_length.begin(), by_length.end());
+    // The lengths and whether indexed in the list's order, where the
+    // messages lie in the heap as they were read, then a counting sort by
+    // length, stable: the order of sorting (length, place) pairs.
+    std::vector<size_t> length_at(fi->count);
+    std::vector<unsigned char> indexed_at(fi->count);
+    size_t longest = 0;
+    for (size_t i = 0; i < fi->count; i++) {
+      const message *mp = list->items[i];
+      length_at[i] = strlen(mp->msgid.c_str());
+      indexed_at[i] = is_indexed(mp);
+      longest = std::max(longest, length_at[i]);
+    }
+    std::vector<uint32_t> by_length(fi->count);
+    if (longest <= 4 * fi->count + 4096) {
+      std::vector<uint32_t> first(longest + 2, 0);
+      for (size_t i = 0; i < fi->count; i++) first[length_at[i] + 1]++;
+      for (size_t l = 1; l < first.size(); l++) first[l] += first[l - 1];
+      for (size_t i = 0; i < fi->count; i++) by_length[first[length_at[i]]++] = (uint32_t)i;
+    } else {
+      for (size_t i = 0; i < fi->count; i++) by_length[i] = (uint32_t)i;
+      std::sort(by_length.begin(), by_length.end(), [&](uint32_t a, uint32_t b) {
+        return length_at[a] != length_at[b] ? length_at[a] < length_at[b] : a < b;
+      });
+    }
     fi->messages.resize(fi->count);
     fi->place.resize(fi->count);
     indexed.resize(fi->count);
@@ -671,11 +795,12 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     // its room, and leave the old copies behind in the heap.
     size_t data_bytes = 0;
     for (size_t n = 0; n < fi->count; n++) {
-      fi->place[n] = by_length[n].second;
-      fi->messages[n] = list->items[by_length[n].second];
-      size_t len = by_length[n].first;
+      uint32_t at = by_length[n];
+      fi->place[n] = at;
+      fi->messages[n] = list->items[at];
+      size_t len = length_at[at];
       fi->msgid_length[n] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
-      indexed[n] = is_indexed(fi->messages[n]);
+      indexed[n] = indexed_at[at];
       if (indexed[n]) data_bytes += len + (len >= signature_max_length ? 2 * 256 : 0);
     }
     fi->data.reserve(data_bytes);
@@ -694,16 +819,28 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
   fi->signatures.assign(fi->count * class_count, 0);
   std::vector<uint32_t> starts;
   uint32_t local_histogram[256];
-  // A list becomes a bit map while the index is built, each on its own (one
-  // array of them all would need its room twice as it grew) and mapped, so
-  // that its pages go back when the maps are put together below.
-  std::vector<mapped_vector<uint64_t>> growing_bitmaps;
+  // The lists are counted first and filled after, each in one block of its
+  // final size: grown, they would copy their numbers over and over and
+  // leave a third of their room unused until shrunk.  LAST is the message
+  // a list saw last, so that a 4-gram twice in one msgid counts once.
+  struct list_tally {
+    uint32_t last;
+    uint32_t size;
+  };
+  std::vector<list_tally> tally;
+  uint32_t bitmap_count = 0;
+  // The list size times 32 from which a list is a bit map.
+  const size_t dense_from = (fi->count + 31) / 32 * 32;
   for (size_t i = 0; i < fi->count; i++) {
     fi->data_start[i] = fi->data.size();
     if (!indexed[i]) continue;
+    // The messages lie scattered through the heap: their msgids are asked
+    // for a few messages ahead.
+    if (i + 16 < fi->count) __builtin_prefetch(fi->messages[i + 16]);
+    if (i + 8 < fi->count) __builtin_prefetch(fi->messages[i + 8]->msgid.data());
     const message *mp = fi->messages[i];
     const char *msgid = mp->msgid.c_str();
-    size_t len = strlen(msgid);
+    size_t len = fi->msgid_length[i];
 
     // Below signature_max_length the signature is exact and the histogram
     // is never read.
@@ -717,6 +854,7 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
           fi->histogram_entries[i]++;
         }
     }
+    const char *text = (const char *)fi->data.data() + fi->data.size();
     fi->data.insert(fi->data.end(), msgid, msgid + len);
     unsigned char *sig = fi->signatures.data() + i * class_count;
     for (size_t k = 0; k < len; k++) {
@@ -724,47 +862,60 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       if (c < 255) c++;
     }
 
-    character_starts(fi->char_length, msgid, starts);
-    size_t nchars = starts.size() - 1;
-    for (size_t w = 0; w + 4 <= nchars; w++) {
+    for_each_window(fi, i, text, len, starts, [&](uint64_t head, const char *key, uint32_t length) {
       bool inserted;
-      uint32_t ln = fi->gram_table_.find_or_insert(msgid + starts[w], starts[w + 4] - starts[w],
+      uint32_t ln = fi->gram_table_.find_or_insert(head, key, length,
                                                    (uint32_t)fi->index_lists.size(), &inserted);
-      if (inserted) fi->index_lists.emplace_back();
-      gram_list &l = fi->index_lists[ln];
-      if (l.bitmap != no_list) {
-        uint64_t &word = growing_bitmaps[l.bitmap][i / 64];
-        uint64_t bit = (uint64_t)1 << (i % 64);
-        if (!(word & bit)) {
-          word |= bit;
-          l.size++;
-        }
-        continue;
+      if (inserted) {
+        fi->index_lists.emplace_back();
+        tally.push_back({no_list, 0});
       }
-      if (!l.numbers.empty() && l.numbers.back() == (uint32_t)i) continue;
-      l.numbers.push_back((uint32_t)i);
-      l.size++;
-      // Lists only grow, so one that reaches the share of a bit map now
-      // would be one at the end: it becomes one at once, before its numbers
-      // take more room than the bits.
-      if ((size_t)l.size * 32 >= fi->count) {
-        l.bitmap = (uint32_t)growing_bitmaps.size();
-        growing_bitmaps.emplace_back(fi->bitmap_words, 0);
-        uint64_t *bits = growing_bitmaps.back().data();
-        for (uint32_t n : l.numbers) bits[n / 64] |= (uint64_t)1 << (n % 64);
-        std::vector<uint32_t>().swap(l.numbers);
-      }
+      list_tally &t = tally[ln];
+      if (t.last == (uint32_t)i) return;
+      t.last = (uint32_t)i;
+      // Lists only grow, so one that reaches the share of a bit map now is
+      // one at the end; the maps are numbered in the order the lists reach it.
+      if ((size_t)++t.size * 32 == dense_from) fi->index_lists[ln].bitmap = bitmap_count++;
+    });
+  }
+
+  // What each list is filled through: its bit map, or the next place of its
+  // numbers.
+  struct fill_state {
+    uint32_t last;
+    uint32_t *next;
+    uint64_t *bits;
+  };
+  std::vector<fill_state> fill(fi->index_lists.size());
+  fi->bitmaps.assign((size_t)bitmap_count * fi->bitmap_words, 0);
+  for (size_t ln = 0; ln < fi->index_lists.size(); ln++) {
+    gram_list &l = fi->index_lists[ln];
+    l.size = tally[ln].size;
+    fill[ln].last = no_list;
+    if (l.bitmap != no_list) {
+      fill[ln].next = nullptr;
+      fill[ln].bits = fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
+    } else {
+      l.numbers.resize(l.size);
+      fill[ln].next = l.numbers.data();
+      fill[ln].bits = nullptr;
     }
   }
-  for (gram_list &l : fi->index_lists)
-    if (l.bitmap == no_list) l.numbers.shrink_to_fit();
-  // Then back to back: the searches read them faster so than scattered
-  // through the heap.
-  fi->bitmaps.resize(growing_bitmaps.size() * fi->bitmap_words);
-  for (size_t b = 0; b < growing_bitmaps.size(); b++) {
-    memcpy(fi->bitmaps.data() + b * fi->bitmap_words, growing_bitmaps[b].data(),
-           fi->bitmap_words * sizeof(uint64_t));
-    mapped_vector<uint64_t>().swap(growing_bitmaps[b]);
+  std::vector<list_tally>().swap(tally);
+  for (size_t i = 0; i < fi->count; i++) {
+    if (!indexed[i]) continue;
+    const char *text =
+        (const char *)fi->data.data() + fi->data_start[i] + 2 * fi->histogram_entries[i];
+    for_each_window(fi, i, text, fi->msgid_length[i], starts,
+                    [&](uint64_t head, const char *key, uint32_t length) {
+                      fill_state &f = fill[fi->gram_table_.find(head, key, length)];
+                      if (f.last == (uint32_t)i) return;
+                      f.last = (uint32_t)i;
+                      if (f.bits)
+                        f.bits[i / 64] |= (uint64_t)1 << (i % 64);
+                      else
+                        *f.next++ = (uint32_t)i;
+                    });
   }
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
