@@ -2,7 +2,9 @@
 // indexes it REPEAT times as the merger does.  The fastest build is the
 // figure least disturbed by other load on the machine; the digest of the
 // index must not change between builds.
-// Usage: findex-bench DEF.po [REPEAT]
+// With PARTS, the index is built in that many parts (see
+// message_fuzzy_index_alloc_parts) whatever the catalog's size.
+// Usage: findex-bench DEF.po [REPEAT [PARTS]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,10 +18,11 @@
 int main(int argc, char **argv) {
   set_program_name(argv[0]);
   if (argc < 2) {
-    fprintf(stderr, "Usage: %s DEF.po [REPEAT]\n", argv[0]);
+    fprintf(stderr, "Usage: %s DEF.po [REPEAT [PARTS]]\n", argv[0]);
     return 1;
   }
   int repeat = argc > 2 ? std::max(atoi(argv[2]), 1) : 5;
+  int parts = argc > 3 ? std::max(atoi(argv[3]), 1) : 0;
   msgdomain_list *def = read_catalog_file(argv[1], input_format_po);
   if (def->items.empty()) return 1;
   message_list *defs = def->items[0]->messages;
@@ -27,7 +30,9 @@ int main(int argc, char **argv) {
   uint64_t digest = 0;
   for (int r = 0; r < repeat; r++) {
     auto t0 = std::chrono::steady_clock::now();
-    message_fuzzy_index *fi = message_fuzzy_index_alloc(defs, po_charset_utf8);
+    message_fuzzy_index *fi =
+        parts ? message_fuzzy_index_alloc_parts(defs, po_charset_utf8, (size_t)parts)
+              : message_fuzzy_index_alloc(defs, po_charset_utf8);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     fastest = std::min(fastest, t);
     total += t;

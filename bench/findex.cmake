@@ -1,5 +1,5 @@
 # The fuzzy index's build timed on its own; run
-#   BUILD/bench/findex-bench DEF.po [REPEAT]
+#   BUILD/bench/findex-bench DEF.po [REPEAT [PARTS]]
 # on the inputs of merge-scale-bench.sh.
 add_executable(findex-bench ${CMAKE_CURRENT_LIST_DIR}/findex-bench.cc)
 target_link_libraries(findex-bench PRIVATE tralato_common)

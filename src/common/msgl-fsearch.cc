@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include <omp.h>
 #include <sys/mman.h>
 
 #ifdef __SSE2__
@@ -754,26 +755,174 @@ void for_each_window(const message_fuzzy_index *fi, size_t n, const char *text, 
 
 }  // namespace
 
+namespace {
+
+// The messages of a list, by size of their index part (see index_part).
+struct list_tally {
+  uint32_t last;  // the message the list saw last: a 4-gram twice in a msgid counts once
+  uint32_t size;
+};
+
+// What a list is filled through: its bit map, or the next place of its
+// numbers.  COUNTDOWN, when not zero, is the messages of the part after
+// which the list reaches the size of a bit map.
+struct fill_state {
+  uint32_t last;
+  uint32_t countdown;
+  uint32_t *next;
+  uint64_t *bits;
+};
+
+// A range of message numbers whose lists are counted and filled on their
+// own, on a thread of their own when there are several; its lists are
+// numbered in the order it met them, the index's lists in the order the
+// parts met them, part by part, which is the order of a single part.
+struct index_part {
+  size_t from = 0, to = 0;
+  gram_table own;  // the part's 4-grams, unless it is the only part
+  gram_table *table = nullptr;
+  std::vector<list_tally> tally;  // by the part's list
+  // The lists that reached the size of a bit map in the part, in the order
+  // they did (in the first part while counting, else while filling), by
+  // the part's numbers while counting, by the index's while filling.
+  std::vector<uint32_t> reached;
+  std::vector<uint32_t> global;  // by the part's list: the index's list (several parts)
+  std::vector<uint32_t> offset;  // by the part's list: its messages in earlier parts
+};
+
+// The list size from which a list is a bit map.
+size_t dense_size(const message_fuzzy_index *fi) { return (fi->count + 31) / 32; }
+
+// The texts, histograms and signatures of part P's messages, and its lists
+// counted.
+void count_part(message_fuzzy_index *fi, const std::vector<unsigned char> &indexed, index_part &p,
+                bool first) {
+  std::vector<uint32_t> starts;
+  uint32_t local_histogram[256];
+  const size_t dense = dense_size(fi);
+  unsigned char *data = fi->data.data();
+  for (size_t i = p.from; i < p.to; i++) {
+    if (!indexed[i]) continue;
+    // The messages lie scattered through the heap: their msgids are asked
+    // for a few messages ahead.
+    if (i + 16 < p.to) __builtin_prefetch(fi->messages[i + 16]);
+    if (i + 8 < p.to) __builtin_prefetch(fi->messages[i + 8]->msgid.data());
+    const char *msgid = fi->messages[i]->msgid.c_str();
+    size_t len = fi->msgid_length[i];
+    unsigned char *out = data + fi->data_start[i];
+
+    // Below signature_max_length the signature is exact and the histogram
+    // is never read.
+    if (len >= signature_max_length) {
+      memset(local_histogram, 0, sizeof local_histogram);
+      for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
+      for (unsigned b = 0; b < 256; b++)
+        if (local_histogram[b]) {
+          *out++ = (unsigned char)b;
+          *out++ = (unsigned char)std::min<uint32_t>(local_histogram[b], 255);
+        }
+    }
+    memcpy(out, msgid, len);
+    const char *text = (const char *)out;
+    unsigned char *sig = fi->signatures.data() + i * class_count;
+    for (size_t k = 0; k < len; k++) {
+      unsigned char &c = sig[byte_classes.of[(unsigned char)msgid[k]]];
+      if (c < 255) c++;
+    }
+
+    for_each_window(fi, i, text, len, starts, [&](uint64_t head, const char *key, uint32_t length) {
+      bool inserted;
+      uint32_t ln = p.table->find_or_insert(head, key, length, (uint32_t)p.tally.size(), &inserted);
+      if (inserted) p.tally.push_back({no_list, 0});
+      list_tally &t = p.tally[ln];
+      if (t.last == (uint32_t)i) return;
+      t.last = (uint32_t)i;
+      // Lists only grow, so one that reaches the share of a bit map now is
+      // one at the end; the maps are numbered in the order the lists reach
+      // it.  Only the first part knows its lists' sizes so far.
+      if (++t.size == dense && first) p.reached.push_back(ln);
+    });
+  }
+}
+
+// Part P's messages put into the lists, through FILL by the part's lists.
+void fill_part(message_fuzzy_index *fi, const std::vector<unsigned char> &indexed, index_part &p,
+               std::vector<fill_state> &fill) {
+  std::vector<uint32_t> starts;
+  p.reached.clear();
+  for (size_t i = p.from; i < p.to; i++) {
+    if (!indexed[i]) continue;
+    const char *text =
+        (const char *)fi->data.data() + fi->data_start[i] + 2 * fi->histogram_entries[i];
+    for_each_window(fi, i, text, fi->msgid_length[i], starts,
+                    [&](uint64_t head, const char *key, uint32_t length) {
+                      uint32_t ln = p.table->find(head, key, length);
+                      fill_state &f = fill[ln];
+                      if (f.last == (uint32_t)i) return;
+                      f.last = (uint32_t)i;
+                      if (!f.bits) {
+                        *f.next++ = (uint32_t)i;
+                        return;
+                      }
+                      f.bits[i / 64] |= (uint64_t)1 << (i % 64);
+                      if (f.countdown && --f.countdown == 0)
+                        p.reached.push_back(p.global.empty() ? ln : p.global[ln]);
+                    });
+  }
+}
+
+// Numbers of messages from which the index is built in parts, each on a
+// thread, and the fewest messages of a part: below them the threads cost
+// more than they save.
+constexpr size_t parallel_from = 200000;
+constexpr size_t part_min_messages = 50000;
+
+}  // namespace
+
 message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
                                                const char *canon_charset) {
+  size_t parts = 1;
+  if (list->items.size() >= parallel_from)
+    parts = std::min<size_t>((size_t)omp_get_max_threads(), list->items.size() / part_min_messages);
+  return message_fuzzy_index_alloc_parts(list, canon_charset, std::max<size_t>(parts, 1));
+}
+
+message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
+                                                     const char *canon_charset, size_t parts) {
   auto *fi = new message_fuzzy_index;
   fi->count = list->items.size();
   if (fi->count >= UINT32_MAX) xalloc_die();
+  fi->data_start.resize(fi->count);
+  fi->histogram_entries.resize(fi->count);
   // By number: whether the message is indexed (asked once: the messages
   // lie scattered through the heap).
   std::vector<unsigned char> indexed;
   {
-    // The lengths and whether indexed in the list's order, where the
-    // messages lie in the heap as they were read, then a counting sort by
-    // length, stable: the order of sorting (length, place) pairs.
+    // The lengths, whether indexed, and the histogram entries of the long
+    // msgids in the list's order, where the messages lie in the heap as
+    // they were read, then a counting sort by length, stable: the order of
+    // sorting (length, place) pairs.
     std::vector<size_t> length_at(fi->count);
     std::vector<unsigned char> indexed_at(fi->count);
+    std::vector<uint16_t> entries_at(fi->count);
     size_t longest = 0;
     for (size_t i = 0; i < fi->count; i++) {
       const message *mp = list->items[i];
-      length_at[i] = strlen(mp->msgid.c_str());
+      const char *msgid = mp->msgid.c_str();
+      size_t len = strlen(msgid);
+      length_at[i] = len;
       indexed_at[i] = is_indexed(mp);
-      longest = std::max(longest, length_at[i]);
+      longest = std::max(longest, len);
+      if (indexed_at[i] && len >= signature_max_length) {
+        bool seen[256] = {};
+        uint16_t entries = 0;
+        for (size_t k = 0; k < len; k++) {
+          unsigned char b = (unsigned char)msgid[k];
+          entries += !seen[b];
+          seen[b] = true;
+        }
+        entries_at[i] = entries;
+      }
     }
     std::vector<uint32_t> by_length(fi->count);
     if (longest <= 4 * fi->count + 4096) {
@@ -791,8 +940,8 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
     fi->place.resize(fi->count);
     indexed.resize(fi->count);
     fi->msgid_length.resize(fi->count);
-    // The texts' block is reserved whole: grown, it would need up to twice
-    // its room, and leave the old copies behind in the heap.
+    // The texts' block is sized whole, each text's place known before it
+    // is copied.
     size_t data_bytes = 0;
     for (size_t n = 0; n < fi->count; n++) {
       uint32_t at = by_length[n];
@@ -801,122 +950,142 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       size_t len = length_at[at];
       fi->msgid_length[n] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
       indexed[n] = indexed_at[at];
-      if (indexed[n]) data_bytes += len + (len >= signature_max_length ? 2 * 256 : 0);
+      fi->data_start[n] = data_bytes;
+      fi->histogram_entries[n] = entries_at[at];
+      if (indexed[n]) data_bytes += len + 2 * (size_t)entries_at[at];
     }
-    fi->data.reserve(data_bytes);
+    fi->data.resize(data_bytes);
   }
   fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
   if (fi->char_length == nullptr) fi->char_length = single_byte_length;
   fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
-  // Started small: the distinct 4-grams of a catalog follow its vocabulary,
-  // not its message count (14,000 of them in 100,000 generated messages),
-  // and growing it costs a fraction of the windows' own hashing.
-  fi->gram_table_.init(512);
-
   fi->bitmap_words = fi->count / 64 + 1;
-  fi->data_start.resize(fi->count);
-  fi->histogram_entries.resize(fi->count);
   fi->signatures.assign(fi->count * class_count, 0);
-  std::vector<uint32_t> starts;
-  uint32_t local_histogram[256];
-  // The lists are counted first and filled after, each in one block of its
-  // final size: grown, they would copy their numbers over and over and
-  // leave a third of their room unused until shrunk.  LAST is the message
-  // a list saw last, so that a 4-gram twice in one msgid counts once.
-  struct list_tally {
-    uint32_t last;
-    uint32_t size;
-  };
-  std::vector<list_tally> tally;
-  uint32_t bitmap_count = 0;
-  // The list size times 32 from which a list is a bit map.
-  const size_t dense_from = (fi->count + 31) / 32 * 32;
-  for (size_t i = 0; i < fi->count; i++) {
-    fi->data_start[i] = fi->data.size();
-    if (!indexed[i]) continue;
-    // The messages lie scattered through the heap: their msgids are asked
-    // for a few messages ahead.
-    if (i + 16 < fi->count) __builtin_prefetch(fi->messages[i + 16]);
-    if (i + 8 < fi->count) __builtin_prefetch(fi->messages[i + 8]->msgid.data());
-    const message *mp = fi->messages[i];
-    const char *msgid = mp->msgid.c_str();
-    size_t len = fi->msgid_length[i];
 
-    // Below signature_max_length the signature is exact and the histogram
-    // is never read.
-    if (len >= signature_max_length) {
-      memset(local_histogram, 0, sizeof local_histogram);
-      for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
-      for (unsigned b = 0; b < 256; b++)
-        if (local_histogram[b]) {
-          fi->data.push_back((unsigned char)b);
-          fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
-          fi->histogram_entries[i]++;
-        }
+  // The parts hold about equal shares of the msgids' bytes.
+  parts = std::max<size_t>(1, std::min(parts, fi->count));
+  std::vector<index_part> part(parts);
+  {
+    size_t total = 0;
+    for (size_t i = 0; i < fi->count; i++) total += 16 + (indexed[i] ? fi->msgid_length[i] : 0);
+    // A part starts at a multiple of 64 messages, so that no two parts
+    // write to one word of a bit map.  A long msgid may end several shares
+    // at once: the parts after it start at the same place, and are empty
+    // but the last.
+    size_t t = 0, sum = 0;
+    for (size_t i = 0; i < fi->count && t + 1 < parts; i++) {
+      sum += 16 + (indexed[i] ? fi->msgid_length[i] : 0);
+      while (t + 1 < parts && sum * parts >= total * (t + 1))
+        part[++t].from = std::min(fi->count, (i + 64) / 64 * 64);
     }
-    const char *text = (const char *)fi->data.data() + fi->data.size();
-    fi->data.insert(fi->data.end(), msgid, msgid + len);
-    unsigned char *sig = fi->signatures.data() + i * class_count;
-    for (size_t k = 0; k < len; k++) {
-      unsigned char &c = sig[byte_classes.of[(unsigned char)msgid[k]]];
-      if (c < 255) c++;
-    }
+    for (t++; t < parts; t++) part[t].from = fi->count;
+    for (t = 0; t < parts; t++) part[t].to = t + 1 < parts ? part[t + 1].from : fi->count;
+  }
+  // Started small: the distinct 4-grams of a catalog follow its vocabulary,
+  // not its message count (14,000 of them in 100,000 generated messages,
+  // and in a million), and growing it costs a fraction of the windows' own
+  // hashing.
+  fi->gram_table_.init(512);
+  for (index_part &p : part) {
+    p.table = parts == 1 ? &fi->gram_table_ : &p.own;
+    if (parts > 1) p.own.init(512);
+  }
+  const int threads = (int)std::min<size_t>(parts, (size_t)omp_get_max_threads());
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
+  for (size_t t = 0; t < parts; t++) count_part(fi, indexed, part[t], t == 0);
 
-    for_each_window(fi, i, text, len, starts, [&](uint64_t head, const char *key, uint32_t length) {
-      bool inserted;
-      uint32_t ln = fi->gram_table_.find_or_insert(head, key, length,
-                                                   (uint32_t)fi->index_lists.size(), &inserted);
-      if (inserted) {
-        fi->index_lists.emplace_back();
-        tally.push_back({no_list, 0});
+  // The parts' lists become the index's, in the order the parts met them.
+  std::vector<uint32_t> sizes;
+  if (parts == 1) {
+    for (const list_tally &t : part[0].tally) sizes.push_back(t.size);
+    part[0].offset.assign(sizes.size(), 0);
+  } else {
+    for (index_part &p : part) {
+      std::vector<std::pair<const char *, uint32_t>> keys(p.tally.size());
+      p.own.for_each([&](const char *key, uint32_t length, uint32_t ln) {
+        keys[ln] = {key, length};
+      });
+      p.global.resize(p.tally.size());
+      p.offset.resize(p.tally.size());
+      for (size_t ln = 0; ln < keys.size(); ln++) {
+        bool inserted;
+        const char *key = keys[ln].first;
+        uint32_t length = keys[ln].second;
+        uint32_t g = fi->gram_table_.find_or_insert(gram_head(key, length), key, length,
+                                                    (uint32_t)sizes.size(), &inserted);
+        if (inserted) sizes.push_back(0);
+        p.global[ln] = g;
+        p.offset[ln] = sizes[g];
+        sizes[g] += p.tally[ln].size;
       }
-      list_tally &t = tally[ln];
-      if (t.last == (uint32_t)i) return;
-      t.last = (uint32_t)i;
-      // Lists only grow, so one that reaches the share of a bit map now is
-      // one at the end; the maps are numbered in the order the lists reach it.
-      if ((size_t)++t.size * 32 == dense_from) fi->index_lists[ln].bitmap = bitmap_count++;
-    });
+    }
+    for (uint32_t &ln : part[0].reached) ln = part[0].global[ln];
   }
-
-  // What each list is filled through: its bit map, or the next place of its
-  // numbers.
-  struct fill_state {
-    uint32_t last;
-    uint32_t *next;
-    uint64_t *bits;
-  };
-  std::vector<fill_state> fill(fi->index_lists.size());
+  // The bit maps of the lists that reached their size in the first part
+  // have their numbers; the others take theirs in the order of the index's
+  // lists until the parts show in which order they reached it.
+  const size_t dense = dense_size(fi);
+  fi->index_lists.resize(sizes.size());
+  uint32_t bitmap_count = 0;
+  for (uint32_t g : part[0].reached) fi->index_lists[g].bitmap = bitmap_count++;
+  const uint32_t known = bitmap_count;
+  for (size_t g = 0; g < sizes.size(); g++) {
+    gram_list &l = fi->index_lists[g];
+    l.size = sizes[g];
+    if (l.size >= dense && l.bitmap == no_list) l.bitmap = bitmap_count++;
+  }
   fi->bitmaps.assign((size_t)bitmap_count * fi->bitmap_words, 0);
-  for (size_t ln = 0; ln < fi->index_lists.size(); ln++) {
-    gram_list &l = fi->index_lists[ln];
-    l.size = tally[ln].size;
-    fill[ln].last = no_list;
-    if (l.bitmap != no_list) {
-      fill[ln].next = nullptr;
+  for (gram_list &l : fi->index_lists)
+    if (l.bitmap == no_list) l.numbers.resize(l.size);
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
+  for (size_t t = 0; t < parts; t++) {
+    index_part &p = part[t];
+    std::vector<fill_state> fill(p.tally.size());
+    for (size_t ln = 0; ln < fill.size(); ln++) {
+      gram_list &l = fi->index_lists[p.global.empty() ? ln : p.global[ln]];
+      uint32_t before = p.offset[ln], own = p.tally[ln].size;
+      fill[ln] = {no_list, 0, nullptr, nullptr};
+      if (l.bitmap == no_list) {
+        fill[ln].next = l.numbers.data() + before;
+        continue;
+      }
       fill[ln].bits = fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
-    } else {
-      l.numbers.resize(l.size);
-      fill[ln].next = l.numbers.data();
-      fill[ln].bits = nullptr;
+      if (t > 0 && before < dense && before + own >= dense) fill[ln].countdown = dense - before;
+    }
+    std::vector<list_tally>().swap(p.tally);
+    fill_part(fi, indexed, p, fill);
+  }
+  // The bit maps of the later parts put in the order their lists reached
+  // the size, each moved once along the cycles of the permutation.
+  if (bitmap_count > known) {
+    std::vector<uint32_t> final_of(bitmap_count - known);  // by the provisional number
+    uint32_t next = known;
+    for (size_t t = 1; t < parts; t++)
+      for (uint32_t g : part[t].reached) final_of[fi->index_lists[g].bitmap - known] = next++;
+    for (gram_list &l : fi->index_lists)
+      if (l.bitmap != no_list && l.bitmap >= known) l.bitmap = final_of[l.bitmap - known];
+    std::vector<uint64_t> held(fi->bitmap_words);
+    const size_t bytes = fi->bitmap_words * sizeof(uint64_t);
+    for (uint32_t start = 0; start < final_of.size(); start++) {
+      if (final_of[start] == no_list) continue;
+      // The map at START goes to its final place, the one there to its own,
+      // and so on round the cycle.
+      memcpy(held.data(), fi->bitmaps.data() + (size_t)(known + start) * fi->bitmap_words, bytes);
+      uint32_t at = start;
+      while (final_of[at] != no_list) {
+        uint32_t to = final_of[at] - known;
+        final_of[at] = no_list;
+        if (to == start) {
+          memcpy(fi->bitmaps.data() + (size_t)(known + to) * fi->bitmap_words, held.data(), bytes);
+          break;
+        }
+        uint64_t *there = fi->bitmaps.data() + (size_t)(known + to) * fi->bitmap_words;
+        std::swap_ranges(held.data(), held.data() + fi->bitmap_words, there);
+        at = to;
+      }
     }
   }
-  std::vector<list_tally>().swap(tally);
-  for (size_t i = 0; i < fi->count; i++) {
-    if (!indexed[i]) continue;
-    const char *text =
-        (const char *)fi->data.data() + fi->data_start[i] + 2 * fi->histogram_entries[i];
-    for_each_window(fi, i, text, fi->msgid_length[i], starts,
-                    [&](uint64_t head, const char *key, uint32_t length) {
-                      fill_state &f = fill[fi->gram_table_.find(head, key, length)];
-                      if (f.last == (uint32_t)i) return;
-                      f.last = (uint32_t)i;
-                      if (f.bits)
-                        f.bits[i / 64] |= (uint64_t)1 << (i % 64);
-                      else
-                        *f.next++ = (uint32_t)i;
-                    });
-  }
+  for (index_part &p : part) p = index_part();
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
   if (fi->candidate_limit < 10) fi->candidate_limit = 10;

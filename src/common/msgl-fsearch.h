@@ -16,6 +16,12 @@ struct message_fuzzy_index;
 // are delimited.  The list must stay unchanged while the index lives.
 message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list, const char *canon_charset);
 
+// The same index built in PARTS ranges of messages, each on a thread of its
+// own where OpenMP gives them; the index is the same whatever PARTS (for
+// tests: message_fuzzy_index_alloc chooses the parts by the list's size).
+message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
+                                                     const char *canon_charset, size_t parts);
+
 // The indexed message with the highest similarity strictly above
 // LOWER_BOUND, or null.  Among equally similar messages the one sharing more
 // 4-grams with MSGID wins, then the one earlier in the list.  With HEURISTIC
