@@ -894,6 +894,8 @@ message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
   if (fi->count >= UINT32_MAX) xalloc_die();
   fi->data_start.resize(fi->count);
   fi->histogram_entries.resize(fi->count);
+  parts = std::max<size_t>(1, std::min(parts, fi->count));
+  const int threads = (int)std::min<size_t>(parts, (size_t)omp_get_max_threads());
   // By number: whether the message is indexed (asked once: the messages
   // lie scattered through the heap).
   std::vector<unsigned char> indexed;
@@ -906,6 +908,7 @@ message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
     std::vector<unsigned char> indexed_at(fi->count);
     std::vector<uint16_t> entries_at(fi->count);
     size_t longest = 0;
+#pragma omp parallel for schedule(static, 4096) num_threads(threads) reduction(max : longest)
     for (size_t i = 0; i < fi->count; i++) {
       const message *mp = list->items[i];
       const char *msgid = mp->msgid.c_str();
@@ -963,7 +966,6 @@ message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
   fi->signatures.assign(fi->count * class_count, 0);
 
   // The parts hold about equal shares of the msgids' bytes.
-  parts = std::max<size_t>(1, std::min(parts, fi->count));
   std::vector<index_part> part(parts);
   {
     size_t total = 0;
@@ -990,7 +992,6 @@ message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
     p.table = parts == 1 ? &fi->gram_table_ : &p.own;
     if (parts > 1) p.own.init(512);
   }
-  const int threads = (int)std::min<size_t>(parts, (size_t)omp_get_max_threads());
 #pragma omp parallel for schedule(static, 1) num_threads(threads)
   for (size_t t = 0; t < parts; t++) count_part(fi, indexed, part[t], t == 0);
 
