@@ -14,6 +14,8 @@ add_library(tralato_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/plural-count.cc
   ${CMAKE_CURRENT_LIST_DIR}/translation-env.cc)
 target_link_libraries(tralato_common PUBLIC tralatosrc tralatolib moro)
+# The fuzzy index of a large catalog is built on several threads.
+target_link_libraries(tralato_common PRIVATE OpenMP::OpenMP_CXX)
 # The escape expansion of the shell runtime programs, which link only the
 # runtime message library, is compiled into each of them.
 set(TRALATO_EXPAND_ESCAPE ${CMAKE_CURRENT_LIST_DIR}/expand-escape.cc)

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include <omp.h>
 #include <sys/mman.h>
 
 #ifdef __SSE2__
@@ -55,62 +56,143 @@ void character_starts(character_iterator_t char_length, const char *s,
   starts.push_back((uint32_t)pos);
 }
 
-inline uint64_t hash_bytes(const char *p, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < n; i++) h = (h ^ (unsigned char)p[i]) * 1099511628211ull;
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  h ^= h >> 32;
-  return h;
+// A 4-gram's first eight bytes as one word, zero-padded when it is shorter:
+// no msgid holds a NUL, so for up to eight bytes the word is the whole key
+// and its length too.  Every 4-gram has at least four bytes.
+inline uint64_t gram_head(const char *p, uint32_t n) {
+  if (n >= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return w;
+  }
+  uint32_t lo, hi;
+  memcpy(&lo, p, 4);
+  memcpy(&hi, p + n - 4, 4);
+  // The two loads overlap for 4 to 7 bytes, with the same bytes where
+  // they do.
+  return (uint64_t)lo | (uint64_t)hi << (8 * (n - 4));
+}
+
+// The head alone decides the hash: keys longer than eight bytes are rare
+// (4-grams of multibyte characters) and compare their tails on a collision.
+inline uint64_t hash_bytes(uint64_t head) {
+  uint64_t h = head * 0x9e3779b97f4a7c15ull;
+  return h ^ h >> 32;
 }
 
 // Open-addressing table from 4-gram bytes to the number of its index list.
-// The keys point into the indexed msgids, which outlive the table.
+// The 4-grams of four bytes (of ASCII characters, nearly all of them) have
+// a table of their own with the bytes as one word, half the size of the
+// other's slots, so that a large vocabulary's table stays in the cache.
+// The longer keys point into the indexed msgids, which outlive the table.
 struct gram_table {
+  struct word_slot {
+    uint32_t key;
+    uint32_t list;
+  };
   struct slot {
-    uint64_t hash;
+    uint64_t head;  // see gram_head
     const char *key;
     uint32_t length;
     uint32_t list;
   };
+  std::vector<word_slot> word_slots;
+  unsigned word_shift = 64;  // 64 - log2 of the word slots
+  size_t words_used = 0;
   std::vector<slot> slots;
   size_t used = 0;
 
   void init(size_t expected) {
     size_t cap = 64;
     while (cap < expected * 2) cap <<= 1;
-    slots.assign(cap, slot{0, nullptr, 0, no_list});
+    word_slots.assign(cap, word_slot{0, no_list});
+    word_shift = 64 - (unsigned)__builtin_ctzll(cap);
+    words_used = 0;
+    slots.assign(64, slot{0, nullptr, 0, no_list});
     used = 0;
   }
 
-  size_t probe(const char *key, uint32_t length, uint64_t hash) const {
+  // The high bits of the product, the best mixed.
+  size_t word_home(uint32_t key) const {
+    return (size_t)(((uint64_t)key * 0x9e3779b97f4a7c15ull) >> word_shift);
+  }
+
+  size_t probe_word(uint32_t key) const {
+    size_t mask = word_slots.size() - 1;
+    size_t i = word_home(key);
+    for (;;) {
+      const word_slot &s = word_slots[i];
+      if (s.list == no_list || s.key == key) return i;
+      i = (i + 1) & mask;
+    }
+  }
+
+  static bool same(const slot &s, uint64_t head, const char *key, uint32_t length) {
+    return s.head == head &&
+           (length <= 8 || (s.length == length && memcmp(s.key + 8, key + 8, length - 8) == 0));
+  }
+
+  size_t probe(uint64_t head, const char *key, uint32_t length) const {
     size_t mask = slots.size() - 1;
-    size_t i = hash & mask;
+    size_t i = hash_bytes(head) & mask;
     for (;;) {
       const slot &s = slots[i];
-      if (s.list == no_list) return i;
-      if (s.hash == hash && s.length == length && memcmp(s.key, key, length) == 0) return i;
+      if (s.list == no_list || same(s, head, key, length)) return i;
       i = (i + 1) & mask;
     }
   }
 
   uint32_t find(const char *key, uint32_t length) const {
-    if (slots.empty()) return no_list;
-    return slots[probe(key, length, hash_bytes(key, length))].list;
+    if (word_slots.empty()) return no_list;
+    return find(gram_head(key, length), key, length);
   }
 
-  // The list number of KEY; a new key gets NEXT_LIST and *inserted is set.
-  uint32_t find_or_insert(const char *key, uint32_t length, uint32_t next_list, bool *inserted) {
-    uint64_t hash = hash_bytes(key, length);
-    size_t i = probe(key, length, hash);
-    if (slots[i].list != no_list) {
-      *inserted = false;
-      return slots[i].list;
+  uint32_t find(uint64_t head, const char *key, uint32_t length) const {
+    if (length == 4) return word_slots[probe_word((uint32_t)head)].list;
+    return slots[probe(head, key, length)].list;
+  }
+
+  // The list number of KEY (whose head is HEAD); a new key gets NEXT_LIST
+  // and *inserted is set.
+  uint32_t find_or_insert(uint64_t head, const char *key, uint32_t length, uint32_t next_list,
+                          bool *inserted) {
+    if (length == 4) {
+      size_t i = probe_word((uint32_t)head);
+      *inserted = word_slots[i].list == no_list;
+      if (!*inserted) return word_slots[i].list;
+      word_slots[i] = word_slot{(uint32_t)head, next_list};
+      if (++words_used * 2 > word_slots.size()) grow_words();
+      return next_list;
     }
-    slots[i] = slot{hash, key, length, next_list};
-    *inserted = true;
+    size_t i = probe(head, key, length);
+    *inserted = slots[i].list == no_list;
+    if (!*inserted) return slots[i].list;
+    slots[i] = slot{head, key, length, next_list};
     if (++used * 2 > slots.size()) grow();
     return next_list;
+  }
+
+  // F(key, length, list) for every key.
+  template <typename F>
+  void for_each(F &&f) const {
+    for (const word_slot &s : word_slots)
+      if (s.list != no_list) f((const char *)&s.key, 4, s.list);
+    for (const slot &s : slots)
+      if (s.list != no_list) f(s.key, s.length, s.list);
+  }
+
+  void grow_words() {
+    std::vector<word_slot> old;
+    old.swap(word_slots);
+    word_slots.assign(old.size() * 2, word_slot{0, no_list});
+    word_shift--;
+    size_t mask = word_slots.size() - 1;
+    for (const word_slot &s : old)
+      if (s.list != no_list) {
+        size_t i = word_home(s.key);
+        while (word_slots[i].list != no_list) i = (i + 1) & mask;
+        word_slots[i] = s;
+      }
   }
 
   void grow() {
@@ -120,7 +202,7 @@ struct gram_table {
     size_t mask = slots.size() - 1;
     for (const slot &s : old)
       if (s.list != no_list) {
-        size_t i = s.hash & mask;
+        size_t i = hash_bytes(s.head) & mask;
         while (slots[i].list != no_list) i = (i + 1) & mask;
         slots[i] = s;
       }
@@ -667,60 +749,90 @@ void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> 
 
 }  // namespace
 
-message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
-                                               const char *canon_charset) {
-  auto *fi = new message_fuzzy_index;
-  fi->count = list->items.size();
-  if (fi->count >= UINT32_MAX) xalloc_die();
-  // By number: whether the message is indexed (asked once: the messages
-  // lie scattered through the heap).
-  std::vector<unsigned char> indexed;
-  {
-    std::vector<std::pair<size_t, uint32_t>> by_length(fi->count);
-    for (size_t i = 0; i < fi->count; i++)
-      by_length[i] = {strlen(list->items[i]->msgid.c_str()), (uint32_t)i};
-    std::sort(by_length.begin(), by_length.end());
-    fi->messages.resize(fi->count);
-    fi->place.resize(fi->count);
-    indexed.resize(fi->count);
-    fi->msgid_length.resize(fi->count);
-    // The texts' block is reserved whole: grown, it would need up to twice
-    // its room, and leave the old copies behind in the heap.
-    size_t data_bytes = 0;
-    for (size_t n = 0; n < fi->count; n++) {
-      fi->place[n] = by_length[n].second;
-      fi->messages[n] = list->items[by_length[n].second];
-      size_t len = by_length[n].first;
-      fi->msgid_length[n] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
-      indexed[n] = is_indexed(fi->messages[n]);
-      if (indexed[n]) data_bytes += len + (len >= signature_max_length ? 2 * 256 : 0);
-    }
-    fi->data.reserve(data_bytes);
-  }
-  fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
-  if (fi->char_length == nullptr) fi->char_length = single_byte_length;
-  fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
-  // Started small: the distinct 4-grams of a catalog follow its vocabulary,
-  // not its message count (14,000 of them in 100,000 generated messages),
-  // and growing it costs a fraction of the windows' own hashing.
-  fi->gram_table_.init(512);
+namespace {
 
-  fi->bitmap_words = fi->count / 64 + 1;
-  fi->data_start.resize(fi->count);
-  fi->histogram_entries.resize(fi->count);
-  fi->signatures.assign(fi->count * class_count, 0);
+// The 4-gram windows of indexed message N, whose msgid's copy TEXT holds
+// LEN bytes: F(head, key, length) for each, in order.  An ASCII msgid has a
+// window at every byte, whatever the charset (see character_starts).
+template <typename F>
+void for_each_window(const message_fuzzy_index *fi, size_t n, const char *text, size_t len,
+                     std::vector<uint32_t> &starts, F &&f) {
+  unsigned char high = 0;
+  for (size_t k = 0; k < len; k++) high |= (unsigned char)text[k];
+  if (high < 0x80) {
+    for (size_t p = 0; p + 4 <= len; p++) {
+      uint32_t w;
+      memcpy(&w, text + p, 4);
+      f((uint64_t)w, text + p, 4);
+    }
+    return;
+  }
+  character_starts(fi->char_length, fi->messages[n]->msgid.c_str(), starts);
+  size_t nchars = starts.size() - 1;
+  for (size_t w = 0; w + 4 <= nchars; w++) {
+    const char *key = text + starts[w];
+    uint32_t length = starts[w + 4] - starts[w];
+    f(gram_head(key, length), key, length);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The messages of a list, by size of their index part (see index_part).
+struct list_tally {
+  uint32_t last;  // the message the list saw last: a 4-gram twice in a msgid counts once
+  uint32_t size;
+};
+
+// What a list is filled through: its bit map, or the next place of its
+// numbers.  COUNTDOWN, when not zero, is the messages of the part after
+// which the list reaches the size of a bit map.
+struct fill_state {
+  uint32_t last;
+  uint32_t countdown;
+  uint32_t *next;
+  uint64_t *bits;
+};
+
+// A range of message numbers whose lists are counted and filled on their
+// own, on a thread of their own when there are several; its lists are
+// numbered in the order it met them, the index's lists in the order the
+// parts met them, part by part, which is the order of a single part.
+struct index_part {
+  size_t from = 0, to = 0;
+  gram_table own;  // the part's 4-grams, unless it is the only part
+  gram_table *table = nullptr;
+  std::vector<list_tally> tally;  // by the part's list
+  // The lists that reached the size of a bit map in the part, in the order
+  // they did (in the first part while counting, else while filling), by
+  // the part's numbers while counting, by the index's while filling.
+  std::vector<uint32_t> reached;
+  std::vector<uint32_t> global;  // by the part's list: the index's list (several parts)
+  std::vector<uint32_t> offset;  // by the part's list: its messages in earlier parts
+};
+
+// The list size from which a list is a bit map.
+size_t dense_size(const message_fuzzy_index *fi) { return (fi->count + 31) / 32; }
+
+// The texts, histograms and signatures of part P's messages, and its lists
+// counted.
+void count_part(message_fuzzy_index *fi, const std::vector<unsigned char> &indexed, index_part &p,
+                bool first) {
   std::vector<uint32_t> starts;
   uint32_t local_histogram[256];
-  // A list becomes a bit map while the index is built, each on its own (one
-  // array of them all would need its room twice as it grew) and mapped, so
-  // that its pages go back when the maps are put together below.
-  std::vector<mapped_vector<uint64_t>> growing_bitmaps;
-  for (size_t i = 0; i < fi->count; i++) {
-    fi->data_start[i] = fi->data.size();
+  const size_t dense = dense_size(fi);
+  unsigned char *data = fi->data.data();
+  for (size_t i = p.from; i < p.to; i++) {
     if (!indexed[i]) continue;
-    const message *mp = fi->messages[i];
-    const char *msgid = mp->msgid.c_str();
-    size_t len = strlen(msgid);
+    // The messages lie scattered through the heap: their msgids are asked
+    // for a few messages ahead.
+    if (i + 16 < p.to) __builtin_prefetch(fi->messages[i + 16]);
+    if (i + 8 < p.to) __builtin_prefetch(fi->messages[i + 8]->msgid.data());
+    const char *msgid = fi->messages[i]->msgid.c_str();
+    size_t len = fi->msgid_length[i];
+    unsigned char *out = data + fi->data_start[i];
 
     // Below signature_max_length the signature is exact and the histogram
     // is never read.
@@ -729,60 +841,275 @@ message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
       for (size_t k = 0; k < len; k++) local_histogram[(unsigned char)msgid[k]]++;
       for (unsigned b = 0; b < 256; b++)
         if (local_histogram[b]) {
-          fi->data.push_back((unsigned char)b);
-          fi->data.push_back((unsigned char)std::min<uint32_t>(local_histogram[b], 255));
-          fi->histogram_entries[i]++;
+          *out++ = (unsigned char)b;
+          *out++ = (unsigned char)std::min<uint32_t>(local_histogram[b], 255);
         }
     }
-    fi->data.insert(fi->data.end(), msgid, msgid + len);
+    memcpy(out, msgid, len);
+    const char *text = (const char *)out;
     unsigned char *sig = fi->signatures.data() + i * class_count;
     for (size_t k = 0; k < len; k++) {
       unsigned char &c = sig[byte_classes.of[(unsigned char)msgid[k]]];
       if (c < 255) c++;
     }
 
-    character_starts(fi->char_length, msgid, starts);
-    size_t nchars = starts.size() - 1;
-    for (size_t w = 0; w + 4 <= nchars; w++) {
+    for_each_window(fi, i, text, len, starts, [&](uint64_t head, const char *key, uint32_t length) {
       bool inserted;
-      uint32_t ln = fi->gram_table_.find_or_insert(msgid + starts[w], starts[w + 4] - starts[w],
-                                                   (uint32_t)fi->index_lists.size(), &inserted);
-      if (inserted) fi->index_lists.emplace_back();
-      gram_list &l = fi->index_lists[ln];
-      if (l.bitmap != no_list) {
-        uint64_t &word = growing_bitmaps[l.bitmap][i / 64];
-        uint64_t bit = (uint64_t)1 << (i % 64);
-        if (!(word & bit)) {
-          word |= bit;
-          l.size++;
+      uint32_t ln = p.table->find_or_insert(head, key, length, (uint32_t)p.tally.size(), &inserted);
+      if (inserted) p.tally.push_back({no_list, 0});
+      list_tally &t = p.tally[ln];
+      if (t.last == (uint32_t)i) return;
+      t.last = (uint32_t)i;
+      // Lists only grow, so one that reaches the share of a bit map now is
+      // one at the end; the maps are numbered in the order the lists reach
+      // it.  Only the first part knows its lists' sizes so far.
+      if (++t.size == dense && first) p.reached.push_back(ln);
+    });
+  }
+}
+
+// Part P's messages put into the lists, through FILL by the part's lists.
+void fill_part(message_fuzzy_index *fi, const std::vector<unsigned char> &indexed, index_part &p,
+               std::vector<fill_state> &fill) {
+  std::vector<uint32_t> starts;
+  p.reached.clear();
+  for (size_t i = p.from; i < p.to; i++) {
+    if (!indexed[i]) continue;
+    const char *text =
+        (const char *)fi->data.data() + fi->data_start[i] + 2 * fi->histogram_entries[i];
+    for_each_window(fi, i, text, fi->msgid_length[i], starts,
+                    [&](uint64_t head, const char *key, uint32_t length) {
+                      uint32_t ln = p.table->find(head, key, length);
+                      fill_state &f = fill[ln];
+                      if (f.last == (uint32_t)i) return;
+                      f.last = (uint32_t)i;
+                      if (!f.bits) {
+                        *f.next++ = (uint32_t)i;
+                        return;
+                      }
+                      f.bits[i / 64] |= (uint64_t)1 << (i % 64);
+                      if (f.countdown && --f.countdown == 0)
+                        p.reached.push_back(p.global.empty() ? ln : p.global[ln]);
+                    });
+  }
+}
+
+// Numbers of messages from which the index is built in parts, each on a
+// thread, and the fewest messages of a part: below them the threads cost
+// more than they save.
+constexpr size_t parallel_from = 200000;
+constexpr size_t part_min_messages = 50000;
+
+}  // namespace
+
+message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
+                                               const char *canon_charset) {
+  size_t parts = 1;
+  if (list->items.size() >= parallel_from)
+    parts = std::min<size_t>((size_t)omp_get_max_threads(), list->items.size() / part_min_messages);
+  return message_fuzzy_index_alloc_parts(list, canon_charset, std::max<size_t>(parts, 1));
+}
+
+message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
+                                                     const char *canon_charset, size_t parts) {
+  auto *fi = new message_fuzzy_index;
+  fi->count = list->items.size();
+  if (fi->count >= UINT32_MAX) xalloc_die();
+  fi->data_start.resize(fi->count);
+  fi->histogram_entries.resize(fi->count);
+  parts = std::max<size_t>(1, std::min(parts, fi->count));
+  const int threads = (int)std::min<size_t>(parts, (size_t)omp_get_max_threads());
+  // By number: whether the message is indexed (asked once: the messages
+  // lie scattered through the heap).
+  std::vector<unsigned char> indexed;
+  {
+    // The lengths, whether indexed, and the histogram entries of the long
+    // msgids in the list's order, where the messages lie in the heap as
+    // they were read, then a counting sort by length, stable: the order of
+    // sorting (length, place) pairs.
+    std::vector<size_t> length_at(fi->count);
+    std::vector<unsigned char> indexed_at(fi->count);
+    std::vector<uint16_t> entries_at(fi->count);
+    size_t longest = 0;
+#pragma omp parallel for schedule(static, 4096) num_threads(threads) reduction(max : longest)
+    for (size_t i = 0; i < fi->count; i++) {
+      const message *mp = list->items[i];
+      const char *msgid = mp->msgid.c_str();
+      size_t len = strlen(msgid);
+      length_at[i] = len;
+      indexed_at[i] = is_indexed(mp);
+      longest = std::max(longest, len);
+      if (indexed_at[i] && len >= signature_max_length) {
+        bool seen[256] = {};
+        uint16_t entries = 0;
+        for (size_t k = 0; k < len; k++) {
+          unsigned char b = (unsigned char)msgid[k];
+          entries += !seen[b];
+          seen[b] = true;
         }
+        entries_at[i] = entries;
+      }
+    }
+    std::vector<uint32_t> by_length(fi->count);
+    if (longest <= 4 * fi->count + 4096) {
+      std::vector<uint32_t> first(longest + 2, 0);
+      for (size_t i = 0; i < fi->count; i++) first[length_at[i] + 1]++;
+      for (size_t l = 1; l < first.size(); l++) first[l] += first[l - 1];
+      for (size_t i = 0; i < fi->count; i++) by_length[first[length_at[i]]++] = (uint32_t)i;
+    } else {
+      for (size_t i = 0; i < fi->count; i++) by_length[i] = (uint32_t)i;
+      std::sort(by_length.begin(), by_length.end(), [&](uint32_t a, uint32_t b) {
+        return length_at[a] != length_at[b] ? length_at[a] < length_at[b] : a < b;
+      });
+    }
+    fi->messages.resize(fi->count);
+    fi->place.resize(fi->count);
+    indexed.resize(fi->count);
+    fi->msgid_length.resize(fi->count);
+    // The texts' block is sized whole, each text's place known before it
+    // is copied.
+    size_t data_bytes = 0;
+    for (size_t n = 0; n < fi->count; n++) {
+      uint32_t at = by_length[n];
+      fi->place[n] = at;
+      fi->messages[n] = list->items[at];
+      size_t len = length_at[at];
+      fi->msgid_length[n] = (uint32_t)std::min<size_t>(len, UINT32_MAX);
+      indexed[n] = indexed_at[at];
+      fi->data_start[n] = data_bytes;
+      fi->histogram_entries[n] = entries_at[at];
+      if (indexed[n]) data_bytes += len + 2 * (size_t)entries_at[at];
+    }
+    fi->data.resize(data_bytes);
+  }
+  fi->char_length = canon_charset ? po_charset_character_iterator(canon_charset) : nullptr;
+  if (fi->char_length == nullptr) fi->char_length = single_byte_length;
+  fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
+  fi->bitmap_words = fi->count / 64 + 1;
+  fi->signatures.assign(fi->count * class_count, 0);
+
+  // The parts hold about equal shares of the msgids' bytes.
+  std::vector<index_part> part(parts);
+  {
+    size_t total = 0;
+    for (size_t i = 0; i < fi->count; i++) total += 16 + (indexed[i] ? fi->msgid_length[i] : 0);
+    // A part starts at a multiple of 64 messages, so that no two parts
+    // write to one word of a bit map.  A long msgid may end several shares
+    // at once: the parts after it start at the same place, and are empty
+    // but the last.
+    size_t t = 0, sum = 0;
+    for (size_t i = 0; i < fi->count && t + 1 < parts; i++) {
+      sum += 16 + (indexed[i] ? fi->msgid_length[i] : 0);
+      while (t + 1 < parts && sum * parts >= total * (t + 1))
+        part[++t].from = std::min(fi->count, (i + 64) / 64 * 64);
+    }
+    for (t++; t < parts; t++) part[t].from = fi->count;
+    for (t = 0; t < parts; t++) part[t].to = t + 1 < parts ? part[t + 1].from : fi->count;
+  }
+  // Started small: the distinct 4-grams of a catalog follow its vocabulary,
+  // not its message count (14,000 of them in 100,000 generated messages,
+  // and in a million), and growing it costs a fraction of the windows' own
+  // hashing.
+  fi->gram_table_.init(512);
+  for (index_part &p : part) {
+    p.table = parts == 1 ? &fi->gram_table_ : &p.own;
+    if (parts > 1) p.own.init(512);
+  }
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
+  for (size_t t = 0; t < parts; t++) count_part(fi, indexed, part[t], t == 0);
+
+  // The parts' lists become the index's, in the order the parts met them.
+  std::vector<uint32_t> sizes;
+  if (parts == 1) {
+    for (const list_tally &t : part[0].tally) sizes.push_back(t.size);
+    part[0].offset.assign(sizes.size(), 0);
+  } else {
+    for (index_part &p : part) {
+      std::vector<std::pair<const char *, uint32_t>> keys(p.tally.size());
+      p.own.for_each([&](const char *key, uint32_t length, uint32_t ln) {
+        keys[ln] = {key, length};
+      });
+      p.global.resize(p.tally.size());
+      p.offset.resize(p.tally.size());
+      for (size_t ln = 0; ln < keys.size(); ln++) {
+        bool inserted;
+        const char *key = keys[ln].first;
+        uint32_t length = keys[ln].second;
+        uint32_t g = fi->gram_table_.find_or_insert(gram_head(key, length), key, length,
+                                                    (uint32_t)sizes.size(), &inserted);
+        if (inserted) sizes.push_back(0);
+        p.global[ln] = g;
+        p.offset[ln] = sizes[g];
+        sizes[g] += p.tally[ln].size;
+      }
+    }
+    for (uint32_t &ln : part[0].reached) ln = part[0].global[ln];
+  }
+  // The bit maps of the lists that reached their size in the first part
+  // have their numbers; the others take theirs in the order of the index's
+  // lists until the parts show in which order they reached it.
+  const size_t dense = dense_size(fi);
+  fi->index_lists.resize(sizes.size());
+  uint32_t bitmap_count = 0;
+  for (uint32_t g : part[0].reached) fi->index_lists[g].bitmap = bitmap_count++;
+  const uint32_t known = bitmap_count;
+  for (size_t g = 0; g < sizes.size(); g++) {
+    gram_list &l = fi->index_lists[g];
+    l.size = sizes[g];
+    if (l.size >= dense && l.bitmap == no_list) l.bitmap = bitmap_count++;
+  }
+  fi->bitmaps.assign((size_t)bitmap_count * fi->bitmap_words, 0);
+  for (gram_list &l : fi->index_lists)
+    if (l.bitmap == no_list) l.numbers.resize(l.size);
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
+  for (size_t t = 0; t < parts; t++) {
+    index_part &p = part[t];
+    std::vector<fill_state> fill(p.tally.size());
+    for (size_t ln = 0; ln < fill.size(); ln++) {
+      gram_list &l = fi->index_lists[p.global.empty() ? ln : p.global[ln]];
+      uint32_t before = p.offset[ln], own = p.tally[ln].size;
+      fill[ln] = {no_list, 0, nullptr, nullptr};
+      if (l.bitmap == no_list) {
+        fill[ln].next = l.numbers.data() + before;
         continue;
       }
-      if (!l.numbers.empty() && l.numbers.back() == (uint32_t)i) continue;
-      l.numbers.push_back((uint32_t)i);
-      l.size++;
-      // Lists only grow, so one that reaches the share of a bit map now
-      // would be one at the end: it becomes one at once, before its numbers
-      // take more room than the bits.
-      if ((size_t)l.size * 32 >= fi->count) {
-        l.bitmap = (uint32_t)growing_bitmaps.size();
-        growing_bitmaps.emplace_back(fi->bitmap_words, 0);
-        uint64_t *bits = growing_bitmaps.back().data();
-        for (uint32_t n : l.numbers) bits[n / 64] |= (uint64_t)1 << (n % 64);
-        std::vector<uint32_t>().swap(l.numbers);
+      fill[ln].bits = fi->bitmaps.data() + (size_t)l.bitmap * fi->bitmap_words;
+      if (t > 0 && before < dense && before + own >= dense) fill[ln].countdown = dense - before;
+    }
+    std::vector<list_tally>().swap(p.tally);
+    fill_part(fi, indexed, p, fill);
+  }
+  // The bit maps of the later parts put in the order their lists reached
+  // the size, each moved once along the cycles of the permutation.
+  if (bitmap_count > known) {
+    std::vector<uint32_t> final_of(bitmap_count - known);  // by the provisional number
+    uint32_t next = known;
+    for (size_t t = 1; t < parts; t++)
+      for (uint32_t g : part[t].reached) final_of[fi->index_lists[g].bitmap - known] = next++;
+    for (gram_list &l : fi->index_lists)
+      if (l.bitmap != no_list && l.bitmap >= known) l.bitmap = final_of[l.bitmap - known];
+    std::vector<uint64_t> held(fi->bitmap_words);
+    const size_t bytes = fi->bitmap_words * sizeof(uint64_t);
+    for (uint32_t start = 0; start < final_of.size(); start++) {
+      if (final_of[start] == no_list) continue;
+      // The map at START goes to its final place, the one there to its own,
+      // and so on round the cycle.
+      memcpy(held.data(), fi->bitmaps.data() + (size_t)(known + start) * fi->bitmap_words, bytes);
+      uint32_t at = start;
+      while (final_of[at] != no_list) {
+        uint32_t to = final_of[at] - known;
+        final_of[at] = no_list;
+        if (to == start) {
+          memcpy(fi->bitmaps.data() + (size_t)(known + to) * fi->bitmap_words, held.data(), bytes);
+          break;
+        }
+        uint64_t *there = fi->bitmaps.data() + (size_t)(known + to) * fi->bitmap_words;
+        std::swap_ranges(held.data(), held.data() + fi->bitmap_words, there);
+        at = to;
       }
     }
   }
-  for (gram_list &l : fi->index_lists)
-    if (l.bitmap == no_list) l.numbers.shrink_to_fit();
-  // Then back to back: the searches read them faster so than scattered
-  // through the heap.
-  fi->bitmaps.resize(growing_bitmaps.size() * fi->bitmap_words);
-  for (size_t b = 0; b < growing_bitmaps.size(); b++) {
-    memcpy(fi->bitmaps.data() + b * fi->bitmap_words, growing_bitmaps[b].data(),
-           fi->bitmap_words * sizeof(uint64_t));
-    mapped_vector<uint64_t>().swap(growing_bitmaps[b]);
-  }
+  for (index_part &p : part) p = index_part();
 
   fi->candidate_limit = (size_t)std::sqrt((double)fi->count);
   if (fi->candidate_limit < 10) fi->candidate_limit = 10;
@@ -1368,4 +1695,51 @@ bool message_fuzzy_lcs_batch(const std::string &query, const std::vector<std::st
     batch_lcs(*s, t, lengths, count, query.size(), out.data() + first);
   }
   return true;
+}
+
+uint64_t message_fuzzy_index_digest(const message_fuzzy_index *fi) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void *p, size_t n) {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  auto mix_value = [&mix](uint64_t v) { mix(&v, sizeof v); };
+  mix_value(fi->count);
+  mix(fi->place.data(), fi->place.size() * sizeof(uint32_t));
+  mix(fi->msgid_length.data(), fi->msgid_length.size() * sizeof(uint32_t));
+  for (size_t n = 0; n < fi->count; n++) mix_value(fi->data_start[n]);
+  mix(fi->histogram_entries.data(), fi->histogram_entries.size() * sizeof(uint16_t));
+  mix(fi->data.data(), fi->data.size());
+  mix(fi->signatures.data(), fi->signatures.size());
+  for (const auto &b : fi->short_buckets) {
+    mix_value(b.size());
+    mix(b.data(), b.size() * sizeof(uint32_t));
+  }
+  mix_value(fi->candidate_limit);
+  mix_value(fi->ascii_windows_safe);
+  // The lists by their numbers, each with its 4-gram.
+  std::vector<std::pair<const char *, uint32_t>> keys(fi->index_lists.size());
+  size_t keyed = 0;
+  fi->gram_table_.for_each([&](const char *key, uint32_t length, uint32_t list) {
+    keys[list] = {key, length};
+    keyed++;
+  });
+  mix_value(keyed);
+  mix_value(fi->index_lists.size());
+  mix_value(fi->bitmap_words);
+  for (size_t ln = 0; ln < fi->index_lists.size(); ln++) {
+    const gram_list &l = fi->index_lists[ln];
+    mix_value(keys[ln].second);
+    mix(keys[ln].first, keys[ln].second);
+    mix_value(l.size);
+    mix_value(l.bitmap);
+    if (l.bitmap != no_list)
+      mix(list_bitmap(fi, l), fi->bitmap_words * sizeof(uint64_t));
+    else {
+      mix_value(l.numbers.size());
+      mix(l.numbers.data(), l.numbers.size() * sizeof(uint32_t));
+    }
+  }
+  mix_value(fi->bitmaps.size());
+  return h;
 }

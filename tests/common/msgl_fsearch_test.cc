@@ -379,6 +379,65 @@ TEST(FuzzyIndex, ShortQueriesUseTheLengthBuckets) {
   message_fuzzy_index_free(fi);
 }
 
+// 4-grams of multibyte characters that agree in their first eight bytes
+// (or more) are different keys: a query whose only 4-gram no msgid has
+// finds nothing, however similar its bytes.
+TEST(FuzzyIndex, FourGramsAlikeInTheirFirstBytesStayApart) {
+  const struct {
+    const char *indexed, *query;
+  } cases[] = {
+      {"文件打开", "文件打印"},  // 12 bytes each, the first 10 alike
+      {"文件打开", "文件打a"},   // 12 and 10 bytes, the first 8 alike
+      {"文件打a", "文件打b"},    // 10 bytes each
+      {"éééa", "éééb"},          // 7 bytes: the key in one word
+      {"ééab", "ééac"},          // 6 bytes, read as two overlapping halves
+      {"éabc", "éabd"},          // 5 bytes
+  };
+  for (const auto &c : cases) {
+    owned_list l;
+    l.add(c.indexed, "x");
+    message_fuzzy_index *fi = message_fuzzy_index_alloc(l.list, po_charset_utf8);
+    EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, c.indexed, 0.6, false), l.list->items[0]);
+    EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, c.query, 0.6, false), nullptr)
+        << c.indexed << " found for " << c.query;
+    message_fuzzy_index_free(fi);
+  }
+}
+
+// The index built in parts, each counting its own 4-grams and reaching the
+// size of a bit map at its own messages, is the index built in one: the
+// same lists in the same order, the same numbers and the same bit maps in
+// the same order.
+TEST(FuzzyIndex, BuiltInPartsTheIndexIsTheSame) {
+  random_text g;
+  g.rng.seed(5);
+  g.words.insert(g.words.end(), {"文件", "打开", "保存", "ошибка", "файл"});
+  owned_list l;
+  for (int i = 0; i < 2000; i++) {
+    // Some msgids long enough for byte histograms, some untranslated.
+    std::string id = g.sentence(i % 40 == 0 ? 90 : 10);
+    l.add(id, i % 7 == 0 ? "" : "T");
+  }
+  message_fuzzy_index *whole = message_fuzzy_index_alloc_parts(l.list, po_charset_utf8, 1);
+  const uint64_t digest = message_fuzzy_index_digest(whole);
+  for (size_t parts : {2, 3, 7, 16, 2000, 5000}) {
+    message_fuzzy_index *fi = message_fuzzy_index_alloc_parts(l.list, po_charset_utf8, parts);
+    EXPECT_EQ(message_fuzzy_index_digest(fi), digest) << parts << " parts";
+    for (int q = 0; q < 20; q++) {
+      std::string query = g.mutate(l.list->items[q * 97]->msgid);
+      EXPECT_EQ(message_fuzzy_index_search(fi, nullptr, query.c_str(), 0.6, false),
+                message_fuzzy_index_search(whole, nullptr, query.c_str(), 0.6, false));
+    }
+    message_fuzzy_index_free(fi);
+  }
+  // A different index has a different digest.
+  l.add("open the file", "T");
+  message_fuzzy_index *other = message_fuzzy_index_alloc_parts(l.list, po_charset_utf8, 3);
+  EXPECT_NE(message_fuzzy_index_digest(other), digest);
+  message_fuzzy_index_free(other);
+  message_fuzzy_index_free(whole);
+}
+
 TEST(FuzzyIndex, TruncatedMultibyteTextStaysInsideTheString) {
   owned_list l;
   l.add("abcdef\xf0", "x");
