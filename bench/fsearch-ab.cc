@@ -17,10 +17,10 @@
 
 double old_side_build(message_list *);
 double new_side_build(message_list *);
-double old_side_search(const std::vector<const message *> &, std::vector<const message *> &,
-                       size_t, size_t);
-double new_side_search(const std::vector<const message *> &, std::vector<const message *> &,
-                       size_t, size_t);
+double old_side_search(const std::vector<const message *> &, std::vector<const message *> &, size_t,
+                       size_t);
+double new_side_search(const std::vector<const message *> &, std::vector<const message *> &, size_t,
+                       size_t);
 
 int main(int argc, char **argv) {
   set_program_name(argv[0]);
