@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/fuzzy-queries.h"
 #include "lib/progname.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/read-catalog.h"
@@ -34,12 +35,7 @@ int main(int argc, char **argv) {
   msgdomain_list *ref = read_catalog_file(argv[2], input_format_po);
   if (def->items.empty() || ref->items.empty()) return 1;
   message_list *defs = def->items[0]->messages;
-  std::vector<const message *> queries;
-  size_t unmatched = 0;
-  for (const message *mp : ref->items[0]->messages->items)
-    if (!mp->msgid.empty() && message_list_search(defs, mp->msgctxt, mp->msgid) == nullptr &&
-        unmatched++ % stride == 0)
-      queries.push_back(mp);
+  std::vector<const message *> queries = fuzzy_queries(defs, ref->items[0]->messages, stride);
   double old_build = old_side_build(defs), new_build = new_side_build(defs);
   std::vector<const message *> old_winners(queries.size()), new_winners(queries.size());
   std::vector<double> old_time, new_time, ratio;

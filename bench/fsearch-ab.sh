@@ -28,7 +28,7 @@ for name in message_fuzzy_index message_fuzzy_index_alloc message_fuzzy_index_al
   class_count_pattern; do
   rename="$rename -D$name=fsearch_ab_old_$name"
 done
-flags="-O2 -DNDEBUG -std=gnu++20 -fopenmp"
+flags="-O2 -DNDEBUG -std=c++20 -fopenmp"
 old="-I$work/old -I$build -I$src"
 new="-I$build -I$src"
 c++ $flags $old $rename -c "$work/old/src/common/msgl-fsearch.cc" -o "$work/old-fsearch.o"

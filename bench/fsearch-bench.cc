@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/fuzzy-queries.h"
 #include "lib/progname.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/po-charset.h"
@@ -38,12 +39,7 @@ int main(int argc, char **argv) {
   double build = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::unordered_map<const message *, uint64_t> place;
   for (size_t i = 0; i < defs->items.size(); i++) place[defs->items[i]] = i + 1;
-  std::vector<const message *> queries;
-  size_t unmatched = 0;
-  for (const message *mp : ref->items[0]->messages->items)
-    if (!mp->msgid.empty() && message_list_search(defs, mp->msgctxt, mp->msgid) == nullptr &&
-        unmatched++ % stride == 0)
-      queries.push_back(mp);
+  std::vector<const message *> queries = fuzzy_queries(defs, ref->items[0]->messages, stride);
   // Time by outcome (no match, a match below 6/7, a close match), of the
   // fastest pass.
   std::vector<int> outcome(queries.size());
