@@ -112,28 +112,35 @@ void groups_avx512(const uint64_t *masks, size_t words, size_t qlen, const uint6
   }
 }
 
-// Eight texts' counts to a vector: the low and the high nibbles spread to
-// bytes (even and odd classes), each taken up to the query's count, or the
-// query's count where the text's is saturated, summed by text.
-__attribute__((target("avx512f,avx512bw"))) uint64_t counts_avx512(const uint64_t *counts,
-                                                                   size_t count,
+// Eight texts' counts to a vector, plane by plane: the low and the high
+// nibbles spread to bytes (even and odd classes), each taken up to the
+// query's count, or the query's count where the text's is saturated,
+// summed by text.
+template <size_t PLANES>
+__attribute__((target("avx512f,avx512bw"))) uint64_t planes_avx512(const uint64_t *counts,
+                                                                   size_t stride, size_t count,
                                                                    const unsigned char *pattern,
                                                                    uint32_t need) {
   const __m512i nibble = _mm512_set1_epi8(15);
-  const __m512i even = _mm512_loadu_si512(pattern), odd = _mm512_loadu_si512(pattern + 64);
   const __m512i goal = _mm512_set1_epi64(need);
+  __m512i pat[2 * PLANES];
+  for (size_t i = 0; i < 2 * PLANES; i++) pat[i] = _mm512_loadu_si512(pattern + 64 * i);
   uint64_t reaching = 0;
   for (size_t first = 0; first < count; first += class_lcs_lanes) {
     __mmask8 valid = count - first >= 8 ? (__mmask8)0xff : (__mmask8)((1u << (count - first)) - 1);
-    __m512i x = _mm512_maskz_loadu_epi64(valid, counts + first);
-    __m512i lo = _mm512_and_si512(x, nibble);
-    __m512i hi = _mm512_and_si512(_mm512_maskz_srli_epi64(0xff, x, 4), nibble);
-    __m512i mlo =
-        _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(lo, nibble), _mm512_min_epu8(lo, even), even);
-    __m512i mhi =
-        _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(hi, nibble), _mm512_min_epu8(hi, odd), odd);
-    __m512i sum = _mm512_add_epi64(_mm512_sad_epu8(mlo, _mm512_setzero_si512()),
-                                   _mm512_sad_epu8(mhi, _mm512_setzero_si512()));
+    __m512i sum = _mm512_setzero_si512();
+    for (size_t h = 0; h < PLANES; h++) {
+      __m512i x = _mm512_maskz_loadu_epi64(valid, counts + h * stride + first);
+      __m512i lo = _mm512_and_si512(x, nibble);
+      __m512i hi = _mm512_and_si512(_mm512_maskz_srli_epi64(0xff, x, 4), nibble);
+      __m512i even = pat[2 * h], odd = pat[2 * h + 1];
+      __m512i mlo = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(lo, nibble),
+                                           _mm512_min_epu8(lo, even), even);
+      __m512i mhi =
+          _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(hi, nibble), _mm512_min_epu8(hi, odd), odd);
+      sum = _mm512_add_epi64(sum, _mm512_add_epi64(_mm512_sad_epu8(mlo, _mm512_setzero_si512()),
+                                                   _mm512_sad_epu8(mhi, _mm512_setzero_si512())));
+    }
     reaching |= (uint64_t)(_mm512_cmpge_epu64_mask(sum, goal) & valid) << first;
   }
   return reaching;
@@ -142,6 +149,25 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t counts_avx512(const uint64_
 #endif
 
 }  // namespace
+
+uint64_t class_counts_reaching(const uint64_t *counts, size_t stride, size_t planes, size_t count,
+                               const unsigned char *pattern, uint32_t need) {
+#ifdef CLASS_LCS_X86
+  if (class_lcs_vectorized()) {
+    switch (planes) {
+      case 1:
+        return planes_avx512<1>(counts, stride, count, pattern, need);
+      case 2:
+        return planes_avx512<2>(counts, stride, count, pattern, need);
+      case 3:
+        return planes_avx512<3>(counts, stride, count, pattern, need);
+      case 4:
+        return planes_avx512<4>(counts, stride, count, pattern, need);
+    }
+  }
+#endif
+  return class_counts_reaching_portable(counts, stride, planes, count, pattern, need);
+}
 
 bool class_lcs_vectorized() {
 #ifdef CLASS_LCS_X86
@@ -223,24 +249,17 @@ void class_count_pattern(const unsigned char *query_counts, unsigned char *patte
   }
 }
 
-uint64_t class_counts_reaching(const uint64_t *counts, size_t count, const unsigned char *pattern,
-                               uint32_t need) {
-#ifdef CLASS_LCS_X86
-  if (class_lcs_vectorized()) return counts_avx512(counts, count, pattern, need);
-#endif
-  return class_counts_reaching_portable(counts, count, pattern, need);
-}
-
-uint64_t class_counts_reaching_portable(const uint64_t *counts, size_t count,
-                                        const unsigned char *pattern, uint32_t need) {
+uint64_t class_counts_reaching_portable(const uint64_t *counts, size_t stride, size_t planes,
+                                        size_t count, const unsigned char *pattern, uint32_t need) {
   uint64_t reaching = 0;
   for (size_t k = 0; k < count; k++) {
     uint32_t common = 0;
-    for (size_t c = 0; c < class_lcs_classes; c++) {
-      unsigned have = (unsigned)(counts[k] >> (4 * c) & 15);
-      unsigned q = pattern[(c % 2) * 64 + c / 2];
-      common += have == 15 ? q : std::min(have, q);
-    }
+    for (size_t h = 0; h < planes; h++)
+      for (size_t c = 0; c < class_lcs_classes; c++) {
+        unsigned have = (unsigned)(counts[h * stride + k] >> (4 * c) & 15);
+        unsigned q = pattern[h * 128 + (c % 2) * 64 + c / 2];
+        common += have == 15 ? q : std::min(have, q);
+      }
     if (common >= need) reaching |= (uint64_t)1 << k;
   }
   return reaching;

@@ -68,15 +68,18 @@ void class_lcs_portable(const uint64_t *masks, size_t words, size_t qlen, const 
 
 // The bytes a query and each of COUNT texts (at most 64) have in common as
 // multisets of classes, against NEED: bit k of the result is set when text
-// k reaches it.  COUNTS[k] holds text k's count of class c in bits 4 c to
-// 4 c + 3, 15 standing for "15 or more"; PATTERN holds the query's counts
-// (at most 255) as class_count_pattern lays them out.  Cheaper than the
-// subsequence by an order of magnitude, and order-blind: a filter before it.
-uint64_t class_counts_reaching(const uint64_t *counts, size_t count, const unsigned char *pattern,
-                               uint32_t need);
-uint64_t class_counts_reaching_portable(const uint64_t *counts, size_t count,
-                                        const unsigned char *pattern, uint32_t need);
-// PATTERN (128 bytes) from the query's count of each class.
+// k reaches it.  The classes come sixteen to a plane, PLANES of them (one
+// to four): COUNTS[h * STRIDE + k] holds text k's count of class c of
+// plane h in bits 4 c to 4 c + 3, 15 standing for "15 or more"; PATTERN
+// holds the query's counts (at most 255), 128 bytes a plane, as
+// class_count_pattern lays them out.  Cheaper than the subsequence by an
+// order of magnitude, and order-blind: a filter before it.
+uint64_t class_counts_reaching(const uint64_t *counts, size_t stride, size_t planes, size_t count,
+                               const unsigned char *pattern, uint32_t need);
+uint64_t class_counts_reaching_portable(const uint64_t *counts, size_t stride, size_t planes,
+                                        size_t count, const unsigned char *pattern, uint32_t need);
+// A plane's PATTERN (128 bytes) from the query's count of each of its
+// sixteen classes.
 void class_count_pattern(const unsigned char *query_counts, unsigned char *pattern);
 
 #endif

@@ -215,6 +215,14 @@ struct gram_table {
 // gives a valid bound; a finer one on the common bytes gives a tighter one.
 constexpr size_t class_count = 64;
 
+// The counts of classes before the class subsequence come in planes of
+// sixteen classes (see class_counts_reaching).  Two planes, 32 classes of
+// their own, leave fewer candidates to the subsequence than the sixteen
+// of the subsequence would, for a little more to read; three or four
+// planes cost more in reading than they spare.
+constexpr size_t count_planes = 2;
+constexpr size_t count_classes = count_planes * class_lcs_classes;
+
 constexpr unsigned char byte_class(unsigned b) {
   return b >= 'a' && b <= 'z'   ? (unsigned char)(b - 'a')
          : b == ' '             ? 26
@@ -365,7 +373,8 @@ struct search_scratch {
   // The query's bit masks by byte class for the class subsequence (see
   // class_lcs), when the index has the class texts for it.
   alignas(64) uint64_t class_masks[lcs_max_words * class_lcs_classes];
-  unsigned char class_pattern[128];  // the query's class counts (see class_count_pattern)
+  // The query's counts of the count classes (see class_count_pattern).
+  unsigned char class_pattern[128 * count_planes];
   bool class_ready = false;
 };
 
@@ -413,7 +422,10 @@ struct message_fuzzy_index {
   unsigned char byte_class_of[256];
   large_page_vector<uint64_t> class_text;
   std::vector<uint32_t> class_start;
-  // By number: the msgid's count of each class (see class_counts_reaching).
+  // Each byte's count class, balanced as the classes above are, and plane
+  // after plane, by number, the msgid's count of each count class (see
+  // class_counts_reaching).
+  unsigned char count_class_of[256];
   large_page_vector<uint64_t> class_counts;
   // The work areas of the searches, one for each search running at once.
   // They belong to the index, not to the threads, so that they go when it
@@ -719,6 +731,14 @@ void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> 
     fi->byte_class_of[b] = (unsigned char)lightest;
     load[lightest] += frequency[b];
   }
+  uint64_t weight[count_classes] = {0};
+  for (unsigned b : order) {
+    size_t lightest = 0;
+    for (size_t c = 1; c < count_classes; c++)
+      if (weight[c] < weight[lightest]) lightest = c;
+    fi->count_class_of[b] = (unsigned char)lightest;
+    weight[lightest] += frequency[b];
+  }
   fi->class_start.assign(fi->count, 0);
   size_t total = 1;
   for (size_t n = 0; n < fi->count; n++)
@@ -728,21 +748,23 @@ void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> 
       if (total >= UINT32_MAX) return;
     }
   fi->class_text.assign(total, ~(uint64_t)0);
-  fi->class_counts.assign(fi->count, 0);
+  fi->class_counts.assign(count_planes * fi->count, 0);
   for (size_t n = 0; n < fi->count; n++) {
     if (!indexed[n]) continue;
     uint64_t *words = fi->class_text.data() + fi->class_start[n];
     const unsigned char *t = text_of(n);
-    unsigned char counts[class_lcs_classes] = {0};
+    unsigned char counts[count_classes] = {0};
     for (size_t k = 0; k < fi->msgid_length[n]; k++) {
       unsigned char c = fi->byte_class_of[t[k]];
       uint64_t &w = words[k / class_lcs_per_word];
       unsigned shift = 4 * (unsigned)(k % class_lcs_per_word);
       w = (w & ~((uint64_t)15 << shift)) | (uint64_t)c << shift;
-      if (counts[c] < 15) counts[c]++;
+      unsigned char &m = counts[fi->count_class_of[t[k]]];
+      if (m < 15) m++;
     }
-    for (size_t c = 0; c < class_lcs_classes; c++)
-      fi->class_counts[n] |= (uint64_t)counts[c] << (4 * c);
+    for (size_t c = 0; c < count_classes; c++)
+      fi->class_counts[c / class_lcs_classes * fi->count + n] |= (uint64_t)counts[c]
+                                                                 << (4 * (c % class_lcs_classes));
   }
   fi->class_text_ready = true;
 }
@@ -1143,15 +1165,17 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   s.class_ready = fi->class_text_ready && s.lcs_ready;
   if (s.class_ready) {
     memset(s.class_masks, 0, s.words * class_lcs_classes * sizeof s.class_masks[0]);
-    unsigned char counts[class_lcs_classes] = {0};
+    unsigned char counts[count_classes] = {0};
     for (size_t i = 0; i < qlen; i++) {
       unsigned char c = fi->byte_class_of[(unsigned char)msgid[i]];
       if (c != class_lcs_pad) {
         s.class_masks[i / 64 * class_lcs_classes + c] |= (uint64_t)1 << (i % 64);
-        if (counts[c] < 255) counts[c]++;
+        unsigned char &m = counts[fi->count_class_of[(unsigned char)msgid[i]]];
+        if (m < 255) m++;
       }
     }
-    class_count_pattern(counts, s.class_pattern);
+    for (size_t h = 0; h < count_planes; h++)
+      class_count_pattern(counts + class_lcs_classes * h, s.class_pattern + 128 * h);
   }
 
   character_starts(fi->char_length, msgid, s.starts);
@@ -1583,7 +1607,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         const uint32_t *starts = fi->class_start.data(), *lengths = fi->msgid_length.data();
         const size_t first = word * 64;
         if (lengths[first] < signature_max_length)
-          bits &= class_counts_reaching(fi->class_counts.data() + first,
+          bits &= class_counts_reaching(fi->class_counts.data() + first, fi->count, count_planes,
                                         std::min<size_t>(64, fi->count - first), s.class_pattern,
                                         need_for(lengths[first]));
         size_t batched = class_batched;

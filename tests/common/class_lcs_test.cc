@@ -79,31 +79,42 @@ TEST(ClassSubsequence, AgreesWithThePlainTable) {
   }
 }
 
-// The counts' filter against a plain count: saturated counts stand for
-// any number, partial words of texts, every threshold around the sums.
+// The counts' filter against a plain count, in one to four planes of
+// sixteen classes laid apart: saturated counts stand for any number,
+// partial words of texts, every threshold around the sums.
 TEST(ClassSubsequence, CountsReachAsCountedPlainly) {
   std::mt19937 rng(3);
   for (int round = 0; round < 200; round++) {
-    unsigned char query[class_lcs_classes];
+    const size_t planes = 1 + round % 4;
+    std::vector<unsigned char> query(planes * class_lcs_classes);
     for (unsigned char &q : query) q = (unsigned char)(round % 7 == 0 ? rng() % 256 : rng() % 20);
-    unsigned char pattern[128];
-    class_count_pattern(query, pattern);
-    size_t count = 1 + rng() % 64;
-    std::vector<uint64_t> counts(count);
+    std::vector<unsigned char> pattern(128 * planes);
+    for (size_t h = 0; h < planes; h++)
+      class_count_pattern(query.data() + h * class_lcs_classes, pattern.data() + 128 * h);
+    size_t count = 1 + rng() % 64, stride = count + rng() % 5;
+    std::vector<uint64_t> counts(planes * stride, ~(uint64_t)0);
     std::vector<uint32_t> common(count, 0);
     for (size_t k = 0; k < count; k++)
-      for (size_t c = 0; c < class_lcs_classes; c++) {
-        unsigned have = rng() % 3 == 0 ? 15 : rng() % 15;
-        counts[k] |= (uint64_t)have << (4 * c);
-        common[k] += have == 15 ? query[c] : std::min<unsigned>(have, query[c]);
+      for (size_t h = 0; h < planes; h++) {
+        counts[h * stride + k] = 0;
+        for (size_t c = 0; c < class_lcs_classes; c++) {
+          unsigned have = rng() % 3 == 0 ? 15 : rng() % 15;
+          unsigned q = query[h * class_lcs_classes + c];
+          counts[h * stride + k] |= (uint64_t)have << (4 * c);
+          common[k] += have == 15 ? q : std::min<unsigned>(have, q);
+        }
       }
     for (uint32_t need : {0u, common[0], common[0] + 1, common[count - 1], 60u, 4000u}) {
       uint64_t expected = 0;
       for (size_t k = 0; k < count; k++)
         if (common[k] >= need) expected |= (uint64_t)1 << k;
-      SCOPED_TRACE(testing::Message() << "round " << round << " need " << need);
-      EXPECT_EQ(class_counts_reaching(counts.data(), count, pattern, need), expected);
-      EXPECT_EQ(class_counts_reaching_portable(counts.data(), count, pattern, need), expected);
+      SCOPED_TRACE(testing::Message()
+                   << "round " << round << " planes " << planes << " need " << need);
+      EXPECT_EQ(class_counts_reaching(counts.data(), stride, planes, count, pattern.data(), need),
+                expected);
+      EXPECT_EQ(class_counts_reaching_portable(counts.data(), stride, planes, count, pattern.data(),
+                                               need),
+                expected);
     }
   }
 }
