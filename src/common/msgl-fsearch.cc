@@ -1508,10 +1508,16 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
     // quarter of the windows.  They raise the running best, which lets most
     // other candidates fail a bound and, for a close match, spares reading
     // the commonest lists.
+    // At least three lists, so that the likeliest stand out from those
+    // sharing one window, and enough messages that one of them is likely:
+    // more as the catalog grows (at a million messages, stopping at 128
+    // made the searches half as slow again), fewer in a small one, where
+    // each list read costs more than it spares.
     size_t done = 0;
     size_t first_part = filter ? (m + 3) / 4 : m;
+    const size_t enough = std::clamp<size_t>(fi->count / 2000, 64, 256);
     length_window();
-    for (; done < first_part && (done < 3 || ntouched < 256); done++)
+    for (; done < first_part && (done < 3 || ntouched < enough); done++)
       accumulate(lists[order[done]]);
     mapped_vector<candidate> &c = s.candidates;
     collect(c);
