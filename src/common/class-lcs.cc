@@ -114,14 +114,16 @@ void groups_avx512(const uint64_t *masks, size_t words, size_t qlen, const uint6
 
 // Eight texts' counts to a vector, plane by plane: the low and the high
 // nibbles spread to bytes (even and odd classes), each taken up to the
-// query's count, or the query's count where the text's is saturated,
-// summed by text.
+// query's count, summed by text.
 template <size_t PLANES>
 __attribute__((target("avx512f,avx512bw"))) uint64_t planes_avx512(const uint64_t *counts,
                                                                    size_t stride, size_t count,
                                                                    const unsigned char *pattern,
                                                                    uint32_t need) {
   const __m512i nibble = _mm512_set1_epi8(15);
+  // A count of 15 stands for any number: looked up as 255, the query's
+  // count is taken whole.
+  const __m512i widen = _mm512_set4_epi32((int)0xff0e0d0c, 0x0b0a0908, 0x07060504, 0x03020100);
   const __m512i goal = _mm512_set1_epi64(need);
   __m512i pat[2 * PLANES];
   for (size_t i = 0; i < 2 * PLANES; i++) pat[i] = _mm512_loadu_si512(pattern + 64 * i);
@@ -131,13 +133,10 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t planes_avx512(const uint64_
     __m512i sum = _mm512_setzero_si512();
     for (size_t h = 0; h < PLANES; h++) {
       __m512i x = _mm512_maskz_loadu_epi64(valid, counts + h * stride + first);
-      __m512i lo = _mm512_and_si512(x, nibble);
-      __m512i hi = _mm512_and_si512(_mm512_maskz_srli_epi64(0xff, x, 4), nibble);
-      __m512i even = pat[2 * h], odd = pat[2 * h + 1];
-      __m512i mlo = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(lo, nibble),
-                                           _mm512_min_epu8(lo, even), even);
-      __m512i mhi =
-          _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(hi, nibble), _mm512_min_epu8(hi, odd), odd);
+      __m512i lo = _mm512_shuffle_epi8(widen, _mm512_and_si512(x, nibble));
+      __m512i hi =
+          _mm512_shuffle_epi8(widen, _mm512_and_si512(_mm512_maskz_srli_epi64(0xff, x, 4), nibble));
+      __m512i mlo = _mm512_min_epu8(lo, pat[2 * h]), mhi = _mm512_min_epu8(hi, pat[2 * h + 1]);
       sum = _mm512_add_epi64(sum, _mm512_add_epi64(_mm512_sad_epu8(mlo, _mm512_setzero_si512()),
                                                    _mm512_sad_epu8(mhi, _mm512_setzero_si512())));
     }
