@@ -1328,38 +1328,44 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // subsequence and sees the order of the bytes, lets it win: a batch of
   // them costs about what four subsequences do.  PASS takes the candidates
   // that do, with the windows they share at most (see passes_cheap_bounds).
-  uint32_t class_batch[class_lcs_batch];
-  size_t class_shared[class_lcs_batch];
-  uint64_t class_offsets[class_lcs_batch], class_steps[class_lcs_batch];
+  // A batch's lanes all take as many steps as its longest text: the walk
+  // outwards from the query's length keeps the longer candidates and the
+  // shorter ones in batches apart (the second serves the shorter).
+  struct class_batch_state {
+    uint32_t number[class_lcs_batch];
+    size_t shared[class_lcs_batch];
+    uint64_t offsets[class_lcs_batch], steps[class_lcs_batch];
+    size_t count = 0;
+  } class_batches[2];
   uint32_t class_bounds[class_lcs_batch];
-  size_t class_batched = 0;
-  auto flush_classes = [&](auto &&pass) {
-    if (class_batched == 0) return;
-    class_lcs(s.class_masks, s.words, qlen, fi->class_text.data(), class_offsets, class_steps,
-              class_batched, class_bounds);
-    size_t count = class_batched;
-    class_batched = 0;
+  auto flush_classes = [&](class_batch_state &b, auto &&pass) {
+    if (b.count == 0) return;
+    class_lcs(s.class_masks, s.words, qlen, fi->class_text.data(), b.offsets, b.steps, b.count,
+              class_bounds);
+    size_t count = b.count;
+    b.count = 0;
     const uint32_t *lengths = fi->msgid_length.data();
     uint64_t generation = need_generation();
     for (size_t k = 0; k < count; k++) {
-      uint32_t n = class_batch[k];
+      uint32_t n = b.number[k];
       size_t clen = lengths[n], bound = class_bounds[k];
       if (clen < signature_max_length) {
         if (bound < (s.need_stamp[clen] == generation ? s.need[clen] : compute_need(clen)))
           continue;
       } else if (!can_win(share(bound, qlen + clen), true))
         continue;
-      pass(n, class_shared[k]);
+      pass(n, b.shared[k]);
       generation = need_generation();
     }
   };
   auto class_filter = [&](uint32_t n, size_t max_shared, auto &&pass) {
     if (!s.class_ready) return pass(n, max_shared);
-    class_batch[class_batched] = n;
-    class_shared[class_batched] = max_shared;
-    class_offsets[class_batched] = fi->class_start[n];
-    class_steps[class_batched++] = fi->msgid_length[n];
-    if (class_batched == class_lcs_batch) flush_classes(pass);
+    class_batch_state &b = class_batches[0];
+    b.number[b.count] = n;
+    b.shared[b.count] = max_shared;
+    b.offsets[b.count] = fi->class_start[n];
+    b.steps[b.count++] = fi->msgid_length[n];
+    if (b.count == class_lcs_batch) flush_classes(b, pass);
   };
 
   if (nchars >= 4) {
@@ -1596,7 +1602,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         ring_next = (ring_next + 1) % ring_size;
       };
       auto to_ring = [&](uint32_t n, size_t) { enqueue(n); };
-      auto walk_word = [&](size_t word) {
+      auto walk_word = [&](size_t word, class_batch_state &b) {
         uint64_t bits = touched_bits[word];
         touched_bits[word] = 0;
         if (!s.class_ready) {
@@ -1616,24 +1622,24 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           bits &= class_counts_reaching(fi->class_counts.data() + first, fi->count, count_planes,
                                         std::min<size_t>(64, fi->count - first), s.class_pattern,
                                         need_for(lengths[first]));
-        size_t batched = class_batched;
+        size_t batched = b.count;
         while (bits) {
           uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
           bits &= bits - 1;
-          class_batch[batched] = n;
-          class_offsets[batched] = starts[n];
-          class_steps[batched++] = lengths[n];
+          b.number[batched] = n;
+          b.offsets[batched] = starts[n];
+          b.steps[batched++] = lengths[n];
           if (batched == class_lcs_batch) {
-            class_batched = batched;
-            flush_classes(to_ring);
+            b.count = batched;
+            flush_classes(b, to_ring);
             batched = 0;
           }
         }
-        class_batched = batched;
+        b.count = batched;
       };
       while (up < up_end || down > down_end) {
-        if (up < up_end) walk_word(up++);
-        if (down > down_end) walk_word(--down);
+        if (up < up_end) walk_word(up++, class_batches[0]);
+        if (down > down_end) walk_word(--down, class_batches[1]);
         if (best != window_best) {
           window_best = best;
           length_window();
@@ -1642,7 +1648,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           down_end = std::max(down_end, (size_t)from / 64);
         }
       }
-      flush_classes(to_ring);
+      flush_classes(class_batches[0], to_ring);
+      flush_classes(class_batches[1], to_ring);
       for (size_t k = 0; k < ring_count; k++)
         consider_batched(ring[(ring_next + k) % ring_size], earlier);
       flush(earlier);
@@ -1676,7 +1683,7 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       if (s.class_ready && !passes_length_bounds(c[i].number, true, max_shared(c[i]))) continue;
       class_filter(c[i].number, max_shared(c[i]), to_bounds);
     }
-    flush_classes(to_bounds);
+    flush_classes(class_batches[0], to_bounds);
     flush(earlier);
     return winner;
   }
