@@ -262,7 +262,8 @@ void default_catalog_reader::comment_dot(const char *s) {
 
 void default_catalog_reader::comment_filepos(const char *name, size_t line_number) {
   if (!handle_filepos_comments) return;
-  filepos.push_back(source_position{name, line_number});
+  if (strcmp(last_filepos_name.c_str(), name) != 0) last_filepos_name = interned_name(name);
+  filepos.push_back(source_position{last_filepos_name, line_number});
 }
 
 void default_catalog_reader::comment_special(const char *s) {

@@ -121,6 +121,10 @@ struct default_catalog_reader : catalog_reader {
 
   // Drops the pending comments and flags.
   void reset_pending();
+
+  // The file name of the last reference: most references of a catalog
+  // name the file of the one before.
+  interned_name last_filepos_name;
 };
 
 // Parses STREAM with the syntax, calling the reader's methods.

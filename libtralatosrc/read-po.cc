@@ -808,6 +808,7 @@ struct parser {
 
   // "#:" references: FILE:LINE or FILE, separated by white space; a name
   // with spaces is enclosed in U+2068 ... U+2069.
+  std::string name_buffer;
   void filepos(const char *s) {
     static const char open[] = "\xe2\x81\xa8", close[] = "\xe2\x81\xa9";
     auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -824,7 +825,7 @@ struct parser {
           std::string_view after(rest, s - rest);
           size_t line = NO_LINE;
           if (after.size() > 1 && after[0] == ':') parse_line(after.substr(1), &line);
-          reader->comment_filepos(std::string(name).c_str(), line);
+          reader->comment_filepos(name_buffer.assign(name).c_str(), line);
           continue;
         }
       }
@@ -836,7 +837,7 @@ struct parser {
       size_t line = NO_LINE;
       if (colon != std::string_view::npos && colon > 0 && parse_line(tok.substr(colon + 1), &line))
         tok = tok.substr(0, colon);
-      reader->comment_filepos(std::string(tok).c_str(), line);
+      reader->comment_filepos(name_buffer.assign(tok).c_str(), line);
     }
   }
 

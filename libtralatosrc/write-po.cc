@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iconv.h>
+#include <omp.h>
 #include <string_view>
 #include <unordered_set>
 #include <unilbrk.h>
@@ -787,6 +788,50 @@ static const char *domain_charset(const message_list *mlp) {
   return nullptr;
 }
 
+// Entries are laid out one by one, each from its own fields and the style
+// settings alone, so a large catalog's are laid out on several threads, a
+// window of blocks at a time (the memory stays that of one window), and
+// written in their order: the same bytes as one thread writes.
+static void write_entries(po_sink *sink, const std::vector<const message *> &entries,
+                          bool first_block, const char *charset, size_t page_width, bool debug) {
+  constexpr size_t block = 1024, parallel_from = 16 * block;
+  const size_t n = entries.size();
+  int threads = n >= parallel_from && sink->mode == po_color_none ? omp_get_max_threads() : 1;
+  if (threads <= 1) {
+    for (size_t i = 0; i < n; i++) {
+      if (i > 0 || !first_block) sink->ch('\n');
+      po_write_message(sink, entries[i], charset, page_width, debug);
+      sink->flush_if_large();
+    }
+    return;
+  }
+  const size_t blocks = (n + block - 1) / block;
+  const size_t window = 4 * (size_t)threads;
+  std::vector<std::string> texts(std::min(window, blocks));
+  for (size_t first = 0; first < blocks; first += window) {
+    const size_t count = std::min(window, blocks - first);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (size_t b = 0; b < count; b++) {
+      po_sink part;
+      part.out.swap(texts[b]);
+      part.out.clear();
+      const size_t lo = (first + b) * block, hi = std::min(n, lo + block);
+      for (size_t i = lo; i < hi; i++) {
+        if (i > 0 || !first_block) part.ch('\n');
+        po_write_message(&part, entries[i], charset, page_width, debug);
+      }
+      part.out.swap(texts[b]);
+    }
+    for (size_t b = 0; b < count; b++)
+      if (sink->fp != nullptr && sink->out.empty())
+        fwrite(texts[b].data(), 1, texts[b].size(), sink->fp);
+      else {
+        sink->out += texts[b];
+        sink->flush_if_large();
+      }
+  }
+}
+
 void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bool debug) {
   bool first_block = true;
   for (size_t k = 0; k < mdlp->items.size(); k++) {
@@ -811,16 +856,17 @@ void po_write_catalog(po_sink *sink, msgdomain_list *mdlp, size_t page_width, bo
       write_string_line(sink, name.data(), name.size());
       sink->ch('\n');
     }
+    std::vector<const message *> entries;
+    entries.reserve(mlp->items.size());
     for (int pass = 0; pass < 2; pass++)
       for (const message *mp : mlp->items) {
         if (mp->obsolete != (pass == 1)) continue;
         // An obsolete entry without a translation (its first form empty)
         // carries nothing worth keeping for a later merge.
         if (mp->obsolete && (mp->msgstr.empty() || mp->msgstr[0] == '\0')) continue;
-        if (!first_block) sink->ch('\n');
-        first_block = false;
-        po_write_message(sink, mp, charset, page_width, debug);
-        sink->flush_if_large();
+        entries.push_back(mp);
       }
+    write_entries(sink, entries, first_block, charset, page_width, debug);
+    if (!entries.empty()) first_block = false;
   }
 }

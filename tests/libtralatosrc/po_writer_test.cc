@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <omp.h>
 #include <sys/stat.h>
 
 #include "libtralatosrc/po-charset.h"
@@ -489,3 +490,65 @@ TEST_F(PoWriter, ColourOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalog of COUNT entries of every kind the writer lays out, the first
+// FIRST_UNTRANSLATED_OBSOLETE of them obsolete without a translation.
+std::string large_catalog(size_t count, bool header, size_t first_untranslated_obsolete) {
+  std::string t;
+  if (header)
+    t += "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+  for (size_t i = 0; i < count; i++) {
+    std::string n = std::to_string(i);
+    if (i < first_untranslated_obsolete || i % 97 == 5) {
+      t += "#~ msgid \"gone " + n + "\"\n#~ msgstr \"" + (i % 2 ? "" : "weg " + n) + "\"\n\n";
+      continue;
+    }
+    if (i % 7 == 0) t += "# note " + n + "\n";
+    t += "#: src/file" + std::to_string(i % 13) + ".c:" + n + " lib/other.c:" + n + "\n";
+    if (i % 11 == 0) t += "#, fuzzy, c-format\n";
+    if (i % 5 == 0) t += "msgctxt \"ctx\"\n";
+    if (i % 9 == 0) {
+      t += "msgid \"one file " + n + "\"\nmsgid_plural \"%d files\"\n";
+      t += "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n";
+      continue;
+    }
+    std::string words;
+    for (size_t w = 0; w < i % 40; w++) words += " w\xc3\xa9rd" + std::to_string(w);
+    t += "msgid \"text " + n + words + "\"\n";
+    t += "msgstr \"Text " + n + (i % 3 ? words + "\\n" : "") + "\"\n\n";
+  }
+  return t;
+}
+
+}  // namespace
+
+// A large catalog is laid out on several threads; the bytes are those of
+// one thread, whichever entry comes first and however the domains fall.
+TEST_F(PoWriter, LargeCatalogsWriteTheSameOnAnyNumberOfThreads) {
+  struct shape {
+    const char *what;
+    std::string text;
+  } shapes[] = {
+      {"header first", large_catalog(20000, true, 0)},
+      {"no header, untranslated obsolete first", large_catalog(40000, false, 3000)},
+      {"two domains", "domain \"one\"\n\n" + large_catalog(17000, true, 0) + "domain \"two\"\n\n" +
+                          large_catalog(18000, false, 20)},
+  };
+  for (const shape &s : shapes) {
+    auto r = parse(s.text);
+    ASSERT_NE(r.mdlp, nullptr) << s.what << (r.diags.empty() ? "" : r.diags[0]);
+    omp_set_num_threads(1);
+    std::string one = print(r.mdlp);
+    omp_set_num_threads(5);
+    std::string several = print(r.mdlp);
+    omp_set_num_threads(omp_get_num_procs());
+    EXPECT_GT(one.size(), s.text.size() / 2) << s.what;
+    EXPECT_TRUE(one == several) << s.what;
+    auto again = parse(several);
+    ASSERT_NE(again.mdlp, nullptr) << s.what;
+    EXPECT_TRUE(print(again.mdlp) == one) << s.what;
+  }
+}
