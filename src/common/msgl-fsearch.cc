@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -301,6 +303,9 @@ using mapped_vector = std::vector<T, mapped_allocator<T>>;
 // text, the bit maps): in pages of 2 MB where the system offers them, so
 // that a walk over tens of thousands of candidates does not miss the
 // address translation at each one.  Small arrays keep ordinary pages.
+// The memory comes zeroed, and a new element is left as it is found
+// instead of zeroed again: the pages of a large array are then first
+// written by the threads that fill it, not all by one thread beforehand.
 template <typename T>
 struct large_page_allocator {
   using value_type = T;
@@ -314,7 +319,7 @@ struct large_page_allocator {
   }
   T *allocate(size_t n) {
     size_t bytes = mapped_size(n);
-    if (bytes < 2 * large_page) return static_cast<T *>(::operator new(bytes));
+    if (bytes < 2 * large_page) return static_cast<T *>(memset(::operator new(bytes), 0, bytes));
     // Mapped with room to align the start to a large page.
     size_t room = bytes + large_page;
     char *p = static_cast<char *>(
@@ -328,6 +333,15 @@ struct large_page_allocator {
     madvise(start, bytes, MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<T *>(start);
+  }
+  template <typename U>
+  void construct(U *p) noexcept {
+    static_assert(std::is_trivially_default_constructible_v<U>);
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U *p, A &&...a) {
+    ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
   }
   void deallocate(T *p, size_t n) {
     size_t bytes = mapped_size(n);
@@ -705,15 +719,23 @@ namespace {
 // The classes of the class subsequence balanced by how often the indexed
 // msgids hold each byte (the commonest byte first, into the class that holds
 // the fewest so far), and the msgids' classes.
-void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> &indexed) {
+void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> &indexed,
+                      int threads) {
   auto text_of = [fi](size_t n) {
     return fi->data.data() + fi->data_start[n] + 2 * fi->histogram_entries[n];
   };
   uint64_t frequency[256] = {0};
-  for (size_t n = 0; n < fi->count; n++) {
-    if (!indexed[n]) continue;
-    const unsigned char *t = text_of(n);
-    for (size_t k = 0; k < fi->msgid_length[n]; k++) frequency[t[k]]++;
+#pragma omp parallel num_threads(threads)
+  {
+    uint64_t own[256] = {0};
+#pragma omp for schedule(static, 4096) nowait
+    for (size_t n = 0; n < fi->count; n++) {
+      if (!indexed[n]) continue;
+      const unsigned char *t = text_of(n);
+      for (size_t k = 0; k < fi->msgid_length[n]; k++) own[t[k]]++;
+    }
+#pragma omp critical
+    for (size_t b = 0; b < 256; b++) frequency[b] += own[b];
   }
   unsigned order[256];
   for (unsigned b = 0; b < 256; b++) order[b] = b;
@@ -747,11 +769,15 @@ void build_class_text(message_fuzzy_index *fi, const std::vector<unsigned char> 
       total += (fi->msgid_length[n] + class_lcs_per_word - 1) / class_lcs_per_word;
       if (total >= UINT32_MAX) return;
     }
-  fi->class_text.assign(total, ~(uint64_t)0);
-  fi->class_counts.assign(count_planes * fi->count, 0);
+  fi->class_text.resize(total);
+  fi->class_text[0] = ~(uint64_t)0;
+  fi->class_counts.resize(count_planes * fi->count);
+#pragma omp parallel for schedule(static, 4096) num_threads(threads)
   for (size_t n = 0; n < fi->count; n++) {
     if (!indexed[n]) continue;
     uint64_t *words = fi->class_text.data() + fi->class_start[n];
+    std::fill(words, words + (fi->msgid_length[n] + class_lcs_per_word - 1) / class_lcs_per_word,
+              ~(uint64_t)0);
     const unsigned char *t = text_of(n);
     unsigned char counts[count_classes] = {0};
     for (size_t k = 0; k < fi->msgid_length[n]; k++) {
@@ -1008,7 +1034,7 @@ message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
   if (fi->char_length == nullptr) fi->char_length = single_byte_length;
   fi->ascii_windows_safe = canon_charset == nullptr || !po_is_charset_weird_cjk(canon_charset);
   fi->bitmap_words = fi->count / 64 + 1;
-  fi->signatures.assign(fi->count * class_count, 0);
+  fi->signatures.resize(fi->count * class_count);
 
   // The parts hold about equal shares of the msgids' bytes.
   std::vector<index_part> part(parts);
@@ -1080,7 +1106,7 @@ message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
     l.size = sizes[g];
     if (l.size >= dense && l.bitmap == no_list) l.bitmap = bitmap_count++;
   }
-  fi->bitmaps.assign((size_t)bitmap_count * fi->bitmap_words, 0);
+  fi->bitmaps.resize((size_t)bitmap_count * fi->bitmap_words);
   for (gram_list &l : fi->index_lists)
     if (l.bitmap == no_list) l.numbers.resize(l.size);
 #pragma omp parallel for schedule(static, 1) num_threads(threads)
@@ -1140,7 +1166,7 @@ message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,
     if (indexed[i] && fi->msgid_length[i] < short_bucket_count)
       fi->short_buckets[fi->msgid_length[i]].push_back((uint32_t)i);
   for (auto &b : fi->short_buckets) b.shrink_to_fit();
-  if (class_lcs_vectorized()) build_class_text(fi, indexed);
+  if (class_lcs_vectorized()) build_class_text(fi, indexed, threads);
   return fi;
 }
 
