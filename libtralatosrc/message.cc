@@ -252,6 +252,11 @@ message_list *message_list_alloc(bool use_hashtable) {
   return mlp;
 }
 
+void message_list_reserve(message_list *mlp, size_t count) {
+  mlp->items.reserve(count);
+  if (mlp->index) mlp->index->reserve(count);
+}
+
 void message_list_free(message_list *mlp, int free_level) {
   if (mlp == nullptr) return;
   if (free_level == 0)

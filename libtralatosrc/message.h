@@ -166,6 +166,8 @@ struct message_list {
 };
 
 message_list *message_list_alloc(bool use_hashtable);
+// Room for COUNT messages in all, index included.
+void message_list_reserve(message_list *mlp, size_t count);
 // free_level 0: the messages too; 1: the list alone.
 void message_list_free(message_list *mlp, int free_level);
 void message_list_append(message_list *mlp, message *mp);

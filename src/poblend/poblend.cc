@@ -676,47 +676,6 @@ static bool compendiums_agree() {
   return true;
 }
 
-// Entries by their (msgctxt, msgid): open addressing over the entries
-// themselves and their keys' hashes, sized once for the entries expected.
-struct key_set {
-  struct slot {
-    uint64_t hash;
-    const message *mp;  // null: empty
-  };
-  std::vector<slot> slots;
-  size_t used = 0;
-
-  explicit key_set(size_t expected) {
-    size_t size = 64;
-    while (size < expected * 2) size *= 2;
-    slots.assign(size, slot{0, nullptr});
-  }
-  // Whether MP's key was absent (MP is then added).
-  bool insert(const message *mp, uint64_t hash) {
-    if ((used + 1) * 2 > slots.size()) grow();
-    size_t mask = slots.size() - 1;
-    size_t i = hash & mask;
-    for (; slots[i].mp != nullptr; i = (i + 1) & mask)
-      if (slots[i].hash == hash && slots[i].mp->msgid == mp->msgid &&
-          slots[i].mp->msgctxt == mp->msgctxt)
-        return false;
-    slots[i] = slot{hash, mp};
-    used++;
-    return true;
-  }
-  void grow() {
-    std::vector<slot> old(slots.size() * 2, slot{0, nullptr});
-    old.swap(slots);
-    size_t mask = slots.size() - 1;
-    for (const slot &s : old)
-      if (s.mp != nullptr) {
-        size_t i = s.hash & mask;
-        while (slots[i].mp != nullptr) i = (i + 1) & mask;
-        slots[i] = s;
-      }
-  }
-};
-
 // The catalogs live until the program ends.
 __attribute__((used)) static msgdomain_list *ref_catalog, *result_catalog;
 
@@ -806,16 +765,21 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
   // holds (a live entry with an obsolete twin), which no compiler accepts.
   for (msgdomain *def_domain : def->items) {
     message_list *result_list = msgdomain_list_sublist(result, def_domain->domain_name, true);
-    // The set holds the entries themselves, keyed by their (msgctxt, msgid):
-    // no copies of the keys.  The keys are hashed on several threads.
+    // The keys of the result, in a list that shares its entries: no copies
+    // of the keys.  They are hashed on several threads.
     const std::vector<message *> &results = result_list->items;
     std::vector<uint64_t> hashes(results.size());
 #pragma omp parallel for schedule(static) num_threads(threads_for(results.size(), 16384))
     for (long i = 0; i < (long)results.size(); i++) hashes[i] = message_key_hash(results[i]);
-    key_set keys(results.size());
-    for (size_t i = 0; i < results.size(); i++) keys.insert(results[i], hashes[i]);
-    for (message *mp : def_domain->messages->items)
-      if (mp->used == 0 && keys.insert(mp, message_key_hash(mp))) {
+    message_list *keys = message_list_alloc(true);
+    message_list_reserve(keys, results.size());
+    for (size_t i = 0; i < results.size(); i++) message_list_append(keys, results[i], hashes[i]);
+    std::vector<uint64_t>().swap(hashes);
+    for (message *mp : def_domain->messages->items) {
+      if (mp->used != 0) continue;
+      uint64_t hash = message_key_hash(mp);
+      if (message_list_search(keys, mp->msgctxt, mp->msgid, hash) == nullptr) {
+        message_list_append(keys, mp, hash);
         message *copy = message_copy(mp);
         copy->comment_dot.items.clear();
         copy->filepos.clear();
@@ -823,6 +787,8 @@ static msgdomain_list *merge(const char *def_file_name, const char *ref_file_nam
         message_list_append(result_list, copy);
         stats.obsolete++;
       }
+    }
+    message_list_free(keys, 1);
   }
 
   if (def->encoding == ref->encoding ||
