@@ -24,6 +24,12 @@ double SIDE(build)(message_list *defs) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The index built again; returns the seconds of the build.
+double SIDE(rebuild)(message_list *defs) {
+  message_fuzzy_index_free(side_index);
+  return SIDE(build)(defs);
+}
+
 // Searches queries [FROM, TO), the winners to WINNERS; returns the seconds.
 double SIDE(search)(const std::vector<const message *> &queries,
                     std::vector<const message *> &winners, size_t from, size_t to) {

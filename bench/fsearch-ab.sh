@@ -5,10 +5,10 @@
 # revision's src/common/msgl-fsearch.cc and class-lcs.cc are compiled with
 # their external names renamed and linked beside BUILD_DIR's library, which
 # must be built from the working tree.
-# Usage: bench/fsearch-ab.sh BUILD_DIR REV DEF.po REF.pot [ROUNDS [STRIDE]]
+# Usage: bench/fsearch-ab.sh BUILD_DIR REV DEF.po REF.pot [ROUNDS [STRIDE [INDEX_ROUNDS]]]
 set -eu
-build=${1:?usage: $0 BUILD_DIR REV DEF.po REF.pot [ROUNDS [STRIDE]]}
-rev=${2:?usage: $0 BUILD_DIR REV DEF.po REF.pot [ROUNDS [STRIDE]]}
+build=${1:?usage: $0 BUILD_DIR REV DEF.po REF.pot [ROUNDS [STRIDE [INDEX_ROUNDS]]]}
+rev=${2:?usage: $0 BUILD_DIR REV DEF.po REF.pot [ROUNDS [STRIDE [INDEX_ROUNDS]]]}
 shift 2
 build=$(cd "$build" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
