@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <error.h>
 
 #include "config.h"
@@ -12,7 +13,27 @@
 #include "lib/xalloc.h"
 #include "libmoro/libmoro.h"
 
+// The OpenMP runtime reads its settings when it is loaded, before main and
+// before any constructor of the program.  By default its idle threads spin
+// for a while, burning a core each for nothing between a program's parallel
+// parts: unless the user chose a policy, they sleep instead.  Entries of the
+// program's pre-initialisation array run before any library is
+// initialised.  The setting is taken back out of the environment once the
+// program starts, so that the programs it runs see the user's own.
+// The environment is read from the entry's own argument: the C library's
+// view of it may not be set up yet.
+static bool wait_policy_chosen_here = false;
+static void choose_passive_wait_policy(int, char **, char **envp) {
+  for (char **e = envp; e != nullptr && *e != nullptr; e++)
+    if (strncmp(*e, "OMP_WAIT_POLICY=", 16) == 0) return;
+  setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
+  wait_policy_chosen_here = true;
+}
+__attribute__((section(".preinit_array"), used)) static void (*const passive_wait_policy_entry)(
+    int, char **, char **) = choose_passive_wait_policy;
+
 void program_start(char **argv, const char *domain, int flags) {
+  if (wait_policy_chosen_here) unsetenv("OMP_WAIT_POLICY");
   set_program_name(argv[0]);
   xalloc_install_handlers();
   if (flags & PROGSTART_PROGNAME_HOOK) error_print_progname = maybe_print_progname;

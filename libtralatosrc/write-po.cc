@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iconv.h>
 #include <omp.h>
+
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 #include <unilbrk.h>
@@ -794,9 +796,13 @@ static const char *domain_charset(const message_list *mlp) {
 // written in their order: the same bytes as one thread writes.
 static void write_entries(po_sink *sink, const std::vector<const message *> &entries,
                           bool first_block, const char *charset, size_t page_width, bool debug) {
-  constexpr size_t block = 1024, parallel_from = 16 * block;
+  // A thread pays for itself from some 25,000 entries on: with fewer, the
+  // threads cost more processor time than they spare.
+  constexpr size_t block = 1024, per_thread = 25000;
   const size_t n = entries.size();
-  int threads = n >= parallel_from && sink->mode == po_color_none ? omp_get_max_threads() : 1;
+  int threads = sink->mode == po_color_none
+                    ? (int)std::min<size_t>((size_t)omp_get_max_threads(), n / per_thread)
+                    : 1;
   if (threads <= 1) {
     for (size_t i = 0; i < n; i++) {
       if (i > 0 || !first_block) sink->ch('\n');

@@ -38,17 +38,6 @@
 #include "src/common/usage-lines.h"
 #include "src/common/plural-count.h"
 
-// The OpenMP runtime reads its settings when it is loaded, before main and
-// before any constructor of the program.  By default its idle threads spin
-// for a while, burning a core each for nothing on small merges: unless the
-// user chose a policy, they sleep instead.  Entries of the program's
-// pre-initialisation array run before any library is initialised.
-static void choose_passive_wait_policy(int, char **, char **) {
-  setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
-}
-__attribute__((section(".preinit_array"), used)) static void (*const passive_wait_policy_entry)(
-    int, char **, char **) = choose_passive_wait_policy;
-
 // Threads for a loop of N items of which one thread handles PER_THREAD in the
 // time it takes to start another: fewer items are not worth a thread.
 static int threads_for(size_t n, size_t per_thread) {

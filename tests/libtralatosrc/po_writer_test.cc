@@ -532,10 +532,10 @@ TEST_F(PoWriter, LargeCatalogsWriteTheSameOnAnyNumberOfThreads) {
     const char *what;
     std::string text;
   } shapes[] = {
-      {"header first", large_catalog(20000, true, 0)},
-      {"no header, untranslated obsolete first", large_catalog(40000, false, 3000)},
-      {"two domains", "domain \"one\"\n\n" + large_catalog(17000, true, 0) + "domain \"two\"\n\n" +
-                          large_catalog(18000, false, 20)},
+      {"header first", large_catalog(52000, true, 0)},
+      {"no header, untranslated obsolete first", large_catalog(54000, false, 3000)},
+      {"two domains", "domain \"one\"\n\n" + large_catalog(51000, true, 0) + "domain \"two\"\n\n" +
+                          large_catalog(53000, false, 20)},
   };
   for (const shape &s : shapes) {
     auto r = parse(s.text);

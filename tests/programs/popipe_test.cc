@@ -51,6 +51,29 @@ run_options with_path(const temp_dir &dir) {
   return o;
 }
 
+// The wait policy the programs choose for their own threads is not passed
+// on: a filter sees the user's setting, or none.
+TEST(Popipe, FiltersSeeTheUsersThreadWaitPolicy) {
+  temp_dir dir;
+  std::string in = dir.write("in.po", catalog);
+  std::string filter =
+      script(dir, "show-policy", "printf '%s\\n' \"${OMP_WAIT_POLICY-unset}\" >>\"$LOG\"\ncat\n");
+  for (const char *user : {"", "ACTIVE"}) {
+    std::string log = dir.file(std::string("log") + user);
+    run_options o;
+    o.env = {{"LOG", log}};
+    if (*user)
+      o.env.push_back({"OMP_WAIT_POLICY", user});
+    else
+      o.unset_env = {"OMP_WAIT_POLICY"};
+    run_result r = run("popipe", {"-i", in, filter}, o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string seen = harness::read_file(log);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), *user ? user : "unset");
+  }
+}
+
 TEST(Popipe, EnvironmentOfEachFilterRun) {
   temp_dir dir;
   std::string in = dir.write("in.po", catalog);
