@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <iconv.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include <unistr.h>
 #include <uniwidth.h>
 
+#include "lib/threads-for.h"
 #include "libtralatosrc/po-charset.h"
 #include "libtralatosrc/write-catalog.h"
 
@@ -800,9 +800,7 @@ static void write_entries(po_sink *sink, const std::vector<const message *> &ent
   // threads cost more processor time than they spare.
   constexpr size_t block = 1024, per_thread = 25000;
   const size_t n = entries.size();
-  int threads = sink->mode == po_color_none
-                    ? (int)std::min<size_t>((size_t)omp_get_max_threads(), n / per_thread)
-                    : 1;
+  int threads = sink->mode == po_color_none ? threads_for(n, per_thread) : 1;
   if (threads <= 1) {
     for (size_t i = 0; i < n; i++) {
       if (i > 0 || !first_block) sink->ch('\n');

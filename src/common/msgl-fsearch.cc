@@ -22,6 +22,7 @@
 #endif
 
 #include "lib/xalloc.h"
+#include "lib/threads-for.h"
 #include "src/common/class-lcs.h"
 #include "libtralatosrc/format.h"
 #include "libtralatosrc/po-charset.h"
@@ -952,10 +953,9 @@ constexpr size_t part_min_messages = 50000;
 
 message_fuzzy_index *message_fuzzy_index_alloc(const message_list *list,
                                                const char *canon_charset) {
-  size_t parts = 1;
-  if (list->items.size() >= parallel_from)
-    parts = std::min<size_t>((size_t)omp_get_max_threads(), list->items.size() / part_min_messages);
-  return message_fuzzy_index_alloc_parts(list, canon_charset, std::max<size_t>(parts, 1));
+  size_t parts =
+      list->items.size() >= parallel_from ? threads_for(list->items.size(), part_min_messages) : 1;
+  return message_fuzzy_index_alloc_parts(list, canon_charset, parts);
 }
 
 message_fuzzy_index *message_fuzzy_index_alloc_parts(const message_list *list,

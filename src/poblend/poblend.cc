@@ -37,13 +37,7 @@
 #include "src/common/msgl-fsearch.h"
 #include "src/common/usage-lines.h"
 #include "src/common/plural-count.h"
-
-// Threads for a loop of N items of which one thread handles PER_THREAD in the
-// time it takes to start another: fewer items are not worth a thread.
-static int threads_for(size_t n, size_t per_thread) {
-  size_t want = std::max<size_t>(1, n / per_thread);
-  return (int)std::min<size_t>(want, (size_t)omp_get_max_threads());
-}
+#include "lib/threads-for.h"
 
 // Settings of the run.
 static bool multi_domain_mode = false;
