@@ -45,10 +45,21 @@ int main(int argc, char **argv) {
   std::vector<int> outcome(queries.size());
   double by_outcome[3] = {0, 0, 0};
   size_t outcome_count[3] = {0, 0, 0};
+  // And by the query's length in bytes: up to 16, 32, 64, 128, longer.
+  constexpr size_t length_buckets = 5;
+  auto bucket_of = [](size_t len) {
+    size_t b = 0;
+    while (b + 1 < length_buckets && len > ((size_t)16 << b)) b++;
+    return b;
+  };
+  double by_length[length_buckets] = {0}, pass_length[length_buckets];
+  size_t length_count[length_buckets] = {0};
+  for (const message *q : queries) length_count[bucket_of(q->msgid.size())]++;
   double fastest = 1e30;
   uint64_t checksum = 0;
   for (int r = 0; r < repeat; r++) {
     double pass_outcome[3] = {0, 0, 0};
+    std::fill(pass_length, pass_length + length_buckets, 0.0);
     auto start = std::chrono::steady_clock::now();
     uint64_t sum = 0;
     for (size_t i = 0; i < queries.size(); i++) {
@@ -64,12 +75,14 @@ int main(int argc, char **argv) {
         outcome_count[outcome[i]]++;
       }
       pass_outcome[outcome[i]] += qt;
+      pass_length[bucket_of(q->msgid.size())] += qt;
       sum = sum * 1000003 + (w ? place[w] : 0);
     }
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (t < fastest) {
       fastest = t;
       std::copy(pass_outcome, pass_outcome + 3, by_outcome);
+      std::copy(pass_length, pass_length + length_buckets, by_length);
     }
     checksum = sum;
   }
@@ -82,6 +95,11 @@ int main(int argc, char **argv) {
       "queries %.3f s\n",
       outcome_count[0], by_outcome[0], outcome_count[1], by_outcome[1], outcome_count[2],
       by_outcome[2]);
+  printf("by length:");
+  for (size_t b = 0; b < length_buckets; b++)
+    printf(" %s%zu bytes %zu queries %.3f s", b + 1 < length_buckets ? "up to " : "over ",
+           (size_t)16 << (b + 1 < length_buckets ? b : b - 1), length_count[b], by_length[b]);
+  printf("\n");
   message_fuzzy_index_free(fi);
   return 0;
 }

@@ -119,7 +119,7 @@ template <size_t PLANES>
 __attribute__((target("avx512f,avx512bw"))) uint64_t planes_avx512(const uint64_t *counts,
                                                                    size_t stride, size_t count,
                                                                    const unsigned char *pattern,
-                                                                   uint32_t need) {
+                                                                   uint32_t need, uint64_t among) {
   const __m512i nibble = _mm512_set1_epi8(15);
   // A count of 15 stands for any number: looked up as 255, the query's
   // count is taken whole.
@@ -128,8 +128,12 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t planes_avx512(const uint64_
   __m512i pat[2 * PLANES];
   for (size_t i = 0; i < 2 * PLANES; i++) pat[i] = _mm512_loadu_si512(pattern + 64 * i);
   uint64_t reaching = 0;
+  if (count < 64) among &= ((uint64_t)1 << count) - 1;
   for (size_t first = 0; first < count; first += class_lcs_lanes) {
-    __mmask8 valid = count - first >= 8 ? (__mmask8)0xff : (__mmask8)((1u << (count - first)) - 1);
+    // A group of eight none of which is asked for is not read at all: at a
+    // million messages the counts come from memory.
+    __mmask8 valid = (__mmask8)(among >> first);
+    if (valid == 0) continue;
     __m512i sum = _mm512_setzero_si512();
     for (size_t h = 0; h < PLANES; h++) {
       __m512i x = _mm512_maskz_loadu_epi64(valid, counts + h * stride + first);
@@ -150,22 +154,22 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t planes_avx512(const uint64_
 }  // namespace
 
 uint64_t class_counts_reaching(const uint64_t *counts, size_t stride, size_t planes, size_t count,
-                               const unsigned char *pattern, uint32_t need) {
+                               const unsigned char *pattern, uint32_t need, uint64_t among) {
 #ifdef CLASS_LCS_X86
   if (class_lcs_vectorized()) {
     switch (planes) {
       case 1:
-        return planes_avx512<1>(counts, stride, count, pattern, need);
+        return planes_avx512<1>(counts, stride, count, pattern, need, among);
       case 2:
-        return planes_avx512<2>(counts, stride, count, pattern, need);
+        return planes_avx512<2>(counts, stride, count, pattern, need, among);
       case 3:
-        return planes_avx512<3>(counts, stride, count, pattern, need);
+        return planes_avx512<3>(counts, stride, count, pattern, need, among);
       case 4:
-        return planes_avx512<4>(counts, stride, count, pattern, need);
+        return planes_avx512<4>(counts, stride, count, pattern, need, among);
     }
   }
 #endif
-  return class_counts_reaching_portable(counts, stride, planes, count, pattern, need);
+  return class_counts_reaching_portable(counts, stride, planes, count, pattern, need, among);
 }
 
 bool class_lcs_vectorized() {
@@ -249,9 +253,11 @@ void class_count_pattern(const unsigned char *query_counts, unsigned char *patte
 }
 
 uint64_t class_counts_reaching_portable(const uint64_t *counts, size_t stride, size_t planes,
-                                        size_t count, const unsigned char *pattern, uint32_t need) {
+                                        size_t count, const unsigned char *pattern, uint32_t need,
+                                        uint64_t among) {
   uint64_t reaching = 0;
   for (size_t k = 0; k < count; k++) {
+    if (!(among >> k & 1)) continue;
     uint32_t common = 0;
     for (size_t h = 0; h < planes; h++)
       for (size_t c = 0; c < class_lcs_classes; c++) {

@@ -73,11 +73,15 @@ void class_lcs_portable(const uint64_t *masks, size_t words, size_t qlen, const 
 // plane h in bits 4 c to 4 c + 3, 15 standing for "15 or more"; PATTERN
 // holds the query's counts (at most 255), 128 bytes a plane, as
 // class_count_pattern lays them out.  Cheaper than the subsequence by an
-// order of magnitude, and order-blind: a filter before it.
+// order of magnitude, and order-blind: a filter before it.  Only the
+// texts whose bit is set in AMONG are counted (the others' bits are clear
+// in the result).
 uint64_t class_counts_reaching(const uint64_t *counts, size_t stride, size_t planes, size_t count,
-                               const unsigned char *pattern, uint32_t need);
+                               const unsigned char *pattern, uint32_t need,
+                               uint64_t among = ~(uint64_t)0);
 uint64_t class_counts_reaching_portable(const uint64_t *counts, size_t stride, size_t planes,
-                                        size_t count, const unsigned char *pattern, uint32_t need);
+                                        size_t count, const unsigned char *pattern, uint32_t need,
+                                        uint64_t among = ~(uint64_t)0);
 // A plane's PATTERN (128 bytes) from the query's count of each of its
 // sixteen classes.
 void class_count_pattern(const unsigned char *query_counts, unsigned char *pattern);

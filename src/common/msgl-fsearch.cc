@@ -1644,16 +1644,17 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         // of them all (it grows with the length).
         const uint32_t *starts = fi->class_start.data(), *lengths = fi->msgid_length.data();
         const size_t first = word * 64;
-        if (lengths[first] < signature_max_length)
-          bits &= class_counts_reaching(fi->class_counts.data() + first, fi->count, count_planes,
-                                        std::min<size_t>(64, fi->count - first), s.class_pattern,
-                                        need_for(lengths[first]));
+        if (bits != 0 && lengths[first] < signature_max_length)
+          bits = class_counts_reaching(fi->class_counts.data() + first, fi->count, count_planes,
+                                       std::min<size_t>(64, fi->count - first), s.class_pattern,
+                                       need_for(lengths[first]), bits);
         size_t batched = b.count;
         while (bits) {
           uint32_t n = (uint32_t)(word * 64 + (size_t)__builtin_ctzll(bits));
           bits &= bits - 1;
           b.number[batched] = n;
           b.offsets[batched] = starts[n];
+          __builtin_prefetch(fi->class_text.data() + starts[n]);
           b.steps[batched++] = lengths[n];
           if (batched == class_lcs_batch) {
             b.count = batched;
@@ -1663,7 +1664,26 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         }
         b.count = batched;
       };
+      // The counts are asked for some words ahead of the walk in each
+      // direction: at a million messages they come from memory, and
+      // waiting for them took most of their filter's time (a lead of 4 to
+      // 8 words spared 30% of the searches' time, 16 a little less).
+      constexpr size_t count_lead = 8;
+      auto prefetch_counts = [&](size_t word) {
+        const uint64_t *p = fi->class_counts.data() + word * 64;
+        // Only the groups of eight the filter will read (see
+        // class_counts_reaching): a line each.
+        for (uint64_t bits = touched_bits[word]; bits != 0;) {
+          size_t group = (size_t)__builtin_ctzll(bits) / 8 * 8;
+          for (size_t h = 0; h < count_planes; h++) __builtin_prefetch(p + h * fi->count + group);
+          bits = group + 8 < 64 ? bits & ~(uint64_t)0 << (group + 8) : 0;
+        }
+      };
       while (up < up_end || down > down_end) {
+        if (s.class_ready) {
+          if (up + count_lead < up_end) prefetch_counts(up + count_lead);
+          if (down >= down_end + count_lead + 1) prefetch_counts(down - count_lead - 1);
+        }
         if (up < up_end) walk_word(up++, class_batches[0]);
         if (down > down_end) walk_word(--down, class_batches[1]);
         if (best != window_best) {

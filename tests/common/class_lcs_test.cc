@@ -115,6 +115,14 @@ TEST(ClassSubsequence, CountsReachAsCountedPlainly) {
       EXPECT_EQ(class_counts_reaching_portable(counts.data(), stride, planes, count, pattern.data(),
                                                need),
                 expected);
+      // Asked for some texts only, whole groups of eight left out among them.
+      uint64_t among = ((uint64_t)rng() << 32 | rng()) & 0xff00ff0000ffff0full;
+      EXPECT_EQ(
+          class_counts_reaching(counts.data(), stride, planes, count, pattern.data(), need, among),
+          expected & among);
+      EXPECT_EQ(class_counts_reaching_portable(counts.data(), stride, planes, count, pattern.data(),
+                                               need, among),
+                expected & among);
     }
   }
 }
