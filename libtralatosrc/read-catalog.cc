@@ -7,8 +7,11 @@
 #include <cstring>
 #include <ctime>
 #include <error.h>
+#include <memory>
 #include <sys/stat.h>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,9 +20,11 @@
 #include "libmoro/libmoro.h"
 #include "libtralatosrc/po-charset.h"
 
-source_position gram_pos;
+// A catalog may be read on another thread while this one reads another
+// (see read_catalog_file_ahead): the state of a parse is the thread's own.
+thread_local source_position gram_pos;
 unsigned int gram_max_allowed_errors = 20;
-unsigned int error_count = 0;
+thread_local unsigned int error_count = 0;
 
 // ----------------------------------------------------------------------------
 // Diagnostics.
@@ -90,9 +95,9 @@ void (*po_xerror2)(int, const message *, const char *, size_t, size_t, int, cons
                    const char *) = textmode_xerror2;
 
 // Set when a handler returned from a fatal diagnostic: the parser stops.
-bool po_parse_aborted = false;
+thread_local bool po_parse_aborted = false;
 // The limit counts the errors since the current parse began.
-static unsigned int error_count_base = 0;
+static thread_local unsigned int error_count_base = 0;
 
 void po_gram_error_begin_parse() { error_count_base = error_count; }
 
@@ -331,7 +336,7 @@ std::string reader_key(const std::optional<std::string> &ctxt, const std::string
 }  // namespace
 
 // Per list, valid for one parse: reset when a parse starts.
-static std::unordered_map<message_list *, std::unordered_map<std::string, message *>>
+static thread_local std::unordered_map<message_list *, std::unordered_map<std::string, message *>>
     obsolete_cache;
 
 void default_catalog_reader::add_message(
@@ -408,7 +413,7 @@ void catalog_reader_parse(catalog_reader *reader, FILE *fp, const char *real_fil
   }
 }
 
-bool po_lex_pass_obsolete_entries_value = false;
+thread_local bool po_lex_pass_obsolete_entries_value = false;
 
 void po_lex_pass_obsolete_entries(bool pass) { po_lex_pass_obsolete_entries_value = pass; }
 
@@ -448,6 +453,122 @@ msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty 
       read_catalog_stream(fp, real_name.c_str(), filename, input_syntax, allow_duplicates);
   if (fp != stdin) fclose(fp);
   return result;
+}
+
+// ----------------------------------------------------------------------------
+// Reading ahead on another thread.
+
+thread_local const std::atomic<bool> *catalog_read_ahead_cancel = nullptr;
+
+struct catalog_read_ahead {
+  std::string filename;
+  catalog_input_format_ty input_syntax;
+  bool allow_duplicates;
+  std::thread thread;
+  std::atomic<bool> cancel{false};
+  msgdomain_list *result = nullptr;  // null: read it again
+};
+
+namespace {
+// Thrown on the thread reading ahead, at its first diagnostic.
+struct read_ahead_abandoned {};
+
+// The one reading ahead, and the handlers it stands in front of while it
+// runs (both are the starting thread's).
+catalog_read_ahead *running_ahead = nullptr;
+void (*ahead_saved_xerror)(int, const message *, const char *, size_t, size_t, int, const char *);
+void (*ahead_saved_xerror2)(int, const message *, const char *, size_t, size_t, int, const char *,
+                            const message *, const char *, size_t, size_t, int, const char *);
+
+void stop_ahead() {
+  catalog_read_ahead *a = running_ahead;
+  if (a == nullptr) return;
+  a->cancel.store(true, std::memory_order_relaxed);
+  a->thread.join();
+  running_ahead = nullptr;
+  po_xerror = ahead_saved_xerror;
+  po_xerror2 = ahead_saved_xerror2;
+}
+
+void ahead_xerror(int severity, const message *mp, const char *filename, size_t lineno,
+                  size_t column, int multiline_p, const char *message_text) {
+  if (catalog_read_ahead_cancel != nullptr) throw read_ahead_abandoned{};
+  auto handler = ahead_saved_xerror;
+  if (severity == PO_SEVERITY_FATAL_ERROR) stop_ahead();
+  handler(severity, mp, filename, lineno, column, multiline_p, message_text);
+}
+
+void ahead_xerror2(int severity, const message *mp1, const char *filename1, size_t lineno1,
+                   size_t column1, int multiline_p1, const char *message_text1, const message *mp2,
+                   const char *filename2, size_t lineno2, size_t column2, int multiline_p2,
+                   const char *message_text2) {
+  if (catalog_read_ahead_cancel != nullptr) throw read_ahead_abandoned{};
+  auto handler = ahead_saved_xerror2;
+  if (severity == PO_SEVERITY_FATAL_ERROR) stop_ahead();
+  handler(severity, mp1, filename1, lineno1, column1, multiline_p1, message_text1, mp2, filename2,
+          lineno2, column2, multiline_p2, message_text2);
+}
+
+void read_ahead(catalog_read_ahead *a) {
+  catalog_read_ahead_cancel = &a->cancel;
+  std::string real_name;
+  FILE *fp = open_catalog_file(a->filename.c_str(), &real_name, false);
+  if (fp == nullptr) return;
+  msgdomain_list *mdlp = nullptr;
+  try {
+    mdlp = read_catalog_stream(fp, real_name.c_str(), a->filename.c_str(), a->input_syntax,
+                               a->allow_duplicates);
+  } catch (...) {
+    // A diagnostic, or anything else: the reading in order meets it again.
+    mdlp = nullptr;
+  }
+  fclose(fp);
+  // Stopped, it may have stopped short of the end.
+  if (a->cancel.load(std::memory_order_relaxed)) {
+    if (mdlp != nullptr) msgdomain_list_free(mdlp);
+    return;
+  }
+  a->result = mdlp;
+}
+}  // namespace
+
+void catalog_read_ahead_before_fatal() {
+  if (catalog_read_ahead_cancel != nullptr) throw read_ahead_abandoned{};
+  stop_ahead();
+}
+
+catalog_read_ahead *read_catalog_file_ahead(const char *filename,
+                                            catalog_input_format_ty input_syntax,
+                                            bool allow_duplicates) {
+  auto *a = new catalog_read_ahead{filename, input_syntax, allow_duplicates};
+  if (input_syntax != input_format_po || strcmp(filename, "-") == 0 || running_ahead != nullptr)
+    return a;
+  ahead_saved_xerror = po_xerror;
+  ahead_saved_xerror2 = po_xerror2;
+  po_xerror = ahead_xerror;
+  po_xerror2 = ahead_xerror2;
+  running_ahead = a;
+  try {
+    a->thread = std::thread(read_ahead, a);
+  } catch (const std::system_error &) {
+    // No thread to be had: the file is read in order.
+    running_ahead = nullptr;
+    po_xerror = ahead_saved_xerror;
+    po_xerror2 = ahead_saved_xerror2;
+  }
+  return a;
+}
+
+msgdomain_list *read_catalog_file_ahead_finish(catalog_read_ahead *ahead) {
+  std::unique_ptr<catalog_read_ahead> a(ahead);
+  if (running_ahead == a.get()) {
+    a->thread.join();
+    running_ahead = nullptr;
+    po_xerror = ahead_saved_xerror;
+    po_xerror2 = ahead_saved_xerror2;
+  }
+  if (a->result != nullptr) return a->result;
+  return read_catalog_file(a->filename.c_str(), a->input_syntax, a->allow_duplicates);
 }
 
 // ----------------------------------------------------------------------------
@@ -552,8 +673,10 @@ FILE *open_catalog_file(const char *input_name, std::string *real_file_name, boo
   }
   if (fp == nullptr) {
     int saved_errno = errno;
-    if (exit_on_error)
+    if (exit_on_error) {
+      catalog_read_ahead_before_fatal();
       error(EXIT_FAILURE, saved_errno, _("error while opening \"%s\" for reading"), tried.c_str());
+    }
     errno = saved_errno;
     return nullptr;
   }

@@ -2,6 +2,7 @@
 #ifndef TRALATOSRC_READ_CATALOG_H
 #define TRALATOSRC_READ_CATALOG_H
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -141,6 +142,29 @@ msgdomain_list *read_catalog_stream(FILE *fp, const char *real_filename,
 msgdomain_list *read_catalog_file(const char *filename, catalog_input_format_ty input_syntax,
                                   bool allow_duplicates = false);
 
+// Reading a catalog on another thread while this one reads another: two
+// large catalogs are read in about the time of the larger.  What the
+// reader reports must come in the order of a reading one after the other,
+// so the reading ahead gives up at its first diagnostic of any kind (and
+// when the file cannot be opened), and read_catalog_file_ahead_finish then
+// reads the file again, in order, reporting what it has to.  Only PO
+// files named by a path are read ahead (not standard input); one reading
+// ahead at a time.  The diagnostic handlers stay as they are until the
+// finish (the reading ahead stands in front of them meanwhile).
+struct catalog_read_ahead;
+catalog_read_ahead *read_catalog_file_ahead(const char *filename,
+                                            catalog_input_format_ty input_syntax,
+                                            bool allow_duplicates = false);
+// The catalog, as read_catalog_file would return it.
+msgdomain_list *read_catalog_file_ahead_finish(catalog_read_ahead *ahead);
+// Before a fatal exit from inside a reader: on the thread reading ahead,
+// the reading gives up (the call does not return there); on the thread
+// that started it, the reading ahead is stopped first, so that the program
+// does not end under it.
+void catalog_read_ahead_before_fatal();
+// Set, on the thread reading ahead, when the reading is to stop.
+extern thread_local const std::atomic<bool> *catalog_read_ahead_cancel;
+
 // Opens a catalog, searching relative names in the directory list and trying
 // the suffixes ".po" and ".pot".  On failure: fatal when exit_on_error, else
 // nullptr with errno set.
@@ -149,14 +173,14 @@ FILE *open_catalog_file(const char *input_name, std::string *real_file_name, boo
 // Whether the PO lexer hands "#~" entries to the parser as obsolete messages
 // (true) or treats them as comments.
 void po_lex_pass_obsolete_entries(bool pass);
-extern bool po_lex_pass_obsolete_entries_value;  // the current setting
+extern thread_local bool po_lex_pass_obsolete_entries_value;  // the current setting
 
 // Position of the item being parsed (valid inside the reader methods).
-extern source_position gram_pos;
+extern thread_local source_position gram_pos;
 // Syntax errors tolerated before giving up.
 extern unsigned int gram_max_allowed_errors;
 // Count of diagnostics reported through po_gram_error_at_line/po_xerror.
-extern unsigned int error_count;
+extern thread_local unsigned int error_count;
 
 // A counted diagnostic headed by "FILE:LINE: ".
 void po_gram_error_at_line(const source_position *pos, const char *format, ...)

@@ -26,8 +26,8 @@
 #include "libtralatosrc/read-catalog.h"
 #include "libtralatosrc/utf8-valid.h"
 
-extern bool po_parse_aborted;
-extern bool po_lex_pass_obsolete_entries_value;
+extern thread_local bool po_parse_aborted;
+extern thread_local bool po_lex_pass_obsolete_entries_value;
 
 namespace {
 
@@ -722,7 +722,10 @@ struct parser {
     last_line = cur.line;
     lex.next(cur);
   }
-  bool aborted() const { return po_parse_aborted; }
+  bool aborted() const {
+    return po_parse_aborted || (catalog_read_ahead_cancel != nullptr &&
+                                catalog_read_ahead_cancel->load(std::memory_order_relaxed));
+  }
 
   static bool starts_item(tok_kind k) {
     return k == T_EOF || k == T_COMMENT || k == T_DOMAIN || k == T_MSGCTXT || k == T_MSGID ||
@@ -1171,7 +1174,11 @@ void po_parse(catalog_reader *reader, FILE *fp, const char *real_filename,
     char buf[65536];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, fp)) > 0) p.lex.buffer.append(buf, n);
-    if (ferror(fp)) error(EXIT_FAILURE, errno, _("error while reading \"%s\""), real_filename);
+    if (ferror(fp)) {
+      int saved_errno = errno;
+      catalog_read_ahead_before_fatal();
+      error(EXIT_FAILURE, saved_errno, _("error while reading \"%s\""), real_filename);
+    }
     p.lex.len = p.lex.buffer.size();
     // Padding, so that a character iterator may look a few bytes ahead.
     p.lex.buffer.append(8, '\0');

@@ -24,7 +24,7 @@
 #include "libtralatosrc/read-catalog.h"
 
 // Set when the diagnostics handler returned after too many errors.
-extern bool po_parse_aborted;
+extern thread_local bool po_parse_aborted;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <error.h>
 #include <getopt.h>
 #include <omp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -662,10 +663,23 @@ static bool compendiums_agree() {
 // The catalogs live until the program ends.
 __attribute__((used)) static msgdomain_list *ref_catalog, *result_catalog;
 
+// Whether the template is worth reading on another thread while the
+// translation is read: a thread is to be had and the file is large
+// (1 MiB, about 7,000 messages).
+static bool read_template_ahead(const char *ref_file_name) {
+  struct stat st;
+  return omp_get_max_threads() > 1 && strcmp(ref_file_name, "-") != 0 &&
+         stat(ref_file_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= (1 << 20);
+}
+
 static msgdomain_list *merge(const char *def_file_name, const char *ref_file_name,
                              catalog_input_format_ty input_syntax, msgdomain_list **def_out) {
+  catalog_read_ahead *ahead = read_template_ahead(ref_file_name)
+                                  ? read_catalog_file_ahead(ref_file_name, input_syntax)
+                                  : nullptr;
   msgdomain_list *def = read_catalog_file(def_file_name, input_syntax);
-  msgdomain_list *ref = read_catalog_file(ref_file_name, input_syntax);
+  msgdomain_list *ref = ahead ? read_catalog_file_ahead_finish(ahead)
+                              : read_catalog_file(ref_file_name, input_syntax);
 
   for (msgdomain *mdp : ref->items)
     if (message_list_search(mdp->messages, nullptr, "") == nullptr)

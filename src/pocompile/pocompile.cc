@@ -313,7 +313,7 @@ static void note_ignored_entry(const char *file_name, size_t line, bool untransl
   error_with_progname = saved;
 }
 
-extern bool po_parse_aborted;
+extern thread_local bool po_parse_aborted;
 
 // The default catalog reader, specialised to count the entries, set the
 // untranslated and fuzzy ones aside and collect them per output domain.

@@ -474,6 +474,78 @@ TEST(CatalogFiles, ReadCatalogFileFromDisk) {
   msgdomain_list_free(mdlp);
 }
 
+// A catalog read on another thread meanwhile comes out as read in order,
+// and its diagnostics after those of the file this thread reads.
+TEST(CatalogFiles, ReadAheadGivesWhatReadingInOrderGives) {
+  harness::temp_dir t;
+  std::string sound, other;
+  for (int i = 0; i < 3000; i++) {
+    sound += "#: src/f" + std::to_string(i % 40) + ".c:" + std::to_string(i) + "\nmsgid \"m " +
+             std::to_string(i) + "\"\nmsgstr \"t " + std::to_string(i) + "\"\n\n";
+    other += "msgid \"o " + std::to_string(i) + "\"\nmsgstr \"\"\n\n";
+  }
+  const std::string sound_po = t.write("sound.po", sound);
+  const std::string other_po = t.write("other.po", other);
+  const std::string late_po = t.write("late.po", sound + "msgid \"late\nmsgstr \"\"\n");
+  const std::string early_po = t.write("early.po", "msgid \"early\nmsgstr \"\"\n" + other);
+  potest::capture c;
+  auto in_order = [](const std::string &path) {
+    msgdomain_list *mdlp = read_catalog_file(path.c_str(), input_format_po);
+    std::string text = potest::print(mdlp);
+    msgdomain_list_free(mdlp);
+    return text;
+  };
+  const std::string expected = in_order(sound_po);
+
+  catalog_read_ahead *ahead = read_catalog_file_ahead(sound_po.c_str(), input_format_po);
+  EXPECT_EQ(in_order(other_po), in_order(other_po));
+  msgdomain_list *got = read_catalog_file_ahead_finish(ahead);
+  EXPECT_EQ(potest::print(got), expected);
+  msgdomain_list_free(got);
+  EXPECT_EQ(po_xerror, potest::capture_xerror);
+  EXPECT_TRUE(potest::diagnostics().empty());
+
+  struct {
+    const char *what;
+    std::string ahead, meanwhile;
+    std::vector<std::string> diagnostics;
+  } cases[] = {
+      {"an error late in the file read ahead",
+       late_po,
+       other_po,
+       {late_po + ":12001: end-of-line within string", "found 1 fatal error"}},
+      {"errors in both, the other's first",
+       late_po,
+       early_po,
+       {early_po + ":1: end-of-line within string", "found 1 fatal error",
+        late_po + ":12001: end-of-line within string", "found 1 fatal error"}},
+      {"a file that is not there", t.file("missing.po"), other_po, {}},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    potest::diagnostics().clear();
+    auto both = [&]() {
+      catalog_read_ahead *a = read_catalog_file_ahead(k.ahead.c_str(), input_format_po);
+      try {
+        msgdomain_list_free(read_catalog_file(k.meanwhile.c_str(), input_format_po));
+      } catch (const potest::fatal &) {}
+      msgdomain_list_free(read_catalog_file_ahead_finish(a));
+    };
+    if (k.diagnostics.empty()) {
+      EXPECT_EXIT(
+          {
+            both();
+            exit(0);
+          },
+          testing::ExitedWithCode(1), "^[^\n]*error while opening \".*missing\\.po\" for reading");
+      continue;
+    }
+    EXPECT_THROW(both(), potest::fatal);
+    EXPECT_EQ(potest::diagnostics(), k.diagnostics);
+    EXPECT_EQ(po_xerror, potest::capture_xerror);
+  }
+}
+
 TEST(PoStrftime, HeaderDateForm) {
   setenv("TZ", "UTC+02:30", 1);  // 2h30 west of UTC
   tzset();

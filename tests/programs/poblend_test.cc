@@ -383,6 +383,43 @@ TEST(PoblendThreads, ResultDoesNotDependOnTheThreadCount) {
   EXPECT_NE(a.out.find("#, fuzzy"), std::string::npos);
 }
 
+// A template of over a mebibyte is read on a second thread while the
+// translation is read: what comes out, diagnostics and status included,
+// must be what reading them one after the other gives.
+TEST(PoblendThreads, LargeTemplateReadBesideTheTranslationAsInOrder) {
+  const std::string def_text = generated_catalog(20000, false);
+  const std::string ref_text = generated_catalog(20000, true);
+  ASSERT_GE(ref_text.size(), (size_t)1 << 20);
+  const std::string unterminated = "msgid \"no end\nmsgstr \"\"\n";
+  const std::string twice = "msgid \"twice\"\nmsgstr \"\"\n\nmsgid \"twice\"\nmsgstr \"\"\n";
+  struct {
+    const char *what;
+    std::string def, ref;
+    bool def_missing;
+  } cases[] = {
+      {"both sound", def_text, ref_text, false},
+      {"an error in each", def_text + unterminated, ref_text + twice, false},
+      {"an error in the template only", def_text, ref_text + unterminated + twice, false},
+      {"an error at the template's start", def_text, unterminated + ref_text, false},
+      {"no translation file", "", ref_text + twice, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir t;
+    std::string def = c.def_missing ? t.file("missing.po") : t.write("def.po", c.def);
+    std::string ref = t.write("ref.pot", c.ref);
+    harness::run_options one, many;
+    one.env = {{"OMP_NUM_THREADS", "1"}};
+    many.env = {{"OMP_NUM_THREADS", "8"}};
+    run_result a = run("poblend", {"-q", def, ref}, one);
+    run_result b = run("poblend", {"-q", def, ref}, many);
+    EXPECT_EQ(b.status, a.status);
+    EXPECT_EQ(b.err, a.err);
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(a.status == 0, std::string(c.what) == "both sound") << a.err;
+  }
+}
+
 // --------------------------------------------------------------------------
 // Update mode.
 
