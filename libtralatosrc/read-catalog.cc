@@ -107,10 +107,12 @@ void po_gram_error_at_line(const source_position *pos, const char *format, ...) 
   char *text = nullptr;
   if (vasprintf(&text, format, args) < 0) xalloc_die();
   va_end(args);
+  // The handler may leave by an exception.
+  std::unique_ptr<char, decltype(&free)> owned(text, free);
   error_count++;
   po_xerror(PO_SEVERITY_ERROR, nullptr, pos ? pos->file_name.c_str() : nullptr,
             pos ? pos->line_number : (size_t)(-1), (size_t)(-1), false, text);
-  free(text);
+  owned.reset();
   if (error_count - error_count_base >= gram_max_allowed_errors) {
     po_xerror(PO_SEVERITY_FATAL_ERROR, nullptr, nullptr, (size_t)(-1), (size_t)(-1), false,
               _("too many errors, aborting"));
