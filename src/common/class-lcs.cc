@@ -19,10 +19,9 @@ namespace {
 // processors), then each word is shifted along: the permutation reads only
 // the low four bits of each lane, which name the class.
 template <size_t W, size_t G>
-__attribute__((target("avx512f,popcnt"))) void lanes_avx512(const uint64_t *masks, size_t words,
-                                                            size_t qlen, const uint64_t *texts,
-                                                            const uint64_t *offsets,
-                                                            const uint64_t *steps, uint32_t *out) {
+__attribute__((target("avx512f,avx512bw,popcnt"))) void lanes_avx512(
+    const uint64_t *masks, size_t words, size_t qlen, const uint64_t *texts,
+    const uint64_t *offsets, const uint64_t *steps, uint32_t *out) {
   constexpr size_t max_w = W ? W : class_lcs_max_words;
   constexpr size_t lanes = G * class_lcs_lanes;
   constexpr size_t segment = 8;  // words of each lane copied at a time
@@ -89,11 +88,23 @@ __attribute__((target("avx512f,popcnt"))) void lanes_avx512(const uint64_t *mask
       }
     }
   }
-  alignas(64) uint64_t result[max_w * class_lcs_lanes];
+  // The zero bits among the query's, counted in the lanes: a byte's bits
+  // by a table of nibbles, the bytes summed per lane.
+  const __m512i nibbles = _mm512_set4_epi32(0x04030302, 0x03020201, 0x03020201, 0x02010100);
+  const __m512i low = _mm512_set1_epi8(15);
   for (size_t g = 0; g < G; g++) {
-    for (size_t w = 0; w < nw; w++) _mm512_store_si512(result + w * class_lcs_lanes, v[g][w]);
-    for (size_t k = 0; k < class_lcs_lanes; k++)
-      out[g * class_lcs_lanes + k] = (uint32_t)zero_bits(result + k, qlen, class_lcs_lanes);
+    __m512i sum = zero;
+    for (size_t w = 0; w < nw && 64 * w < qlen; w++) {
+      const size_t bits = std::min<size_t>(64, qlen - 64 * w);
+      const uint64_t mask = bits == 64 ? ~(uint64_t)0 : ((uint64_t)1 << bits) - 1;
+      __m512i z = _mm512_maskz_andnot_epi64(0xff, v[g][w], _mm512_set1_epi64((long long)mask));
+      __m512i c = _mm512_add_epi8(
+          _mm512_shuffle_epi8(nibbles, _mm512_and_si512(z, low)),
+          _mm512_shuffle_epi8(nibbles, _mm512_and_si512(_mm512_maskz_srli_epi64(0xff, z, 4), low)));
+      sum = _mm512_add_epi64(sum, _mm512_sad_epu8(c, zero));
+    }
+    _mm256_storeu_si256((__m256i *)(out + g * class_lcs_lanes),
+                        _mm512_maskz_cvtepi64_epi32(0xff, sum));
   }
 }
 
