@@ -1664,18 +1664,22 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
         }
         b.count = batched;
       };
-      // The counts are asked for some words ahead of the walk in each
-      // direction: at a million messages they come from memory, and
-      // waiting for them took most of their filter's time (a lead of 4 to
-      // 8 words spared 30% of the searches' time, 16 a little less).
+      // The counts, and where the class texts start and how long they are,
+      // are asked for some words ahead of the walk in each direction: at a
+      // million messages they come from memory, and waiting for them took
+      // most of the walk's time (a lead of 4 to 8 words spared 30% of the
+      // searches' time, 16 a little less).
       constexpr size_t count_lead = 8;
       auto prefetch_counts = [&](size_t word) {
         const uint64_t *p = fi->class_counts.data() + word * 64;
+        __builtin_prefetch(fi->msgid_length.data() + word * 64);
         // Only the groups of eight the filter will read (see
         // class_counts_reaching): a line each.
         for (uint64_t bits = touched_bits[word]; bits != 0;) {
           size_t group = (size_t)__builtin_ctzll(bits) / 8 * 8;
           for (size_t h = 0; h < count_planes; h++) __builtin_prefetch(p + h * fi->count + group);
+          __builtin_prefetch(fi->class_start.data() + word * 64 + group);
+          __builtin_prefetch(fi->msgid_length.data() + word * 64 + group);
           bits = group + 8 < 64 ? bits & ~(uint64_t)0 << (group + 8) : 0;
         }
       };
