@@ -1357,19 +1357,20 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
   // A batch's lanes all take as many steps as its longest text: the walk
   // outwards from the query's length keeps the longer candidates and the
   // shorter ones in batches apart (the second serves the shorter).
+  // A batch holds two: the walk computes the older while the newer fills,
+  // so that the texts asked for when their candidates joined it have come
+  // from memory by then.
   struct class_batch_state {
-    uint32_t number[class_lcs_batch];
-    size_t shared[class_lcs_batch];
-    uint64_t offsets[class_lcs_batch], steps[class_lcs_batch];
+    uint32_t number[2 * class_lcs_batch];
+    size_t shared[2 * class_lcs_batch];
+    uint64_t offsets[2 * class_lcs_batch], steps[2 * class_lcs_batch];
     size_t count = 0;
   } class_batches[2];
   uint32_t class_bounds[class_lcs_batch];
-  auto flush_classes = [&](class_batch_state &b, auto &&pass) {
-    if (b.count == 0) return;
-    class_lcs(s.class_masks, s.words, qlen, fi->class_text.data(), b.offsets, b.steps, b.count,
+  // The batch's first COUNT (at most class_lcs_batch).
+  auto flush_first = [&](class_batch_state &b, size_t count, auto &&pass) {
+    class_lcs(s.class_masks, s.words, qlen, fi->class_text.data(), b.offsets, b.steps, count,
               class_bounds);
-    size_t count = b.count;
-    b.count = 0;
     const uint32_t *lengths = fi->msgid_length.data();
     uint64_t generation = need_generation();
     for (size_t k = 0; k < count; k++) {
@@ -1383,6 +1384,15 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       pass(n, b.shared[k]);
       generation = need_generation();
     }
+    size_t rest = b.count - count;
+    std::copy(b.number + count, b.number + b.count, b.number);
+    std::copy(b.shared + count, b.shared + b.count, b.shared);
+    std::copy(b.offsets + count, b.offsets + b.count, b.offsets);
+    std::copy(b.steps + count, b.steps + b.count, b.steps);
+    b.count = rest;
+  };
+  auto flush_classes = [&](class_batch_state &b, auto &&pass) {
+    while (b.count > 0) flush_first(b, std::min(b.count, class_lcs_batch), pass);
   };
   auto class_filter = [&](uint32_t n, size_t max_shared, auto &&pass) {
     if (!s.class_ready) return pass(n, max_shared);
@@ -1656,10 +1666,10 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
           b.offsets[batched] = starts[n];
           __builtin_prefetch(fi->class_text.data() + starts[n]);
           b.steps[batched++] = lengths[n];
-          if (batched == class_lcs_batch) {
+          if (batched == 2 * class_lcs_batch) {
             b.count = batched;
-            flush_classes(b, to_ring);
-            batched = 0;
+            flush_first(b, class_lcs_batch, to_ring);
+            batched = b.count;
           }
         }
         b.count = batched;
