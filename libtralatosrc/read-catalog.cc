@@ -482,14 +482,18 @@ void (*ahead_saved_xerror)(int, const message *, const char *, size_t, size_t, i
 void (*ahead_saved_xerror2)(int, const message *, const char *, size_t, size_t, int, const char *,
                             const message *, const char *, size_t, size_t, int, const char *);
 
-void stop_ahead() {
-  catalog_read_ahead *a = running_ahead;
-  if (a == nullptr) return;
-  a->cancel.store(true, std::memory_order_relaxed);
-  a->thread.join();
+// Waits for the reading ahead to end and puts the handlers back.
+void join_ahead() {
+  running_ahead->thread.join();
   running_ahead = nullptr;
   po_xerror = ahead_saved_xerror;
   po_xerror2 = ahead_saved_xerror2;
+}
+
+void stop_ahead() {
+  if (running_ahead == nullptr) return;
+  running_ahead->cancel.store(true, std::memory_order_relaxed);
+  join_ahead();
 }
 
 void ahead_xerror(int severity, const message *mp, const char *filename, size_t lineno,
@@ -563,12 +567,7 @@ catalog_read_ahead *read_catalog_file_ahead(const char *filename,
 
 msgdomain_list *read_catalog_file_ahead_finish(catalog_read_ahead *ahead) {
   std::unique_ptr<catalog_read_ahead> a(ahead);
-  if (running_ahead == a.get()) {
-    a->thread.join();
-    running_ahead = nullptr;
-    po_xerror = ahead_saved_xerror;
-    po_xerror2 = ahead_saved_xerror2;
-  }
+  if (running_ahead == a.get()) join_ahead();
   if (a->result != nullptr) return a->result;
   return read_catalog_file(a->filename.c_str(), a->input_syntax, a->allow_duplicates);
 }
