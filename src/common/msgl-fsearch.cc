@@ -1680,11 +1680,11 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       // most of the walk's time (a lead of 4 to 8 words spared 30% of the
       // searches' time, 16 a little less).
       constexpr size_t count_lead = 8;
-      auto prefetch_counts = [&](size_t word) {
+      auto prefetch_word = [&](size_t word) {
         const uint64_t *p = fi->class_counts.data() + word * 64;
         __builtin_prefetch(fi->msgid_length.data() + word * 64);
-        // Only the groups of eight the filter will read (see
-        // class_counts_reaching): a line each.
+        // Only for the groups of eight the filter will read (see
+        // class_counts_reaching).
         for (uint64_t bits = touched_bits[word]; bits != 0;) {
           size_t group = (size_t)__builtin_ctzll(bits) / 8 * 8;
           for (size_t h = 0; h < count_planes; h++) __builtin_prefetch(p + h * fi->count + group);
@@ -1695,8 +1695,8 @@ message *message_fuzzy_index_search(const message_fuzzy_index *fi, const char *m
       };
       while (up < up_end || down > down_end) {
         if (s.class_ready) {
-          if (up + count_lead < up_end) prefetch_counts(up + count_lead);
-          if (down >= down_end + count_lead + 1) prefetch_counts(down - count_lead - 1);
+          if (up + count_lead < up_end) prefetch_word(up + count_lead);
+          if (down >= down_end + count_lead + 1) prefetch_word(down - count_lead - 1);
         }
         if (up < up_end) walk_word(up++, class_batches[0]);
         if (down > down_end) walk_word(--down, class_batches[1]);
